@@ -1,0 +1,57 @@
+# Small helpers so that each folder declares its target in one line and new
+# source files are picked up without editing any CMakeLists.txt.
+
+# cs_add_subdirectories(DIR): add every direct subfolder of DIR that has a CMakeLists.txt.
+function(cs_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# cs_add_subdirectories_recursive(DIR): the same at any depth (stops at a folder with a CMakeLists.txt).
+function(cs_add_subdirectories_recursive dir)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child})
+      if(EXISTS ${child}/CMakeLists.txt)
+        add_subdirectory(${child})
+      else()
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${child})
+        cs_add_subdirectories_recursive(${rel})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# cs_module(NAME DEPS ...): a static library from every .cpp in the current folder.
+function(cs_module name)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  if(name MATCHES "^eng_")
+    set_property(GLOBAL APPEND PROPERTY CS_ENGINE_MODULES ${name})
+  endif()
+endfunction()
+
+# cs_test(NAME DEPS ...): a GoogleTest binary from every .cpp in the current folder.
+# Tests run with the source tree's assets and a fresh temporary directory (CS_TEST_TMP).
+function(cs_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+    ENVIRONMENT "CS_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets;CS_BUILD_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=1")
+endfunction()

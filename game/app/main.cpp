@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("cabinet-sort: starting"); return 0; }

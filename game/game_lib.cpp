@@ -1,0 +1,1 @@
+// Keeps the game libraries non-empty while areas are still being added.
