@@ -30,7 +30,7 @@ struct DateTime {
 };
 
 class Clock {
-public:
+  public:
     // The system's local time, unless the clock has been set; a set clock advances with real time
     // only when follow_real_time is on (the windowed game), so headless runs stay deterministic.
     DateTime now() const;
@@ -41,7 +41,7 @@ public:
     void use_system_time() { set_ = false; }
     bool is_set() const { return set_; }
 
-private:
+  private:
     bool set_ = false;
     double seconds_ = 0;  // seconds since 0001-01-01 while set
 };

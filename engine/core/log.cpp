@@ -22,10 +22,14 @@ LogLevel& min_level() {
 
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug: ";
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Debug:
+            return "debug: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
@@ -47,6 +51,8 @@ LogSink set_log_sink(LogSink s) {
     return old;
 }
 
-void set_log_level(LogLevel level) { min_level() = level; }
+void set_log_level(LogLevel level) {
+    min_level() = level;
+}
 
 }  // namespace eng

@@ -10,10 +10,18 @@ namespace eng {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 void log(LogLevel level, std::string_view text);
-inline void log_debug(std::string_view text) { log(LogLevel::Debug, text); }
-inline void log_info(std::string_view text) { log(LogLevel::Info, text); }
-inline void log_warning(std::string_view text) { log(LogLevel::Warning, text); }
-inline void log_error(std::string_view text) { log(LogLevel::Error, text); }
+inline void log_debug(std::string_view text) {
+    log(LogLevel::Debug, text);
+}
+inline void log_info(std::string_view text) {
+    log(LogLevel::Info, text);
+}
+inline void log_warning(std::string_view text) {
+    log(LogLevel::Warning, text);
+}
+inline void log_error(std::string_view text) {
+    log(LogLevel::Error, text);
+}
 
 // Replaces where lines go (nullptr restores stderr). Returns the previous sink.
 using LogSink = std::function<void(LogLevel, std::string_view)>;

@@ -1,0 +1,75 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::create(std::string name, GameObject* parent) {
+    auto obj = std::make_shared<GameObject>(std::move(name));
+    GameObject* raw = obj.get();
+    raw->scene_ = &scene();
+    if (parent) {
+        raw->transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(std::move(obj));
+    } else {
+        scene().add_root(std::move(obj));
+    }
+    raw->in_hierarchy_cache_ = raw->active_in_hierarchy();
+    return raw;
+}
+
+void GameObject::destroy(GameObject* obj) {
+    if (obj && !obj->destroyed_) scene().queue_destroy(obj);
+}
+
+void GameObject::destroy(Component* c) {
+    if (c && !c->destroyed_) scene().queue_destroy(c);
+}
+
+GameObject* GameObject::parent() const {
+    return transform_.parent_ ? transform_.parent_->owner_ : nullptr;
+}
+
+bool GameObject::active_in_hierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent())
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::set_active(bool on) {
+    if (active_ == on) return;
+    active_ = on;
+    scene().refresh_activation(this);
+}
+
+void GameObject::set_layer_recursive(int layer) {
+    layer_ = layer;
+    for (auto& c : transform_.children_) c->set_layer_recursive(layer);
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+    Transform* t = transform_.find(path);
+    return t ? t->game_object() : nullptr;
+}
+
+void GameObject::attach(std::shared_ptr<Component> c) {
+    c->owner_ = this;
+    c->created_frame_ = time().frame;
+    components_.push_back(c);
+    Scene& s = scene();
+    s.register_component(c);
+    if (s.lifecycle_suspended() || !active_in_hierarchy()) return;
+    c->awoken_ = true;
+    c->awake();
+    if (c->enabled_ && !c->destroyed_ && active_in_hierarchy() && !c->enable_called_) {
+        c->enable_called_ = true;
+        c->on_enable();
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,41 @@
+#include "engine/core/input.h"
+
+namespace eng {
+
+void Input::begin_frame() {
+    down_ = false;
+    up_ = false;
+    // Moves are applied until the first press or release, which ends this frame's events.
+    while (!queue_.empty()) {
+        PointerEvent e = queue_.front();
+        queue_.pop_front();
+        position_ = e.position;
+        if (e.kind == PointerEvent::Kind::Press) {
+            if (!held_) down_ = true;
+            held_ = true;
+            break;
+        }
+        if (e.kind == PointerEvent::Kind::Release) {
+            if (held_) up_ = true;
+            held_ = false;
+            break;
+        }
+    }
+}
+
+void Input::reset() {
+    queue_.clear();
+    down_ = held_ = up_ = false;
+}
+
+Input& input() {
+    static Input i;
+    return i;
+}
+
+Screen& screen() {
+    static Screen s;
+    return s;
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#pragma once
+// Pointer input (the mouse acts as the touch pointer). Positions are screen pixels, origin bottom-left.
+// Backends (window, automation driver) queue events; the frame loop applies at most one press or release
+// per frame so that a press and release queued together are seen on separate frames.
+#include <deque>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+struct PointerEvent {
+    enum class Kind { Press, Move, Release } kind;
+    vec2 position{0};
+};
+
+class Input {
+  public:
+    void queue(const PointerEvent& e) { queue_.push_back(e); }
+    // Applies queued events for this frame (called once at the start of each frame).
+    void begin_frame();
+
+    bool pointer_down() const { return down_; }  // pressed this frame
+    bool pointer_held() const { return held_; }  // pressed now (including this frame)
+    bool pointer_up() const { return up_; }      // released this frame
+    vec2 pointer_position() const { return position_; }
+    int touch_count() const { return held_ || up_ ? 1 : 0; }
+    bool has_pending() const { return !queue_.empty(); }
+    void reset();
+
+  private:
+    std::deque<PointerEvent> queue_;
+    bool down_ = false, held_ = false, up_ = false;
+    vec2 position_{0};
+};
+
+Input& input();
+
+// The screen (window framebuffer or headless size) in pixels.
+struct Screen {
+    int width = 1080;
+    int height = 1920;
+    float dpi = 160;
+};
+Screen& screen();
+
+}  // namespace eng

@@ -1,0 +1,226 @@
+#include "tools/driver/driver.h"
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "engine/core/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/input.h"
+#include "engine/core/time.h"
+#include "engine/prefs/prefs.h"
+
+namespace eng {
+
+Driver::Driver(Host host) : host_(std::move(host)) {
+    add_base_commands();
+}
+
+void Driver::add_command(const std::string& name, size_t min_args, size_t max_args, Handler handler) {
+    commands_[name] = Command{min_args, max_args, std::move(handler)};
+}
+
+void Driver::add_state(const std::string& key, std::function<nlohmann::json()> fn) {
+    for (auto& [k, f] : state_)
+        if (k == key) {
+            f = std::move(fn);
+            return;
+        }
+    state_.emplace_back(key, std::move(fn));
+}
+
+std::vector<std::string> Driver::tokenize(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool in_quotes = false, has = false;
+    for (char c : line) {
+        if (c == '"') {
+            in_quotes = !in_quotes;
+            has = true;
+        } else if (!in_quotes && c == '#') {
+            break;
+        } else if (!in_quotes && (c == ' ' || c == '\t' || c == '\r')) {
+            if (has) out.push_back(cur);
+            cur.clear();
+            has = false;
+        } else {
+            cur += c;
+            has = true;
+        }
+    }
+    if (in_quotes) throw DriverError("unterminated quote");
+    if (has) out.push_back(cur);
+    return out;
+}
+
+int Driver::to_int(const std::string& s, const char* what) {
+    size_t used = 0;
+    long v = 0;
+    try {
+        v = std::stol(s, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used != s.size() || s.empty())
+        throw DriverError(std::string(what) + " must be a whole number, got '" + s + "'");
+    return static_cast<int>(v);
+}
+
+double Driver::to_double(const std::string& s, const char* what) {
+    size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(s, &used);
+    } catch (...) {
+        used = 0;
+    }
+    if (used != s.size() || s.empty() || !std::isfinite(v))
+        throw DriverError(std::string(what) + " must be a number, got '" + s + "'");
+    return v;
+}
+
+float Driver::flip_y(float y) {
+    return static_cast<float>(screen().height) - y;
+}
+
+void Driver::frames(int n) {
+    for (int i = 0; i < n && !quit_; ++i) host_.step_frame();
+}
+
+nlohmann::json Driver::state() const {
+    nlohmann::json j = nlohmann::json::object();
+    j["frame"] = time().frame;
+    j["time"] = std::round(time().time * 1000.0) / 1000.0;
+    j["unscaledTime"] = std::round(time().unscaled_time * 1000.0) / 1000.0;
+    j["clock"] = clock().now().format("yyyy-MM-dd HH:mm:ss");
+    for (auto& [k, f] : state_) j[k] = f();
+    return j;
+}
+
+void Driver::add_base_commands() {
+    auto point = [](const Args& a, size_t i) {
+        return vec2(static_cast<float>(to_double(a[i], "x")),
+                    flip_y(static_cast<float>(to_double(a[i + 1], "y"))));
+    };
+    auto pointer = [this](PointerEvent::Kind kind, vec2 p) {
+        input().queue({kind, p});
+        frames(1);
+    };
+    add_command("frames", 1, 1, [this](const Args& a, std::ostream&) {
+        const int n = to_int(a[0], "frames");
+        if (n < 0) throw DriverError("frames must not be negative");
+        frames(n);
+    });
+    add_command("wait", 1, 1, [this](const Args& a, std::ostream&) {
+        const double s = to_double(a[0], "seconds");
+        if (s < 0) throw DriverError("seconds must not be negative");
+        frames(static_cast<int>(std::lround(s * 60.0)));
+    });
+    add_command("tap", 2, 2, [=](const Args& a, std::ostream&) {
+        const vec2 p = point(a, 0);
+        pointer(PointerEvent::Kind::Press, p);
+        pointer(PointerEvent::Kind::Release, p);
+    });
+    add_command("press", 2, 2,
+                [=](const Args& a, std::ostream&) { pointer(PointerEvent::Kind::Press, point(a, 0)); });
+    add_command("move", 2, 2,
+                [=](const Args& a, std::ostream&) { pointer(PointerEvent::Kind::Move, point(a, 0)); });
+    add_command("release", 0, 0, [=](const Args&, std::ostream&) {
+        pointer(PointerEvent::Kind::Release, input().pointer_position());
+    });
+    add_command("drag", 4, 5, [=](const Args& a, std::ostream&) {
+        const vec2 from = point(a, 0), to = point(a, 2);
+        const int steps = a.size() > 4 ? to_int(a[4], "frames") : 10;
+        if (steps < 1) throw DriverError("drag needs at least 1 frame");
+        pointer(PointerEvent::Kind::Press, from);
+        for (int i = 1; i <= steps; ++i)
+            pointer(PointerEvent::Kind::Move,
+                    from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        pointer(PointerEvent::Kind::Release, to);
+    });
+    add_command("state", 0, 0, [this](const Args&, std::ostream& out) { out << state().dump() << '\n'; });
+    add_command("prefs", 0, 0, [this](const Args&, std::ostream& out) {
+        PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
+        if (!p) throw DriverError("no preferences store is open");
+        nlohmann::json j = nlohmann::json::object();
+        for (auto& [k, v] : p->entries()) std::visit([&](auto&& x) { j[k] = x; }, v);
+        out << j.dump() << '\n';
+    });
+    add_command("pref-set", 3, 3, [this](const Args& a, std::ostream&) {
+        PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
+        if (!p) throw DriverError("no preferences store is open");
+        if (a[1] == "int")
+            p->set_int(a[0], to_int(a[2], "value"));
+        else if (a[1] == "float")
+            p->set_float(a[0], static_cast<float>(to_double(a[2], "value")));
+        else if (a[1] == "string")
+            p->set_string(a[0], a[2]);
+        else
+            throw DriverError("type must be int, float or string, got '" + a[1] + "'");
+    });
+    add_command("clock", 1, 1, [](const Args& a, std::ostream&) {
+        if (!a[0].empty() && a[0][0] == '+') {
+            clock().advance(to_int(a[0].substr(1), "seconds"));
+            return;
+        }
+        auto t = DateTime::parse(a[0], "yyyy-MM-dd HH:mm:ss");
+        if (!t) throw DriverError("clock takes +SECONDS or \"yyyy-MM-dd HH:mm:ss\", got '" + a[0] + "'");
+        clock().set(*t);
+    });
+    add_command("pause", 0, 0, [this](const Args&, std::ostream&) {
+        app().set_paused(true);
+        frames(1);
+    });
+    add_command("resume", 0, 0, [this](const Args&, std::ostream&) {
+        app().set_paused(false);
+        frames(1);
+    });
+    add_command("restart", 0, 0, [this](const Args&, std::ostream&) {
+        if (!host_.restart) throw DriverError("restart is not available here");
+        host_.restart();
+    });
+    add_command("quit", 0, 0, [this](const Args&, std::ostream&) { quit_ = true; });
+}
+
+void Driver::execute(const std::string& line, std::ostream& out) {
+    const std::vector<std::string> tokens = tokenize(line);
+    if (tokens.empty()) return;
+    auto it = commands_.find(tokens[0]);
+    if (it == commands_.end()) throw DriverError("unknown command '" + tokens[0] + "'");
+    const Args args(tokens.begin() + 1, tokens.end());
+    const Command& c = it->second;
+    if (args.size() < c.min_args || args.size() > c.max_args) {
+        std::ostringstream msg;
+        msg << tokens[0] << " takes ";
+        if (c.min_args == c.max_args)
+            msg << c.min_args;
+        else
+            msg << c.min_args << " to " << c.max_args;
+        msg << " argument" << (c.max_args == 1 ? "" : "s") << ", got " << args.size();
+        throw DriverError(msg.str());
+    }
+    c.handler(args, out);
+}
+
+int Driver::run(std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string line;
+    int number = 0;
+    while (!quit_ && std::getline(in, line)) {
+        ++number;
+        try {
+            execute(line, out);
+        } catch (const DriverError& e) {
+            out.flush();
+            err << "line " << number << ": " << e.what() << std::endl;
+            return 1;
+        } catch (const std::exception& e) {
+            out.flush();
+            err << "line " << number << ": " << e.what() << std::endl;
+            return 1;
+        }
+        out.flush();
+    }
+    return 0;
+}
+
+}  // namespace eng
