@@ -124,24 +124,21 @@ bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, Pr
 
 PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, PrefValue>>* rows,
                                           std::string* why) {
-    auto fail = [&](int rc, bool table_read = false) {
+    auto fail = [&](int rc) {
         *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        return is_corruption(rc) || (table_read && (rc & 0xff) == SQLITE_ERROR) ? Check::Corrupt
-                                                                                : Check::Failed;
+        return is_corruption(rc) ? Check::Corrupt : Check::Failed;
     };
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
-
-    // journal_mode is the first statement that reads the file, so a non-database fails here.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    // Until the file is known to be good nothing may change it: closing must not checkpoint a WAL into
+    // a damaged file, and the switch to WAL mode (which rewrites the header) comes after the checks.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, on_wal_commit, &wal_pages_);
 
+    // The first statement reads the header, so a file that is not a database fails here.
     std::string check;
     rc = sqlite3_exec(
         db_, "PRAGMA quick_check(1)",
@@ -155,13 +152,37 @@ PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, Pre
         *why = "integrity check failed: " + check;
         return Check::Corrupt;
     }
-
-    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    bool has_table = false;
+    rc = sqlite3_exec(
+        db_, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'",
+        [](void* out, int, char**, char**) {
+            *static_cast<bool*>(out) = true;
+            return 0;
+        },
+        &has_table, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    if (has_table) {
+        const Check loaded = load(rows, why);
+        if (loaded != Check::Ok) return loaded;
+    }
 
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kCreateTable}) {
+        rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!prepare_statements(why)) return Check::Failed;
+    return Check::Ok;
+}
+
+PrefsFile::Check PrefsFile::load(std::vector<std::pair<std::string, PrefValue>>* rows, std::string* why) {
+    auto fail = [&](int rc) {
+        *why = std::string("cannot read the table: ") + sqlite3_errmsg(db_);
+        return is_corruption(rc) || (rc & 0xff) == SQLITE_ERROR ? Check::Corrupt : Check::Failed;
+    };
     sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, true);
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
@@ -183,11 +204,9 @@ PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, Pre
                         "\"; ignored");
         }
     }
+    const Check result = rc == SQLITE_DONE ? Check::Ok : fail(rc);
     sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return fail(rc, true);
-
-    if (!prepare_statements(why)) return Check::Failed;
-    return Check::Ok;
+    return result;
 }
 
 bool PrefsFile::set_aside(std::string* report) {

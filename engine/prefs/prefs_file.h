@@ -48,6 +48,7 @@ class PrefsFile {
   private:
     enum class Check { Ok, Corrupt, Failed };
     Check open_and_load(std::vector<std::pair<std::string, PrefValue>>* rows, std::string* why);
+    Check load(std::vector<std::pair<std::string, PrefValue>>* rows, std::string* why);
     bool set_aside(std::string* report);
     bool prepare_statements(std::string* why);
     void finalize_statements();
