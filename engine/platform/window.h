@@ -1,0 +1,89 @@
+#pragma once
+// The desktop window: GLFW with an OpenGL ES 3.0 context (EGL first, then the native API), portrait
+// 540×960 logical at start, resizable and HiDPI-aware. The mouse stands in for a finger: the left button
+// is the touch, positions are framebuffer pixels with the origin at the bottom-left.
+// Focus loss or iconifying pauses the game, regaining resumes it; both go through one callback.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+struct GLFWwindow;
+
+namespace eng {
+
+struct WindowConfig {
+    int width = 540;  // logical (screen-coordinate) size at start
+    int height = 960;
+    std::string title = "Cabinet Sort";
+    bool vsync = true;
+    bool visible = true;
+};
+
+enum class PointerPhase { Press, Move, Release };
+
+struct PointerEvent {
+    PointerPhase phase;
+    glm::vec2 position;  // framebuffer pixels, origin bottom-left
+};
+
+struct PointerState {
+    bool down = false;      // held now
+    bool pressed = false;   // went down since the previous poll_events
+    bool released = false;  // went up since the previous poll_events
+    glm::vec2 position{0};  // framebuffer pixels, origin bottom-left
+};
+
+class Window {
+  public:
+    // Opens the window and makes its context current. Null and *error when there is no display, GLFW
+    // cannot start, or no GLES 3.0 context can be created.
+    static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Processes window events; clears the per-frame pressed/released flags and the event list first.
+    void poll_events();
+    void swap_buffers();
+    void make_current();
+
+    bool close_requested() const;
+    void request_close();
+
+    glm::ivec2 window_size() const;       // logical size (screen coordinates)
+    glm::ivec2 framebuffer_size() const;  // pixels
+    float pixel_ratio() const;            // framebuffer pixels per logical unit (1 on plain screens)
+
+    const PointerState& pointer() const { return pointer_; }
+    // Every pointer change since the last poll, in order: a press and release inside one frame both show.
+    const std::vector<PointerEvent>& pointer_events() const { return events_; }
+
+    // Called with true when the window loses focus or is iconified, false when it is back. Repeated
+    // causes (iconified while unfocused) give one call per change of the paused state.
+    void set_pause_callback(std::function<void(bool paused)> callback) { on_pause_ = std::move(callback); }
+
+    GLFWwindow* native() const { return window_; }
+
+  private:
+    Window() = default;
+    void update_paused();
+    glm::vec2 to_framebuffer(double x, double y) const;
+
+    static void on_mouse_button(GLFWwindow* w, int button, int action, int mods);
+    static void on_cursor(GLFWwindow* w, double x, double y);
+    static void on_focus(GLFWwindow* w, int focused);
+    static void on_iconify(GLFWwindow* w, int iconified);
+
+    GLFWwindow* window_ = nullptr;
+    PointerState pointer_;
+    std::vector<PointerEvent> events_;
+    std::function<void(bool)> on_pause_;
+    bool focused_ = true;
+    bool iconified_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace eng

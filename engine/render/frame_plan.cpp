@@ -1,0 +1,107 @@
+#include "engine/render/frame_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include <glm/matrix.hpp>
+
+namespace eng {
+
+namespace {
+
+const Material& default_material() {
+    static const Material m(glm::vec4(1.0f));
+    return m;
+}
+
+InstanceData make_instance(const DrawItem& item) {
+    const Material& mat = item.material ? *item.material : default_material();
+    return {item.model, mat.color(), mat.outline_color(),
+            glm::vec4(mat.outline_width(), mat.gloss(), mat.emission(), item.receive_shadow ? 1.0f : 0.0f)};
+}
+
+bool is_mirrored(const glm::mat4& m) {
+    return glm::determinant(glm::mat3(m)) < 0.0f;
+}
+
+// Groups the chosen items by (mesh, winding) in order of first appearance and appends their instances.
+template <class Pick>
+void group(std::span<const DrawItem> items, Pick pick, FramePlan* plan, std::vector<Batch>* out) {
+    std::map<std::pair<MeshId, bool>, std::vector<uint32_t>> groups;
+    std::vector<std::pair<MeshId, bool>> order;
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        if (items[i].mesh == 0 || !pick(items[i])) continue;
+        auto key = std::make_pair(items[i].mesh, is_mirrored(items[i].model));
+        auto [it, inserted] = groups.try_emplace(key);
+        if (inserted) order.push_back(key);
+        it->second.push_back(i);
+    }
+    for (const auto& key : order) {
+        Batch b{key.first, key.second, uint32_t(plan->instances.size()), 0};
+        for (uint32_t i : groups[key]) plan->instances.push_back(make_instance(items[i]));
+        b.count = uint32_t(plan->instances.size()) - b.first;
+        out->push_back(b);
+    }
+}
+
+bool transparent(const DrawItem& item) {
+    return item.material && item.material->transparent();
+}
+
+}  // namespace
+
+void plan_frame(const RenderCamera& camera, std::span<const DrawItem> items, bool shadows, FramePlan* plan) {
+    *plan = FramePlan{};
+    for (const DrawItem& item : items) {
+        if (item.mesh == 0) continue;
+        ++plan->items;
+        plan->any_receiver |= shadows && item.receive_shadow;
+    }
+    if (plan->any_receiver)
+        group(
+            items, [](const DrawItem& i) { return i.cast_shadow; }, plan, &plan->shadow);
+    group(
+        items, [](const DrawItem& i) { return !transparent(i); }, plan, &plan->opaque);
+    group(
+        items, [](const DrawItem& i) { return i.material && i.material->outline_width() > 0; }, plan,
+        &plan->outline);
+
+    // Transparent items, farthest first (view-space z grows away from a left-handed camera).
+    std::vector<std::pair<float, uint32_t>> order;
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        if (items[i].mesh == 0 || !transparent(items[i])) continue;
+        float depth = (camera.view * items[i].model[3]).z;
+        order.emplace_back(depth, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto [depth, i] : order) {
+        const DrawItem& item = items[i];
+        bool mirrored = is_mirrored(item.model);
+        if (!plan->transparent.empty() && plan->transparent.back().mesh == item.mesh &&
+            plan->transparent.back().mirrored == mirrored) {
+            ++plan->transparent.back().count;
+        } else {
+            plan->transparent.push_back({item.mesh, mirrored, uint32_t(plan->instances.size()), 1});
+        }
+        plan->instances.push_back(make_instance(item));
+    }
+}
+
+std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads) {
+    std::vector<QuadRun> runs;
+    for (uint32_t i = 0; i < quads.size(); ++i) {
+        const Quad2D& q = quads[i];
+        if (!runs.empty()) {
+            QuadRun& r = runs.back();
+            if (r.texture == q.texture && r.clipped == q.clipped && (!q.clipped || r.clip == q.clip)) {
+                ++r.count;
+                continue;
+            }
+        }
+        runs.push_back({i, 1, q.texture, q.clipped, q.clip});
+    }
+    return runs;
+}
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+// Turns a list of DrawItems into the draw calls of a frame, without touching GL, so the GL and headless
+// backends batch (and count) the same way, and the order rules can be tested without a context.
+//
+// Passes, in draw order:
+//   shadow      casters only, grouped by mesh (only when some item receives shadows)
+//   opaque      grouped by mesh and winding (mirrored transforms flip it); one instanced call per group
+//   outline     items with "_Outline" > 0, grouped the same way
+//   transparent "_Color" alpha < 1, back to front by view depth; neighbours with the same mesh merge
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+// Per-instance data, laid out as the vertex shader reads it.
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 outline_color;
+    glm::vec4 params;  // x outline width (pixels at 960 tall), y gloss, z emission, w receives shadow
+};
+
+struct Batch {
+    MeshId mesh = 0;
+    bool mirrored = false;  // model matrix has a negative determinant
+    uint32_t first = 0;     // range in FramePlan::instances
+    uint32_t count = 0;
+};
+
+struct FramePlan {
+    std::vector<InstanceData> instances;
+    std::vector<Batch> shadow, opaque, outline, transparent;
+    bool any_receiver = false;
+    int items = 0;
+
+    int draw_calls() const {
+        return int((any_receiver ? shadow.size() : 0) + opaque.size() + outline.size() + transparent.size());
+    }
+};
+
+void plan_frame(const RenderCamera& camera, std::span<const DrawItem> items, bool shadows, FramePlan* plan);
+
+// Interface quads grouped into runs that share a texture and clip rectangle, in list order.
+struct QuadRun {
+    uint32_t first = 0, count = 0;
+    TextureId texture = 0;
+    bool clipped = false;
+    glm::vec4 clip{0.0f};
+};
+std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads);
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+#pragma once
+// Meshes by descriptor: templates that name "rounded_box 1 1 1 r0.1" share one uploaded mesh. Keys are
+// normalised descriptors, so spacing differences do not make copies.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+class MeshCache {
+  public:
+    explicit MeshCache(Renderer& renderer) : renderer_(renderer) {}
+    ~MeshCache() { clear(); }
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    // The mesh for a descriptor, built and uploaded on first use. 0 and *error (naming the descriptor)
+    // when it does not parse; a bad descriptor is remembered so it is reported once, not every frame.
+    MeshId get(std::string_view descriptor, std::string* error = nullptr);
+    // Registers a mesh built in code under a name, replacing (and freeing) an earlier one of that name.
+    MeshId put(std::string_view name, const MeshData& data);
+    size_t size() const { return meshes_.size(); }
+    // Frees every mesh.
+    void clear();
+
+  private:
+    Renderer& renderer_;
+    std::unordered_map<std::string, MeshId> meshes_;  // normalised descriptor → mesh (0 for bad ones)
+};
+
+}  // namespace eng

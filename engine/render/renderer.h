@@ -1,0 +1,110 @@
+#pragma once
+// The drawing interface the scene uses, with two backends: OpenGL ES 3.0 (GLSL ES 3.00 only, so the
+// browser's WebGL2 can run the same shaders) and a headless one that draws nothing but plans and counts
+// exactly as the GL one does, so draw-call figures match between them.
+//
+// A frame is begin_frame → any number of draw_3d → draw_2d → end_frame. 3D draws happen at once;
+// interface quads are collected and drawn at end_frame, in list order, over the 3D image.
+//
+// Conventions: world space is left-handed, +y up, +x right, the camera looks toward +z. The view and
+// projection come from the camera (a left-handed perspective with clip z in [-w, w]); clip space is used
+// as is, so a point the camera projects to pixel (x, y) is drawn at framebuffer pixel (x, y), origin
+// bottom-left. Triangles that appear clockwise on screen are front faces (see mesh.h).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace eng {
+
+using MeshId = uint32_t;     // 0 = no mesh
+using TextureId = uint32_t;  // 0 = no texture (plain colour)
+
+enum class TextureFormat { Rgba8, Alpha8 };  // Alpha8: one channel, sampled as white with that alpha
+
+struct RenderCamera {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 position{0.0f};
+};
+
+struct DirectionalLight {
+    glm::vec3 direction{0.4f, -1.0f, 0.6f};  // the way the light travels (need not be unit length)
+    glm::vec3 color{0.85f, 0.82f, 0.78f};    // key light
+    glm::vec3 ambient{0.55f, 0.58f, 0.65f};  // sky half of the hemispherical ambient
+    glm::vec3 ground{0.32f, 0.29f, 0.27f};   // ground half
+    glm::vec3 rim{0.35f, 0.38f, 0.45f};      // rim light that separates models from the background
+    bool shadows = true;                     // draw the shadow map at all
+};
+
+struct DrawItem {
+    MeshId mesh = 0;
+    glm::mat4 model{1.0f};
+    const Material* material = nullptr;  // null draws plain white; must outlive the draw_3d call
+    bool cast_shadow = true;
+    bool receive_shadow = true;
+};
+
+struct Quad2D {
+    glm::vec4 rect{0.0f};   // x, y, width, height in framebuffer pixels, origin bottom-left
+    glm::vec4 color{1.0f};  // multiplied with the texture; alpha blends
+    TextureId texture = 0;
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0 (bottom-left corner), u1, v1 (top-right)
+    bool clipped = false;
+    glm::vec4 clip{0.0f};  // x, y, width, height; pixels outside are not drawn when clipped
+};
+
+struct FrameStats {
+    int draw_calls = 0;  // every glDraw* of the frame, shadow and outline passes included
+    int triangles = 0;
+    int items_3d = 0;  // items drawn (after skipping those with no mesh)
+    int quads_2d = 0;
+};
+
+class Renderer {
+  public:
+    virtual ~Renderer() = default;
+
+    // Uploads a mesh; 0 when the data is invalid (see MeshData::validate).
+    virtual MeshId create_mesh(const MeshData& data) = 0;
+    virtual void destroy_mesh(MeshId mesh) = 0;
+    // pixels: width×height texels, rows bottom-up, 4 bytes (Rgba8) or 1 byte (Alpha8) each; may be null
+    // (contents undefined until updated). 0 on bad sizes.
+    virtual TextureId create_texture(int width, int height, TextureFormat format, const uint8_t* pixels) = 0;
+    // Replaces a sub-rectangle; ignored when it does not fit the texture.
+    virtual void update_texture(TextureId texture, int x, int y, int width, int height,
+                                const uint8_t* pixels) = 0;
+    virtual void destroy_texture(TextureId texture) = 0;
+
+    virtual void begin_frame(int width, int height, glm::vec4 clear_color) = 0;
+    virtual void draw_3d(const RenderCamera& camera, std::span<const DrawItem> items,
+                         const DirectionalLight& light) = 0;
+    virtual void draw_2d(std::span<const Quad2D> quads) = 0;
+    virtual void end_frame() = 0;
+
+    // RGBA8, rows bottom-up, of the current target. The headless backend returns the clear colour.
+    virtual std::vector<uint8_t> read_pixels(int x, int y, int width, int height) = 0;
+    // The framebuffer object frames are drawn into (0 = the window's). Ignored by the headless backend.
+    virtual void set_target_framebuffer(uint32_t framebuffer) {}
+
+    // Figures of the frame being drawn (after end_frame: of the frame just finished).
+    const FrameStats& frame_stats() const { return stats_; }
+
+  protected:
+    FrameStats stats_;
+};
+
+// Needs a current GLES 3.0 context (a Window or an OffscreenContext). Null and *error when the shaders
+// do not compile or the context is not GLES 3.
+std::unique_ptr<Renderer> create_gl_renderer(std::string* error);
+std::unique_ptr<Renderer> create_headless_renderer();
+
+}  // namespace eng
