@@ -14,6 +14,8 @@ namespace eng {
 
 namespace {
 
+constexpr float max_size_px = 1024;
+
 // ---- characters -------------------------------------------------------------------------------------
 
 struct Paragraph {
@@ -106,6 +108,7 @@ struct ShapedGlyph {
     uint32_t gid;
     uint32_t cluster;  // code point index in the paragraph
     float advance, dx, dy;
+    float ink_top, ink_bottom;  // ink extent above and below the baseline
 };
 
 struct Run {
@@ -198,8 +201,13 @@ ShapedParagraph shape_paragraph(const std::vector<FontSlot>& chain, const Paragr
         for (unsigned g = 0; g < count; ++g) {
             float advance = float(pos[g].x_advance) / 64.0f;
             if (advance > 0) advance += extra;
+            hb_glyph_extents_t ext{};
+            hb_font_get_glyph_extents(slot.hb, info[g].codepoint, &ext);
+            const float top = float(ext.y_bearing + pos[g].y_offset) / 64.0f;
+            const float bottom = -float(ext.y_bearing + ext.height + pos[g].y_offset) / 64.0f;
             run.glyphs.push_back(ShapedGlyph{info[g].codepoint, info[g].cluster, advance,
-                                             float(pos[g].x_offset) / 64.0f, float(pos[g].y_offset) / 64.0f});
+                                             float(pos[g].x_offset) / 64.0f, float(pos[g].y_offset) / 64.0f,
+                                             top + extra, bottom});
             out.advance[info[g].cluster] += advance;
             out.cluster_start[info[g].cluster] = true;
         }
@@ -294,7 +302,9 @@ TextLayout build(FontSet& fonts, const std::vector<Paragraph>& paragraphs, const
                 if (run.begin < range.end && run.end > range.begin) pieces.emplace_back(int(r), run.level);
             }
             reorder(pieces);
-            // The line box: the first font's metrics, grown by any other font the line uses.
+            // The line box: the first font's metrics, so lines keep one rhythm in every language, grown
+            // only where a glyph's ink passes them (Arabic marks and descenders) so nothing is clipped.
+            // The fallback fonts' own metrics would not do: the Arabic one's line is half again as tall.
             float ascent = chain[0].ascent, descent = chain[0].descent;
             TextLine line;
             line.begin = para.byte_at(range.begin);
@@ -304,10 +314,10 @@ TextLayout build(FontSet& fonts, const std::vector<Paragraph>& paragraphs, const
             float pen = 0;
             for (const auto& piece : pieces) {
                 const Run& run = shaped.runs[piece.first];
-                ascent = std::max(ascent, chain[run.font].ascent);
-                descent = std::max(descent, chain[run.font].descent);
                 for (const ShapedGlyph& g : run.glyphs) {
                     if (g.cluster < range.begin || g.cluster >= range.end) continue;
+                    ascent = std::max(ascent, g.ink_top);
+                    descent = std::max(descent, g.ink_bottom);
                     out.glyphs.push_back(
                         PlacedGlyph{g.gid, run.font, pen + g.dx, -g.dy, para.byte_at(g.cluster)});
                     pen += g.advance;
@@ -361,16 +371,24 @@ TextLayout build(FontSet& fonts, const std::vector<Paragraph>& paragraphs, const
 
 TextLayout layout_text(FontSet& fonts, std::string_view text, const TextStyle& style, TextBox box) {
     const std::vector<Paragraph> paragraphs = split_paragraphs(text);
+    // Sizes from settings or data: keep them in a range FreeType and the bitmaps can take.
+    TextStyle s = style;
+    s.size_px = std::isfinite(s.size_px) ? std::clamp(s.size_px, 1.0f, max_size_px) : 1.0f;
+    s.min_size_px = std::isfinite(s.min_size_px) ? std::clamp(s.min_size_px, 1.0f, s.size_px) : 1.0f;
+    s.outline_px = std::isfinite(s.outline_px) ? std::clamp(s.outline_px, 0.0f, s.size_px) : 0.0f;
+    if (!std::isfinite(s.line_spacing) || s.line_spacing <= 0) s.line_spacing = 1.0f;
+    box.width = std::max(0, box.width);
+    box.height = std::max(0, box.height);
     hb_buffer_t* buffer = hb_buffer_create();
-    TextLayout result = build(fonts, paragraphs, style, box, style.size_px, buffer);
-    if (style.best_fit && !result.fits) {
+    TextLayout result = build(fonts, paragraphs, s, box, s.size_px, buffer);
+    if (s.best_fit && !result.fits) {
         // Fit is near enough monotonic in the size that a binary search over whole pixels finds the largest.
-        int lo = std::max(1, int(std::ceil(style.min_size_px)));
-        int hi = int(std::ceil(style.size_px)) - 1;
+        int lo = int(std::ceil(s.min_size_px));
+        int hi = int(std::ceil(s.size_px)) - 1;
         bool found = false;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
-            TextLayout attempt = build(fonts, paragraphs, style, box, float(mid), buffer);
+            TextLayout attempt = build(fonts, paragraphs, s, box, float(mid), buffer);
             if (attempt.fits) {
                 result = std::move(attempt);
                 found = true;
@@ -379,8 +397,8 @@ TextLayout layout_text(FontSet& fonts, std::string_view text, const TextStyle& s
                 hi = mid - 1;
             }
         }
-        if (!found && style.min_size_px < style.size_px)
-            result = build(fonts, paragraphs, style, box, std::max(1.0f, style.min_size_px), buffer);
+        if (!found && s.min_size_px < s.size_px)
+            result = build(fonts, paragraphs, s, box, s.min_size_px, buffer);
     }
     hb_buffer_destroy(buffer);
     return result;

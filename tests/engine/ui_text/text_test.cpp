@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,34 @@ TEST_F(TextTest, BoldAndOutlineWidenTheInk) {
         EXPECT_GE(img.ink.x0, 0);
         EXPECT_GE(img.ink.y0, 0);
         EXPECT_LE(img.ink.x1, img.layout.box.width);
+    }
+}
+
+TEST_F(TextTest, OddInputStillGivesASaneImage) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float size;
+        TextBox box;
+        bool ink;
+    };
+    const Case cases[] = {
+        {"empty text", "", 30, {100, 40}, false},
+        {"only spaces and newlines", "  \n \n", 30, {100, 40}, false},
+        {"broken UTF-8", std::string("Go\xC3\x28\xFF!", 6), 30, {100, 40}, true},
+        {"zero size", "Play", 0, {100, 40}, true},
+        {"NaN size", "Play", std::numeric_limits<float>::quiet_NaN(), {100, 40}, true},
+        {"negative box", "Play", 30, {-5, -5}, true},
+        {"box narrower than a letter", "Play", 30, {3, 200}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStyle s = style(c.size);
+        TextImage img = render_text(fonts(), c.text, s, c.box);
+        EXPECT_EQ(size_t(img.fill.width) * img.fill.height, img.fill.pixels.size());
+        EXPECT_GE(img.layout.size_px, 1);
+        EXPECT_EQ(!img.ink.empty(), c.ink);
+        for (const auto& line : img.layout.lines) EXPECT_LE(line.end, c.text.size());
     }
 }
 
