@@ -15,6 +15,7 @@ namespace eng {
 
 class TextCache {
   public:
+    // CAPACITY is a number of images; 0 = no limit.
     explicit TextCache(FontSet& fonts, size_t capacity = 256) : fonts_(fonts), capacity_(capacity) {}
 
     // The image for this label, rendered now if it is not cached. Never null.

@@ -32,12 +32,7 @@ class TextTest : public ::testing::Test {
     static int covered(const AlphaBitmap& b) {
         return int(std::count_if(b.pixels.begin(), b.pixels.end(), [](uint8_t p) { return p > 64; }));
     }
-    // Byte offset of each glyph's cluster, as laid out (left to right).
-    static std::vector<uint32_t> glyph_ids(const TextLayout& l) {
-        std::vector<uint32_t> ids;
-        for (const auto& g : l.glyphs) ids.push_back(g.glyph_id);
-        return ids;
-    }
+    // The glyph drawing the character at BYTE of the source text.
     static const PlacedGlyph* glyph_at_byte(const TextLayout& l, uint32_t byte) {
         for (const auto& g : l.glyphs)
             if (g.cluster == byte) return &g;
