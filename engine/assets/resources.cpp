@@ -21,8 +21,12 @@ std::filesystem::path& root_path() {
 
 }  // namespace
 
-void Resources::set_root(const std::filesystem::path& root) { root_path() = root; }
-const std::filesystem::path& Resources::root() { return root_path(); }
+void Resources::set_root(const std::filesystem::path& root) {
+    root_path() = root;
+}
+const std::filesystem::path& Resources::root() {
+    return root_path();
+}
 
 std::optional<std::filesystem::path> Resources::find(std::string_view path) {
     // Resource paths never leave the assets folder.

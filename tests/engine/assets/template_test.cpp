@@ -1,0 +1,101 @@
+// Templates: building trees, waking them whole, overrides of nested templates, errors and clones.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/scene.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Label : Component {
+    std::string text;
+    int children_seen_at_awake = -1;
+    void load(const nlohmann::json& j, LoadContext& ctx) { ctx.read(j, "text", text); }
+    void awake() override { children_seen_at_awake = transform().child_count(); }
+};
+
+class Templates_ : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("cs_tpl_" + std::to_string(::getpid()));
+        fs::create_directories(root / "Prefabs");
+        Resources::set_root(root);
+        Templates::clear_cache();
+        ComponentRegistry::add<Label>("Label");
+        write("Prefabs/Coin", R"({"name":"Coin","components":[{"type":"Label","text":"1"}],
+                                  "children":[{"name":"Shine","active":false}]})");
+        write("Prefabs/Panel", R"({"name":"Panel","components":[{"type":"Label","text":"top"}],
+            "children":[{"name":"A","position":[1,2,3]},
+                        {"template":"Prefabs/Coin","name":"BigCoin","scale":[2,2,2]}]})");
+    }
+    void TearDown() override {
+        scene().clear();
+        fs::remove_all(root);
+    }
+    void write(const std::string& path, const std::string& text) {
+        std::ofstream(root / (path + ".json")) << text;
+    }
+};
+
+TEST_F(Templates_, BuildsTheWholeTreeBeforeAnythingWakes) {
+    GameObject* p = Templates::instantiate("Prefabs/Panel");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->get_component<Label>()->children_seen_at_awake, 2);
+    GameObject* coin = p->find("BigCoin");
+    ASSERT_NE(coin, nullptr) << "the nested template's root takes the overriding name";
+    EXPECT_EQ(coin->transform().local_scale().x, 2);
+    EXPECT_EQ(coin->get_component<Label>()->text, "1");
+    EXPECT_FALSE(coin->find("Shine")->active_self());
+    EXPECT_EQ(p->find("A")->transform().local_position().z, 3);
+}
+
+TEST_F(Templates_, ErrorsNameTheTemplateNodeAndFieldAndCreateNothing) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {R"({"name":"X","children":[{"name":"Y","components":[{"type":"Label","text":5}]}]})", "X/Y (Label): field 'text'"},
+        {R"({"name":"X","components":[{"type":"Nope"}]})", "unknown component type 'Nope'"},
+        {R"({"name":"X", "position":[1,2]})", "field 'position': expected an array of 3"},
+        {R"({"name":"X",
+              "children": [ }])", "line 2, column"},
+        {R"({"name":"X","children":[{"template":"Prefabs/Missing"}]})", "template 'Prefabs/Missing' not found"},
+    };
+    for (const auto& c : cases) {
+        write("Prefabs/Bad", c.text);
+        Templates::clear_cache();
+        const size_t before = scene().roots().size();
+        std::string error;
+        EXPECT_EQ(Templates::instantiate("Prefabs/Bad", nullptr, &error), nullptr);
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        EXPECT_NE(error.find("Bad"), std::string::npos) << error;
+        EXPECT_EQ(scene().roots().size(), before);
+    }
+}
+
+TEST_F(Templates_, CloneCopiesTheSourceNodeAndTheTransform) {
+    GameObject* p = Templates::instantiate("Prefabs/Panel");
+    GameObject* a = p->find("A");
+    a->transform().set_local_position({7, 0, 0});
+    GameObject* copy = Templates::clone(a, p);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "A");
+    EXPECT_EQ(copy->transform().local_position().x, 7);
+    EXPECT_EQ(p->transform().child_count(), 3);
+    EXPECT_EQ(Templates::clone(GameObject::create("plain"), nullptr), nullptr);
+}
+
+TEST_F(Templates_, ResourcePathsStayInsideTheAssetsFolder) {
+    EXPECT_FALSE(Resources::find("../etc/passwd"));
+    EXPECT_FALSE(Resources::find("/etc/passwd"));
+    EXPECT_TRUE(Resources::find("Prefabs/Coin"));
+}
+
+}  // namespace
