@@ -39,6 +39,10 @@ struct CorruptCase {
     std::function<void(const fs::path&)> make;
 };
 
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefsCorruptTest : public PrefsFixture, public ::testing::WithParamInterface<CorruptCase> {};
 
 TEST_P(PrefsCorruptTest, IsSetAsideWithItsBytesAndTheStoreStartsEmpty) {

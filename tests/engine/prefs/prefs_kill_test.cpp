@@ -79,6 +79,10 @@ struct KillCase {
     bool bounded_loss;  // at most two handed-over frames lost
 };
 
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefsKillTest : public PrefsFixture, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(PrefsKillTest, KilledWriterReopensCleanWithOneWholeFrame) {
