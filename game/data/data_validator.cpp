@@ -1,0 +1,526 @@
+#include "game/data/data_validator.h"
+
+// The validator reads the files itself (not through the engine's resource root) so that it can check any
+// copy of the assets folder. Record positions come from a small scan of the text: the tables are written
+// one record per line, so "file:line" points at the record at fault.
+
+#include <array>
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/assets/resources.h"
+#include "game/data/config_records.h"
+#include "game/data/game_tools.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const char* kLanguages[] = {"Chinese", "English", "TraditionalChinese", "Spanish", "Portuguese", "Russian",
+                            "Japanese", "Arabic", "Turkish", "German", "French", "Italian"};
+
+struct Report {
+    std::ostream& out;
+    int errors = 0;
+    int warnings = 0;
+
+    void line(const char* kind, const std::string& file, std::pair<int, int> pos, const std::string& msg) {
+        out << kind << ": " << file;
+        if (pos.first > 0) out << ":" << pos.first << ":" << pos.second;
+        out << ": " << msg << "\n";
+    }
+    void error(const std::string& file, std::pair<int, int> pos, const std::string& msg) {
+        ++errors;
+        line("error", file, pos, msg);
+    }
+    void warning(const std::string& file, std::pair<int, int> pos, const std::string& msg) {
+        ++warnings;
+        line("warning", file, pos, msg);
+    }
+};
+
+std::optional<std::string> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<int> parse_int(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (i == s.size()) return std::nullopt;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+        v = v * 10 + (s[i] - '0');
+        if (v > INT_MAX) return std::nullopt;
+    }
+    return static_cast<int>(s[0] == '-' ? -v : v);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == sep) {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    return parts;
+}
+
+// Byte offsets of the elements of the array under root key `key`, found by a scan that tracks strings
+// and nesting depth. The text is known to parse.
+std::vector<size_t> element_offsets(const std::string& text, const std::string& key) {
+    std::vector<size_t> offsets;
+    int depth = 0;
+    bool in_array = false, expect_value = false;
+    std::string last_string;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            size_t j = i + 1;
+            std::string s;
+            for (; j < text.size() && text[j] != '"'; ++j) {
+                if (text[j] == '\\') ++j;
+                if (j < text.size()) s += text[j];
+            }
+            if (in_array && depth == 2 && expect_value) offsets.push_back(i), expect_value = false;
+            if (depth == 1) last_string = s;
+            i = j;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) continue;
+        if (c == '[' || c == '{') {
+            if (in_array && depth == 2 && expect_value) offsets.push_back(i), expect_value = false;
+            ++depth;
+            if (c == '[' && depth == 2 && last_string == key) in_array = true, expect_value = true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+            if (depth == 1 && in_array) return offsets;
+        } else if (c == ',') {
+            if (in_array && depth == 2) expect_value = true;
+        } else if (in_array && depth == 2 && expect_value) {
+            offsets.push_back(i), expect_value = false;
+        }
+    }
+    return offsets;
+}
+
+// A loaded table with the text positions of its records.
+template <class T>
+struct Table {
+    std::string name;  // "Config/LevelConfig.json"
+    std::string text;
+    json raw;
+    T value{};
+    bool ok = false;
+
+    std::pair<int, int> pos(const std::string& key, size_t index) const {
+        auto offs = element_offsets(text, key);
+        if (index >= offs.size()) return {0, 0};
+        return GameTools::lineColumn(text, offs[index]);
+    }
+};
+
+// Position of a mapper error path such as "levels[3].levelTime".
+template <class T>
+std::pair<int, int> path_pos(const Table<T>& t, const std::string& path) {
+    auto b = path.find('[');
+    auto e = path.find(']');
+    if (b == std::string::npos || e == std::string::npos) return {0, 0};
+    auto idx = parse_int(path.substr(b + 1, e - b - 1));
+    return idx ? t.pos(path.substr(0, b), static_cast<size_t>(*idx)) : std::pair<int, int>{0, 0};
+}
+
+template <class T>
+Table<T> load_table(const fs::path& root, const std::string& stem, Report& r) {
+    Table<T> t;
+    t.name = "Config/" + stem + ".json";
+    auto text = read_file(root / t.name);
+    if (!text) {
+        r.error(t.name, {0, 0}, "file not found");
+        return t;
+    }
+    t.text = std::move(*text);
+    DataError err;
+    if (!GameTools::parse(t.text, t.name, t.raw, err)) {
+        r.error(t.name, {err.line, err.column}, err.message);
+        return t;
+    }
+    auto mapped = GameTools::parseJson<T>(t.text, t.name);
+    if (!mapped) {
+        const std::string& msg = mapped.error.message;
+        r.error(t.name, path_pos(t, msg.substr(0, msg.find(':'))), msg);
+        return t;
+    }
+    t.value = std::move(*mapped.value);
+    t.ok = true;
+    return t;
+}
+
+// A resource path names a file under the root, whatever its extension.
+bool resource_exists(const fs::path& root, const std::string& path) {
+    if (path.empty()) return false;
+    const fs::path p = root / path;
+    std::error_code ec;
+    if (fs::is_regular_file(p.string() + ".json", ec)) return true;
+    if (!fs::is_directory(p.parent_path(), ec)) return false;
+    for (const auto& e : fs::directory_iterator(p.parent_path(), ec))
+        if (e.is_regular_file() && e.path().stem() == p.filename()) return true;
+    return false;
+}
+
+// boxCount of the TM_BoxManager component anywhere in a template tree.
+std::optional<int> find_box_count(const json& j) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "TM_BoxManager" && it->is_object() && it->contains("boxCount") &&
+                (*it)["boxCount"].is_number_integer())
+                return (*it)["boxCount"].get<int>();
+            if (auto n = find_box_count(*it)) return n;
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            if (auto n = find_box_count(e)) return n;
+    }
+    return std::nullopt;
+}
+
+class Validator {
+public:
+    Validator(std::ostream& out, fs::path root, ValidateOptions opt) : r_{out}, root_(std::move(root)), opt_(opt) {}
+
+    int run() {
+        levels_ = load_table<LevelConfig>(root_, "LevelConfig", r_);
+        models_ = load_table<ModelConfig>(root_, "ModelConfig", r_);
+        load_table<ShopConfig>(root_, "ShopConfig", r_);
+        load_table<SignInConfig>(root_, "SignInConfig", r_);
+        names_ = load_table<NameConfig>(root_, "NameConfig", r_);
+        hands_ = load_table<HandConfig>(root_, "HandConfig", r_);
+        newbies_ = load_table<NewbieConfig>(root_, "NewbieConfig", r_);
+        cabinets_ = load_table<CabinetConfig>(root_, "CabinetConfig", r_);
+        if (models_.ok) check_models();
+        if (cabinets_.ok) check_cabinets();
+        if (levels_.ok) check_levels();
+        if (newbies_.ok) check_tutorial();
+        if (names_.ok && names_.value.names.empty()) r_.error(names_.name, {0, 0}, "no names for the rank list");
+        if (hands_.ok) check_hands();
+        check_languages();
+        r_.out << "data check: " << r_.errors << " error(s), " << r_.warnings << " warning(s)\n";
+        return r_.errors > 0 ? 1 : 0;
+    }
+
+private:
+    Report r_;
+    fs::path root_;
+    ValidateOptions opt_;
+    Table<LevelConfig> levels_;
+    Table<ModelConfig> models_;
+    Table<NameConfig> names_;
+    Table<HandConfig> hands_;
+    Table<NewbieConfig> newbies_;
+    Table<CabinetConfig> cabinets_;
+    std::map<int, int> boxesOfCabinet_;  // cabinet id -> boxes in the whole cabinet (when known)
+
+    void missing_template(const std::string& file, std::pair<int, int> pos, const std::string& msg) {
+        if (opt_.missingTemplateIsError) r_.error(file, pos, msg);
+        else r_.warning(file, pos, msg);
+    }
+
+    const ModelData* model(int id) const {
+        for (const auto& m : models_.value.model)
+            if (m.id == id) return &m;
+        return nullptr;
+    }
+    const CabinetData* cabinet(int id) const {
+        for (const auto& c : cabinets_.value.cabinets)
+            if (c.id == id) return &c;
+        return nullptr;
+    }
+
+    void check_models() {
+        const auto& list = models_.value.model;
+        if (list.empty()) r_.error(models_.name, {0, 0}, "no goods models under \"model\"");
+        std::set<int> seen;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& m = list[i];
+            const auto pos = models_.pos("model", i);
+            const std::string what = "model " + std::to_string(m.id);
+            if (m.id == -1) r_.error(models_.name, pos, "model id -1 is reserved for an empty slot");
+            if (!seen.insert(m.id).second) r_.error(models_.name, pos, what + ": duplicate id");
+            if (!parse_int(m.type)) r_.error(models_.name, pos, what + ": type \"" + m.type + "\" is not an integer");
+            if (!resource_exists(root_, m.prefab))
+                missing_template(models_.name, pos, what + ": template \"" + m.prefab + "\" not found");
+        }
+    }
+
+    void check_cabinets() {
+        const auto& list = cabinets_.value.cabinets;
+        if (list.empty()) r_.error(cabinets_.name, {0, 0}, "no cabinets under \"cabinets\"");
+        std::set<int> seen;
+        const json* raw = cabinets_.raw.contains("cabinets") ? &cabinets_.raw["cabinets"] : nullptr;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& c = list[i];
+            const auto pos = cabinets_.pos("cabinets", i);
+            const std::string what = "cabinet " + std::to_string(c.id);
+            if (!seen.insert(c.id).second) r_.error(cabinets_.name, pos, what + ": duplicate id");
+            if (c.layerNum < 1) r_.error(cabinets_.name, pos, what + ": layerNum must be at least 1");
+            if (c.boxHeight <= 0) r_.error(cabinets_.name, pos, what + ": boxHeight must be above 0");
+            if (c.cameraSize <= 0 || c.cameraSize >= 180)
+                r_.error(cabinets_.name, pos, what + ": cameraSize must be a field of view in (0, 180) degrees");
+            if (c.cameraDistance >= 0)
+                r_.error(cabinets_.name, pos, what + ": cameraDistance must be negative (the camera looks toward +z)");
+            // Boxes per layer: the layer template's TM_BoxManager.boxCount, else the table's boxesPerLayer.
+            std::optional<int> perLayer;
+            if (raw && i < raw->size() && (*raw)[i].contains("boxesPerLayer") &&
+                (*raw)[i]["boxesPerLayer"].is_number_integer())
+                perLayer = (*raw)[i]["boxesPerLayer"].get<int>();
+            if (!resource_exists(root_, c.prefabPath)) {
+                missing_template(cabinets_.name, pos, what + ": layer template \"" + c.prefabPath + "\" not found");
+            } else if (auto text = read_file(root_ / (c.prefabPath + ".json"))) {
+                json tpl;
+                DataError err;
+                if (!GameTools::parse(*text, c.prefabPath + ".json", tpl, err)) {
+                    r_.error(err.file, {err.line, err.column}, err.message);
+                } else if (auto n = find_box_count(tpl)) {
+                    if (perLayer && *perLayer != *n)
+                        r_.error(cabinets_.name, pos,
+                                 what + ": boxesPerLayer " + std::to_string(*perLayer) + " but template \"" +
+                                     c.prefabPath + "\" has boxCount " + std::to_string(*n));
+                    perLayer = n;
+                }
+            }
+            if (perLayer && *perLayer >= 1 && c.layerNum >= 1) boxesOfCabinet_[c.id] = *perLayer * c.layerNum;
+            else r_.warning(cabinets_.name, pos, what + ": boxes per layer unknown; box counts not checked");
+        }
+    }
+
+    void check_levels() {
+        const auto& list = levels_.value.levels;
+        const int n = static_cast<int>(list.size());
+        if (n == 0) r_.error(levels_.name, {0, 0}, "no levels under \"levels\"");
+        std::set<int> numbers;
+        // Model ids random layouts can draw (category 0 is never drawn).
+        int randomIds = 0;
+        for (const auto& m : models_.value.model)
+            if (auto t = parse_int(m.type); t && *t != 0) ++randomIds;
+        for (int i = 0; i < n; ++i) {
+            const auto& l = list[i];
+            const auto pos = levels_.pos("levels", i);
+            const std::string what = "level " + std::to_string(l.level);
+            if (l.level < 1 || l.level > n) r_.error(levels_.name, pos, what + ": number outside 1.." + std::to_string(n));
+            else if (!numbers.insert(l.level).second) r_.error(levels_.name, pos, what + ": duplicate level number");
+            if (l.levelTime <= 0) r_.error(levels_.name, pos, what + ": levelTime must be above 0");
+            if (l.boardNum < 0) r_.error(levels_.name, pos, what + ": boardNum must not be negative");
+            if (l.type != 0 && l.type != 1 && l.type != 10)
+                r_.error(levels_.name, pos, what + ": type " + std::to_string(l.type) + " builds no models (use 0, 1 or 10)");
+            if (l.type == 1 && l.level != 1)
+                r_.error(levels_.name, pos, what + ": type 1 is only built on level 1");
+            const CabinetData* cab = cabinet(l.cabinetID);
+            if (cabinets_.ok && !cab)
+                r_.error(levels_.name, pos, what + ": cabinetID " + std::to_string(l.cabinetID) + " names no cabinet");
+            std::optional<int> boxes;
+            if (cab && boxesOfCabinet_.count(cab->id)) boxes = boxesOfCabinet_[cab->id];
+            if (l.type == 0 || l.type == 1) check_layout(l, pos, boxes);
+            if (l.type == 10 && boxes) {
+                if (randomIds == 0) r_.error(levels_.name, pos, what + ": random layout but no model outside category 0");
+                const int free = 3 * std::max(0, *boxes - randomIds) + l.boardNum;
+                if (free < 1) r_.error(levels_.name, pos, what + ": every box starts full and there is no board; it cannot be solved");
+            }
+        }
+        for (int k = 1; k <= n; ++k)
+            if (!numbers.count(k)) r_.error(levels_.name, {0, 0}, "level " + std::to_string(k) + " is missing: levels must run 1.." + std::to_string(n) + " without gaps");
+    }
+
+    // Fixed (type 0) and explicit (type 1) layouts: ids parse, name models, and leave the level solvable:
+    // every model comes in threes and at least one slot or board is free to move through.
+    void check_layout(const LevelData& l, std::pair<int, int> pos, std::optional<int> boxes) {
+        const std::string what = "level " + std::to_string(l.level);
+        std::vector<int> ids;
+        for (const auto& part : split(l.modelIDs, '/')) {
+            auto id = parse_int(part);
+            if (!id) {
+                r_.error(levels_.name, pos, what + ": modelIDs entry \"" + part + "\" is not an integer");
+                return;
+            }
+            if (*id != -1 && models_.ok && !model(*id))
+                r_.error(levels_.name, pos, what + ": model id " + std::to_string(*id) + " names no model");
+            ids.push_back(*id);
+        }
+        if (!boxes) return;
+        std::map<int, int> count;
+        int freeSlots = l.boardNum;
+        if (l.type == 0) {
+            const int used = std::min<int>(*boxes, static_cast<int>(ids.size()));
+            if (static_cast<int>(ids.size()) > *boxes)
+                r_.warning(levels_.name, pos, what + ": " + std::to_string(ids.size()) + " ids for " + std::to_string(*boxes) + " boxes; the extra ones are ignored");
+            for (int k = 0; k < used; ++k) {
+                if (ids[k] == -1) freeSlots += 3;
+                else count[ids[k]] += 3;
+            }
+            freeSlots += 3 * (*boxes - used);
+        } else {
+            if (static_cast<int>(ids.size()) < 3 * *boxes) {
+                r_.error(levels_.name, pos, what + ": " + std::to_string(ids.size()) + " entries do not cover " + std::to_string(*boxes) + " boxes (3 per box)");
+                return;
+            }
+            for (int k = 0; k < 3 * *boxes; ++k) {
+                if (ids[k] == -1) ++freeSlots;
+                else ++count[ids[k]];
+            }
+            for (const auto& [id, c] : count)
+                if (c % 3 != 0)
+                    r_.error(levels_.name, pos, what + ": model " + std::to_string(id) + " appears " + std::to_string(c) + " times; models must come in threes");
+        }
+        if (count.empty()) r_.error(levels_.name, pos, what + ": no models");
+        if (freeSlots < 1) r_.error(levels_.name, pos, what + ": no free slot or board to move through; it cannot be solved");
+    }
+
+    // Plays the tutorial on level 1's explicit layout: every step must point at something it can do.
+    void check_tutorial() {
+        const auto& steps = newbies_.value.newbies;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].id != static_cast<int>(i) + 1)
+                r_.error(newbies_.name, newbies_.pos("newbies", i),
+                         "step id " + std::to_string(steps[i].id) + " where " + std::to_string(i + 1) + " belongs: ids must run 1, 2, 3 ...");
+        if (steps.empty() || !levels_.ok) return;
+        const LevelData* lvl = nullptr;
+        for (const auto& l : levels_.value.levels)
+            if (l.level == 1) lvl = &l;
+        if (!lvl || lvl->type != 1) {
+            r_.error(newbies_.name, {0, 0}, "the tutorial runs on level 1, which is not of type 1");
+            return;
+        }
+        const CabinetData* cab = cabinet(lvl->cabinetID);
+        if (!cab || !boxesOfCabinet_.count(cab->id)) return;
+        const int nBoxes = boxesOfCabinet_[cab->id];
+        std::vector<std::array<int, 3>> box(nBoxes, {-1, -1, -1});
+        std::vector<bool> complete(nBoxes, false);
+        std::vector<int> board(std::max(0, lvl->boardNum), -1);
+        auto ids = split(lvl->modelIDs, '/');
+        auto add = [&](int b, int id) {
+            for (int& s : box[b])
+                if (s == -1) {
+                    s = id;
+                    break;
+                }
+            complete[b] = box[b][0] != -1 && box[b][0] == box[b][1] && box[b][1] == box[b][2];
+        };
+        for (int k = 0; k < nBoxes && 3 * k + 2 < static_cast<int>(ids.size()); ++k)
+            for (int s = 0; s < 3; ++s)
+                if (auto id = parse_int(ids[3 * k + s]); id && *id != -1) add(k, *id);
+        int held = -1;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto& st = steps[i];
+            const auto pos = newbies_.pos("newbies", i);
+            auto fail = [&](const std::string& m) { r_.error(newbies_.name, pos, "step " + std::to_string(st.id) + ": " + m); };
+            const bool boxOk = st.boxID_01 >= 0 && st.boxID_01 < nBoxes && st.modelIndex_01 >= 0 && st.modelIndex_01 < 3;
+            const bool boardOk = st.boardID_2 >= 0 && st.boardID_2 < static_cast<int>(board.size());
+            switch (st.type) {
+                case 0:
+                    if (!boxOk) return fail("box " + std::to_string(st.boxID_01) + " slot " + std::to_string(st.modelIndex_01) + " is not on level 1");
+                    if (held != -1) return fail("takes a model while one is held");
+                    if (complete[st.boxID_01]) return fail("takes from a complete box");
+                    if (box[st.boxID_01][st.modelIndex_01] == -1) return fail("points at an empty slot");
+                    held = box[st.boxID_01][st.modelIndex_01];
+                    box[st.boxID_01][st.modelIndex_01] = -1;
+                    break;
+                case 1: {
+                    if (!boxOk) return fail("box " + std::to_string(st.boxID_01) + " slot " + std::to_string(st.modelIndex_01) + " is not on level 1");
+                    if (held == -1) return fail("drops into a box with nothing held");
+                    const auto& b = box[st.boxID_01];
+                    if (complete[st.boxID_01] || (b[0] != -1 && b[1] != -1 && b[2] != -1))
+                        return fail("drops into a full box, which refuses it");
+                    add(st.boxID_01, held);
+                    held = -1;
+                    break;
+                }
+                case 2:
+                    if (!boardOk) return fail("board " + std::to_string(st.boardID_2) + " is not on level 1");
+                    if (held == -1) return fail("parks with nothing held");
+                    if (board[st.boardID_2] != -1) return fail("parks on an occupied board");
+                    board[st.boardID_2] = held;
+                    held = -1;
+                    break;
+                case 3: {
+                    if (!boxOk) return fail("box " + std::to_string(st.boxID_01) + " slot " + std::to_string(st.modelIndex_01) + " is not on level 1");
+                    auto parts = split(st.rotateRange_3, '/');
+                    auto lo = parts.size() == 2 ? parse_int(parts[0]) : std::nullopt;
+                    auto hi = parts.size() == 2 ? parse_int(parts[1]) : std::nullopt;
+                    if (!lo || !hi || *lo < 0 || *hi > 360 || *lo > *hi)
+                        return fail("rotateRange_3 \"" + st.rotateRange_3 + "\" must be min/max degrees within 0..360");
+                    break;
+                }
+                case 4:
+                    if (!boardOk) return fail("board " + std::to_string(st.boardID_2) + " is not on level 1");
+                    if (held != -1) return fail("takes from a board while a model is held");
+                    if (board[st.boardID_2] == -1) return fail("takes from an empty board");
+                    held = board[st.boardID_2];
+                    board[st.boardID_2] = -1;
+                    break;
+                default: return fail("type " + std::to_string(st.type) + " is not a step kind (0 to 4)");
+            }
+        }
+    }
+
+    void check_hands() {
+        const auto& list = hands_.value.hands;
+        if (list.empty()) r_.error(hands_.name, {0, 0}, "no avatars for the rank list");
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!resource_exists(root_, list[i].sprite))
+                missing_template(hands_.name, hands_.pos("hands", i), "avatar \"" + list[i].sprite + "\" not found");
+    }
+
+    // Language files: key=value lines split at the first "=", nothing trimmed; every file has every key.
+    void check_languages() {
+        std::error_code ec;
+        if (!fs::is_directory(root_ / "Language", ec)) return;
+        std::map<std::string, std::set<std::string>> keys;  // file -> keys
+        for (const char* lang : kLanguages) {
+            const std::string name = std::string("Language/") + lang + ".txt";
+            auto text = read_file(root_ / name);
+            if (!text) {
+                r_.error(name, {0, 0}, "language file not found");
+                continue;
+            }
+            auto lines = split(*text, '\n');
+            if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the final line feed
+            auto& ks = keys[name];
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const auto& ln = lines[i];
+                const std::pair<int, int> pos{static_cast<int>(i) + 1, 1};
+                const auto eq = ln.find('=');
+                if (eq == std::string::npos) {
+                    r_.error(name, pos, "line has no \"=\" (lines are key=value)");
+                    continue;
+                }
+                if (!ln.empty() && ln.back() == '\r') r_.error(name, pos, "line ends with a carriage return, which becomes part of the text");
+                const std::string key = ln.substr(0, eq);
+                if (key.empty()) r_.error(name, pos, "empty key");
+                else if (!ks.insert(key).second) r_.warning(name, pos, "key \"" + key + "\" repeated; the later value wins");
+            }
+        }
+        std::map<std::string, std::string> owner;  // key -> first file that has it
+        for (const auto& [file, ks] : keys)
+            for (const auto& k : ks) owner.emplace(k, file);
+        for (const auto& [file, ks] : keys)
+            for (const auto& [k, from] : owner)
+                if (!ks.count(k)) r_.error(file, {0, 0}, "key \"" + k + "\" missing (present in " + from + ")");
+    }
+};
+
+}  // namespace
+
+int ValidateData(std::ostream& out) { return ValidateData(out, eng::Resources::root()); }
+
+int ValidateData(std::ostream& out, const fs::path& assetsRoot, ValidateOptions options) {
+    return Validator(out, assetsRoot, options).run();
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Checks the shipped data before it reaches a player: the eight configuration tables, their cross
+// references, the fill rules' needs, the tutorial against level 1, and the language files.
+// One line per problem ("error: file:line:column: message" or "warning: ..."), then a summary line.
+#include <filesystem>
+#include <ostream>
+
+struct ValidateOptions {
+    // Templates and pictures named by the tables (models, cabinet layers, avatars). A missing one is a
+    // warning while the scene templates are still being authored; set true to make it an error.
+    bool missingTemplateIsError = false;
+};
+
+// Validates the data under the engine's assets folder. Returns 0 when there is no error, 1 otherwise.
+int ValidateData(std::ostream& out);
+int ValidateData(std::ostream& out, const std::filesystem::path& assetsRoot, ValidateOptions options = {});

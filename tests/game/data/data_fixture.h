@@ -1,0 +1,59 @@
+#pragma once
+// Shared set-up for the game data tests: a fresh preferences store in a temporary folder, a set clock,
+// and the balance switches back at their shipped values.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/assets/resources.h"
+#include "engine/core/clock.h"
+#include "engine/prefs/prefs.h"
+#include "game/data/static_data.h"
+#include "game/data/user_data.h"
+
+namespace fs = std::filesystem;
+
+inline fs::path make_temp_dir(const std::string& tag) {
+    const char* base = std::getenv("CS_TEST_TMP");
+    fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
+    std::string pattern = (root / ("cs-data-" + tag + "-XXXXXX")).string();
+    char* made = mkdtemp(pattern.data());
+    return made ? fs::path(made) : root;
+}
+
+inline fs::path shipped_assets() {
+    const char* env = std::getenv("CS_ASSETS_DIR");
+    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
+}
+
+inline eng::DateTime at(const char* text) { return *eng::DateTime::parse(text, "yyyy-MM-dd HH:mm:ss"); }
+
+class DataTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::unique_ptr<eng::PrefsStore> store;
+
+    void SetUp() override {
+        dir = make_temp_dir("store");
+        store = std::make_unique<eng::PrefsStore>();
+        ASSERT_TRUE(store->open(dir / "prefs.db"));
+        UserData::SetStore(store.get());
+        UserData::events = {};
+        eng::Resources::set_root(shipped_assets());
+        eng::clock().set(at("2024-03-07 10:00:00"));
+        StaticData::deleteall = 0;
+        StaticData::lastRandomLevel = -1;
+    }
+    void TearDown() override {
+        UserData::SetStore(nullptr);
+        UserData::events = {};
+        store.reset();
+        eng::clock().use_system_time();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void setClock(const char* text) { eng::clock().set(at(text)); }
+};
