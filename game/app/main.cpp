@@ -1,2 +1,21 @@
-#include <cstdio>
-int main() { std::puts("cabinet-sort: starting"); return 0; }
+// cabinet-sort: the game, its headless automation mode and the data validator.
+#include <iostream>
+
+#include "engine/assets/resources.h"
+#include "game/app/game_app.h"
+#include "game/app/options.h"
+#include "game/data/data_validator.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = cs::parse_options(argc, argv, &error);
+    if (!options) {
+        if (!error.empty()) std::cerr << "cabinet-sort: " << error << "\n";
+        std::cerr << cs::usage();
+        return error.empty() ? 0 : 2;
+    }
+    if (!options->assets_dir.empty()) eng::Resources::set_root(options->assets_dir);
+    if (options->command == "validate") return ValidateData(std::cout);
+    cs::GameApp game(*options);
+    return game.run();
+}

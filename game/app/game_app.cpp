@@ -1,0 +1,213 @@
+#include "game/app/game_app.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "engine/assets/resources.h"
+#include "engine/core/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/platform/gl_context.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "game/app/game_scene.h"
+#include "tools/driver/driver.h"
+
+namespace cs {
+namespace {
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+GameApp::GameApp(Options options) : options_(std::move(options)) {
+    eng::Driver::Host host;
+    host.step_frame = [this] { step_frame(); };
+    host.restart = [this] {
+        stop_game();
+        std::string error;
+        if (!start_game(&error)) throw eng::DriverError("restart failed: " + error);
+    };
+    host.prefs = [this] { return prefs_.get(); };
+    driver_ = std::make_unique<eng::Driver>(std::move(host));
+    driver_->add_command("screenshot", 1, 1, [this](const eng::Driver::Args& a, std::ostream&) {
+        std::string error;
+        if (!screenshot(a[0], &error)) throw eng::DriverError(error);
+    });
+    RegisterGameDriverCommands(*this);
+}
+
+GameApp::~GameApp() {
+    stop_game();
+    renderer_.reset();
+    offscreen_.reset();
+    window_.reset();
+}
+
+bool GameApp::start_game(std::string* error) {
+    if (!options_.assets_dir.empty()) eng::Resources::set_root(options_.assets_dir);
+    eng::app().reset();
+    eng::app().headless = options_.headless;
+    eng::input().reset();
+    if (options_.seed) eng::random().seed(*options_.seed);
+    if (options_.clock && !eng::clock().is_set()) eng::clock().set(*options_.clock);
+    if (options_.headless || !window_) {
+        eng::screen().width = options_.screen_width;
+        eng::screen().height = options_.screen_height;
+    }
+
+    // The preferences store lives in the data directory; it is flushed on pause and on quit.
+    prefs_ = std::make_unique<eng::PrefsStore>();
+    std::string report;
+    const std::filesystem::path file = std::filesystem::path(options_.data_dir) / "prefs.db";
+    if (!prefs_->open(file, &report)) {
+        *error = "cannot open the preferences store " + file.string() + (report.empty() ? "" : ": " + report);
+        return false;
+    }
+    eng::app().add_hook(eng::Phase::EndFrame, [this] { prefs_->end_frame(); });
+    eng::app().add_pause_listener([this](bool paused) {
+        if (paused) prefs_->flush();
+    });
+
+    if (!BuildGameScene(*this, error)) return false;
+    game_running_ = true;
+    return true;
+}
+
+void GameApp::stop_game() {
+    if (!game_running_ && !prefs_) return;
+    eng::scene().clear();
+    eng::app().reset();
+    if (prefs_) prefs_->flush();
+    prefs_.reset();
+    game_running_ = false;
+}
+
+void GameApp::step_frame() {
+    if (window_) {
+        window_->poll_events();
+        for (const auto& e : window_->pointer_events()) eng::input().queue(e);
+        const glm::ivec2 fb = window_->framebuffer_size();
+        eng::screen().width = fb.x;
+        eng::screen().height = fb.y;
+        const double t = now_seconds();
+        const double dt = last_frame_time_ > 0 ? t - last_frame_time_ : 1.0 / 60;
+        last_frame_time_ = t;
+        // A script in the window still runs at the fixed 1/60 s step, so runs are repeatable.
+        eng::app().frame(options_.script.empty() ? dt : 1.0 / 60);
+        render();
+        window_->swap_buffers();
+        if (window_->close_requested()) driver_->execute("quit", std::cout);
+        return;
+    }
+    eng::app().frame(1.0 / 60);
+    if (offscreen_) render();
+}
+
+void GameApp::render() {
+    if (!renderer_) return;
+    const int w = eng::screen().width, h = eng::screen().height;
+    eng::Camera* cam = eng::Camera::main();
+    renderer_->begin_frame(w, h, cam ? cam->clear_color : glm::vec4(0.1f, 0.1f, 0.12f, 1));
+    RenderGameFrame(*renderer_, w, h);
+    renderer_->end_frame();
+}
+
+bool GameApp::ensure_offscreen(std::string* error) {
+    if (offscreen_) return true;
+    offscreen_ = eng::OffscreenContext::create(eng::screen().width, eng::screen().height, error);
+    if (!offscreen_) return false;
+    renderer_ = eng::create_gl_renderer(error);
+    if (!renderer_) {
+        offscreen_.reset();
+        return false;
+    }
+    renderer_->set_target_framebuffer(offscreen_->framebuffer());
+    return true;
+}
+
+bool GameApp::screenshot(const std::string& path, std::string* error) {
+    if (window_) {
+        const glm::ivec2 fb = window_->framebuffer_size();
+        render();
+        std::vector<uint8_t> px = renderer_->read_pixels(0, 0, fb.x, fb.y);
+        if (!eng::write_png(path, fb.x, fb.y, px.data(), true)) {
+            *error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+    if (!ensure_offscreen(error)) {
+        *error = "screenshot needs an off-screen GL context: " + *error;
+        return false;
+    }
+    if (offscreen_->width() != eng::screen().width || offscreen_->height() != eng::screen().height)
+        offscreen_->resize(eng::screen().width, eng::screen().height);
+    render();
+    if (!offscreen_->screenshot(path)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+int GameApp::run_script() {
+    if (options_.script == "-") return driver_->run(std::cin, std::cout, std::cerr);
+    std::ifstream in(options_.script);
+    if (!in) {
+        std::cerr << "cannot read script " << options_.script << "\n";
+        return 1;
+    }
+    return driver_->run(in, std::cout, std::cerr);
+}
+
+int GameApp::run_window() {
+    while (!driver_->quit_requested()) step_frame();
+    return 0;
+}
+
+int GameApp::run() {
+    if (!options_.headless) {
+        std::string error;
+        window_ = eng::Window::create(eng::WindowConfig{}, &error);
+        if (!window_) {
+            std::cerr
+                << "cabinet-sort: " << error << "\n"
+                << "  With no display, run under Xvfb: xvfb-run -s \"-screen 0 1080x1920x24\" ./run.sh\n"
+                << "  or headless: ./run.sh --headless --data-dir DIR --script FILE\n";
+            return 1;
+        }
+        renderer_ = eng::create_gl_renderer(&error);
+        if (!renderer_) {
+            std::cerr << "cabinet-sort: " << error << "\n";
+            return 1;
+        }
+        window_->set_pause_callback([](bool paused) { eng::app().set_paused(paused); });
+        const glm::ivec2 fb = window_->framebuffer_size();
+        eng::screen().width = fb.x;
+        eng::screen().height = fb.y;
+    } else {
+        renderer_ = eng::create_headless_renderer();
+    }
+    std::string error;
+    if (!start_game(&error)) {
+        std::cerr << "cabinet-sort: " << error << "\n";
+        return 1;
+    }
+    const int code = !options_.script.empty() ? run_script() : options_.headless ? 0 : run_window();
+    stop_game();
+    return code;
+}
+
+}  // namespace cs

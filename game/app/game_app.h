@@ -1,0 +1,57 @@
+#pragma once
+// The game process: options, the preferences store, the window or headless loop, the renderer and the
+// automation driver. start_game()/stop_game() build and tear down the game scene so that `restart` (and
+// tests) can run the game again on the same data directory.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/options.h"
+
+namespace eng {
+class Driver;
+class OffscreenContext;
+class PrefsStore;
+class Renderer;
+class Window;
+}  // namespace eng
+
+namespace cs {
+
+class GameApp {
+public:
+    explicit GameApp(Options options);
+    ~GameApp();
+
+    // Runs the whole program (window, headless script, or validator); returns the exit code.
+    int run();
+
+    // Game lifetime, used by run() and by the driver's restart.
+    bool start_game(std::string* error);
+    void stop_game();
+    void step_frame();
+
+    eng::PrefsStore* prefs() const { return prefs_.get(); }
+    eng::Driver& driver() { return *driver_; }
+    const Options& options() const { return options_; }
+    // Writes a PNG of the current frame (window, or an off-screen context made on first use).
+    bool screenshot(const std::string& path, std::string* error);
+
+private:
+    int run_script();
+    int run_window();
+    void render();
+    bool ensure_offscreen(std::string* error);
+
+    Options options_;
+    std::unique_ptr<eng::PrefsStore> prefs_;
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::OffscreenContext> offscreen_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<eng::Driver> driver_;
+    bool game_running_ = false;
+    double last_frame_time_ = 0;
+};
+
+}  // namespace cs

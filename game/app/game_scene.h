@@ -1,0 +1,23 @@
+#pragma once
+// The game scene: which objects exist, in the start-up order the game relies on, and what the driver
+// can ask of them. Kept apart from GameApp so the process plumbing and the game's wiring stay separate.
+#include <string>
+
+namespace eng {
+class Renderer;
+}
+
+namespace cs {
+
+class GameApp;
+
+// Registers every component type that templates may name (engine and game).
+void RegisterComponents();
+// Builds the scene for a new game run. False with *error when start-up cannot go on (bad tables).
+bool BuildGameScene(GameApp& app, std::string* error);
+// Draws the 3D scene and the interface.
+void RenderGameFrame(eng::Renderer& renderer, int width, int height);
+// Adds the game's commands and state fields to the driver.
+void RegisterGameDriverCommands(GameApp& app);
+
+}  // namespace cs

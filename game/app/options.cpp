@@ -1,0 +1,79 @@
+#include "game/app/options.h"
+
+#include <cstdlib>
+
+namespace cs {
+
+std::string usage() {
+    return "usage: cabinet-sort [validate] [--headless] [--showcase] [--data-dir DIR] [--assets-dir DIR]\n"
+           "                    [--seed N] [--screen WxH] [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
+           "                    [--device-language NAME] [--script FILE|-]\n";
+}
+
+std::string default_data_dir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/cabinet-sort";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/cabinet-sort";
+    return "cabinet-sort-data";
+}
+
+std::optional<Options> parse_options(int argc, char** argv, std::string* error) {
+    Options o;
+    o.data_dir = default_data_dir();
+    auto fail = [&](const std::string& msg) -> std::optional<Options> {
+        *error = msg;
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "validate" && i == 1) {
+            o.command = "validate";
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--showcase") {
+            o.showcase = true;
+        } else if (a == "--data-dir") {
+            if (!value(&o.data_dir) || o.data_dir.empty()) return fail("--data-dir needs a folder");
+        } else if (a == "--assets-dir") {
+            if (!value(&o.assets_dir)) return fail("--assets-dir needs a folder");
+        } else if (a == "--seed") {
+            if (!value(&v)) return fail("--seed needs a number");
+            char* end = nullptr;
+            const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end) return fail("--seed needs a whole number, got '" + v + "'");
+            o.seed = s;
+        } else if (a == "--screen") {
+            if (!value(&v)) return fail("--screen needs WxH");
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 ||
+                w > 16384 || h > 16384)
+                return fail("--screen needs WxH (for example 1080x1920), got '" + v + "'");
+            o.screen_width = w;
+            o.screen_height = h;
+            o.screen_given = true;
+        } else if (a == "--clock") {
+            if (!value(&v)) return fail("--clock needs \"yyyy-MM-dd HH:mm:ss\"");
+            auto t = eng::DateTime::parse(v, "yyyy-MM-dd HH:mm:ss");
+            if (!t) return fail("--clock needs \"yyyy-MM-dd HH:mm:ss\", got '" + v + "'");
+            o.clock = *t;
+        } else if (a == "--device-language") {
+            if (!value(&o.device_language))
+                return fail("--device-language needs a name (for example German)");
+        } else if (a == "--script") {
+            if (!value(&o.script) || o.script.empty()) return fail("--script needs a file or -");
+        } else if (a == "--help" || a == "-h") {
+            return fail("");
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    return o;
+}
+
+}  // namespace cs

@@ -1,0 +1,29 @@
+#pragma once
+// Command line of the cabinet-sort executable.
+#include <optional>
+#include <string>
+
+#include "engine/core/clock.h"
+
+namespace cs {
+
+struct Options {
+    std::string command;  // "" (play), "validate"
+    bool headless = false;
+    bool showcase = false;
+    std::string data_dir;  // default $XDG_DATA_HOME/cabinet-sort (or ~/.local/share/cabinet-sort)
+    std::string assets_dir;
+    std::optional<unsigned long long> seed;
+    int screen_width = 1080, screen_height = 1920;  // headless screen; the window sets its own
+    bool screen_given = false;
+    std::optional<eng::DateTime> clock;
+    std::string device_language;
+    std::string script;  // file, or "-" for standard input
+};
+
+// Parses argv; on a bad command line returns nullopt and fills *error with a one-line reason.
+std::optional<Options> parse_options(int argc, char** argv, std::string* error);
+std::string usage();
+std::string default_data_dir();
+
+}  // namespace cs
