@@ -5,6 +5,7 @@
 #include "engine/audio/synth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
