@@ -140,7 +140,9 @@ OffscreenContext::~OffscreenContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
-    eglTerminate(display_);
+    eglReleaseThread();
+    // No eglTerminate: Mesa unloads its driver there and loses track of a few of its own allocations,
+    // which the leak checker then reports against us. The display is reused by the next create.
 }
 
 void OffscreenContext::make_current() {

@@ -11,7 +11,7 @@
 namespace eng {
 
 class OffscreenContext {
-  public:
+public:
     // Creates the context, makes it current and allocates a width×height colour + depth framebuffer.
     // Returns null and fills *error when no EGL display or GLES 3 context can be had.
     static std::unique_ptr<OffscreenContext> create(int width, int height, std::string* error);
@@ -33,7 +33,7 @@ class OffscreenContext {
     // Writes the framebuffer as a top-down PNG. False (and a log line) when the file cannot be written.
     bool screenshot(const std::string& path) const;
 
-  private:
+private:
     OffscreenContext() = default;
     bool init(int width, int height, std::string* error);
     void create_storage();

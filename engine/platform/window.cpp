@@ -137,18 +137,18 @@ void Window::on_mouse_button(GLFWwindow* w, int button, int action, int) {
     if (action == GLFW_PRESS) {
         win->pointer_.down = true;
         win->pointer_.pressed = true;
-        win->events_.push_back({PointerPhase::Press, win->pointer_.position});
+        win->events_.push_back({PointerEvent::Kind::Press, win->pointer_.position});
     } else if (action == GLFW_RELEASE) {
         win->pointer_.down = false;
         win->pointer_.released = true;
-        win->events_.push_back({PointerPhase::Release, win->pointer_.position});
+        win->events_.push_back({PointerEvent::Kind::Release, win->pointer_.position});
     }
 }
 
 void Window::on_cursor(GLFWwindow* w, double x, double y) {
     Window* win = self(w);
     win->pointer_.position = win->to_framebuffer(x, y);
-    if (win->pointer_.down) win->events_.push_back({PointerPhase::Move, win->pointer_.position});
+    if (win->pointer_.down) win->events_.push_back({PointerEvent::Kind::Move, win->pointer_.position});
 }
 
 void Window::on_focus(GLFWwindow* w, int focused) {
@@ -158,7 +158,7 @@ void Window::on_focus(GLFWwindow* w, int focused) {
     if (!win->focused_ && win->pointer_.down) {
         win->pointer_.down = false;
         win->pointer_.released = true;
-        win->events_.push_back({PointerPhase::Release, win->pointer_.position});
+        win->events_.push_back({PointerEvent::Kind::Release, win->pointer_.position});
     }
     win->update_paused();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
+#include "engine/core/input.h"
 
 struct GLFWwindow;
 
@@ -22,13 +22,6 @@ struct WindowConfig {
     bool visible = true;
 };
 
-enum class PointerPhase { Press, Move, Release };
-
-struct PointerEvent {
-    PointerPhase phase;
-    glm::vec2 position;  // framebuffer pixels, origin bottom-left
-};
-
 struct PointerState {
     bool down = false;      // held now
     bool pressed = false;   // went down since the previous poll_events
@@ -37,7 +30,7 @@ struct PointerState {
 };
 
 class Window {
-  public:
+public:
     // Opens the window and makes its context current. Null and *error when there is no display, GLFW
     // cannot start, or no GLES 3.0 context can be created.
     static std::unique_ptr<Window> create(const WindowConfig& config, std::string* error);
@@ -59,6 +52,7 @@ class Window {
 
     const PointerState& pointer() const { return pointer_; }
     // Every pointer change since the last poll, in order: a press and release inside one frame both show.
+    // The frame loop hands them to Input::queue, which spreads them over frames.
     const std::vector<PointerEvent>& pointer_events() const { return events_; }
 
     // Called with true when the window loses focus or is iconified, false when it is back. Repeated
@@ -67,7 +61,7 @@ class Window {
 
     GLFWwindow* native() const { return window_; }
 
-  private:
+private:
     Window() = default;
     void update_paused();
     glm::vec2 to_framebuffer(double x, double y) const;

@@ -7,7 +7,7 @@
 namespace eng {
 
 class Camera : public Component {
-  public:
+public:
     float field_of_view = 60;  // vertical, degrees
     float near_clip = 0.3f;
     float far_clip = 1000;
@@ -29,7 +29,7 @@ class Camera : public Component {
     // Ray from the camera through a screen point.
     Ray screen_point_to_ray(const vec2& screen) const;
 
-  protected:
+protected:
     void on_enable() override;
     void on_disable() override;
 };

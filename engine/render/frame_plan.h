@@ -11,8 +11,7 @@
 #include <span>
 #include <vector>
 
-#include <glm/mat4x4.hpp>
-#include <glm/vec4.hpp>
+#include "engine/core/math.h"  // the engine-wide GLM configuration
 
 #include "engine/render/renderer.h"
 

@@ -8,6 +8,8 @@
 // ambient, a rim term and a small Blinn-Phong highlight. Outlines are inverted hulls pushed out in clip
 // space along welded (smooth) normals, so they keep a constant pixel width at any distance and show no
 // gaps at hard edges.
+#include "engine/render/renderer.h"
+
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 
 #include "engine/core/log.h"
 #include "engine/render/frame_plan.h"
-#include "engine/render/renderer.h"
 
 namespace eng {
 
@@ -283,7 +284,7 @@ std::vector<glm::vec3> welded_normals(const MeshData& data) {
 constexpr int kShadowSize = 2048;
 
 class GlRenderer final : public Renderer {
-  public:
+public:
     bool init(std::string* error);
     ~GlRenderer() override;
 
@@ -302,7 +303,7 @@ class GlRenderer final : public Renderer {
     std::vector<uint8_t> read_pixels(int x, int y, int width, int height) override;
     void set_target_framebuffer(uint32_t framebuffer) override { target_ = framebuffer; }
 
-  private:
+private:
     void draw_batches(const std::vector<Batch>& batches, bool honour_winding);
     void point_instances(uint32_t first);
     glm::mat4 fit_shadow(std::span<const DrawItem> items, glm::vec3 light_dir) const;
@@ -490,7 +491,7 @@ void GlRenderer::begin_frame(int width, int height, glm::vec4 clear_color) {
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
+    glClearColor(clear_color.x, clear_color.y, clear_color.z, clear_color.w);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

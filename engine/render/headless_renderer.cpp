@@ -11,7 +11,7 @@ namespace eng {
 namespace {
 
 class HeadlessRenderer final : public Renderer {
-  public:
+public:
     MeshId create_mesh(const MeshData& data) override {
         if (std::string why = data.validate(); !why.empty() || data.indices.empty()) {
             log_error("create_mesh: " + (why.empty() ? std::string("no triangles") : why));
@@ -67,13 +67,13 @@ class HeadlessRenderer final : public Renderer {
     std::vector<uint8_t> read_pixels(int, int, int width, int height) override {
         if (width <= 0 || height <= 0) return {};
         std::vector<uint8_t> out(size_t(width) * height * 4);
-        const uint8_t c[4] = {uint8_t(clear_.r * 255 + 0.5f), uint8_t(clear_.g * 255 + 0.5f),
-                              uint8_t(clear_.b * 255 + 0.5f), uint8_t(clear_.a * 255 + 0.5f)};
+        const uint8_t c[4] = {uint8_t(clear_.x * 255 + 0.5f), uint8_t(clear_.y * 255 + 0.5f),
+                              uint8_t(clear_.z * 255 + 0.5f), uint8_t(clear_.w * 255 + 0.5f)};
         for (size_t i = 0; i < out.size(); ++i) out[i] = c[i % 4];
         return out;
     }
 
-  private:
+private:
     std::unordered_map<MeshId, int> meshes_;  // id → triangle count
     std::unordered_map<TextureId, bool> textures_;
     MeshId next_mesh_ = 1;

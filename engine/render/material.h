@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include <glm/vec4.hpp>
+#include "engine/core/math.h"  // the engine-wide GLM configuration
 
 namespace eng {
 
 class Material {
-  public:
+public:
     Material() = default;
     explicit Material(glm::vec4 color) { set_color("_Color", color); }
 
@@ -38,11 +38,11 @@ class Material {
     glm::vec4 outline_color() const { return get_color("_OutlineColor", glm::vec4(0, 0, 0, 1)); }
     float gloss() const { return get_float("_Gloss", 0.3f); }
     float emission() const { return get_float("_Emission"); }
-    bool transparent() const { return color().a < 0.999f; }
+    bool transparent() const { return color().w < 0.999f; }
 
     bool operator==(const Material&) const = default;
 
-  private:
+private:
     template <class T>
     using Props = std::vector<std::pair<std::string, T>>;  // few entries: a flat list beats a map
 

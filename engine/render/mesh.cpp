@@ -68,8 +68,6 @@ namespace meshgen {
 
 namespace {
 
-constexpr float kPi = glm::pi<float>();
-
 void add_vertex(MeshData& m, glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
     m.positions.push_back(p);
     m.normals.push_back(n);

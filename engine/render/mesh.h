@@ -19,10 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include <glm/mat4x4.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
+#include "engine/core/math.h"  // the engine-wide GLM configuration
 
 namespace eng {
 

@@ -4,6 +4,11 @@
 
 namespace eng {
 
+uint64_t MeshCache::next_generation() {
+    static uint64_t counter = 0;  // main thread only, like all rendering
+    return ++counter;
+}
+
 MeshId MeshCache::get(std::string_view descriptor, std::string* error) {
     std::string key = normalize_descriptor(descriptor);
     if (auto it = meshes_.find(key); it != meshes_.end()) {
@@ -25,7 +30,10 @@ MeshId MeshCache::get(std::string_view descriptor, std::string* error) {
 
 MeshId MeshCache::put(std::string_view name, const MeshData& data) {
     std::string key(name);
-    if (auto it = meshes_.find(key); it != meshes_.end() && it->second) renderer_.destroy_mesh(it->second);
+    if (auto it = meshes_.find(key); it != meshes_.end() && it->second) {
+        renderer_.destroy_mesh(it->second);
+        generation_ = next_generation();  // holders of the old id must resolve again
+    }
     MeshId id = renderer_.create_mesh(data);
     meshes_[key] = id;
     return id;
@@ -35,6 +43,7 @@ void MeshCache::clear() {
     for (auto& [key, id] : meshes_)
         if (id) renderer_.destroy_mesh(id);
     meshes_.clear();
+    generation_ = next_generation();
 }
 
 }  // namespace eng

@@ -10,8 +10,8 @@
 namespace eng {
 
 class MeshCache {
-  public:
-    explicit MeshCache(Renderer& renderer) : renderer_(renderer) {}
+public:
+    explicit MeshCache(Renderer& renderer) : renderer_(renderer), generation_(next_generation()) {}
     ~MeshCache() { clear(); }
     MeshCache(const MeshCache&) = delete;
     MeshCache& operator=(const MeshCache&) = delete;
@@ -22,12 +22,17 @@ class MeshCache {
     // Registers a mesh built in code under a name, replacing (and freeing) an earlier one of that name.
     MeshId put(std::string_view name, const MeshData& data);
     size_t size() const { return meshes_.size(); }
-    // Frees every mesh.
+    // Frees every mesh; ids handed out before are void.
     void clear();
+    // Changes whenever ids handed out may have become void (after clear), so holders know to ask again.
+    // Unique across caches too: an id resolved through one cache is never taken for another's.
+    uint64_t generation() const { return generation_; }
 
-  private:
+private:
     Renderer& renderer_;
     std::unordered_map<std::string, MeshId> meshes_;  // normalised descriptor → mesh (0 for bad ones)
+    uint64_t generation_;
+    static uint64_t next_generation();
 };
 
 }  // namespace eng

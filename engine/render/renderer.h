@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
+#include "engine/core/math.h"  // the engine-wide GLM configuration
 
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -70,7 +68,7 @@ struct FrameStats {
 };
 
 class Renderer {
-  public:
+public:
     virtual ~Renderer() = default;
 
     // Uploads a mesh; 0 when the data is invalid (see MeshData::validate).
@@ -98,7 +96,7 @@ class Renderer {
     // Figures of the frame being drawn (after end_frame: of the frame just finished).
     const FrameStats& frame_stats() const { return stats_; }
 
-  protected:
+protected:
     FrameStats stats_;
 };
 

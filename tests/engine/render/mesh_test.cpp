@@ -1,20 +1,15 @@
 // Procedural meshes: shape, winding and the descriptor language.
+#include "engine/render/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/constants.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "engine/render/mesh.h"
 #include "engine/render/mesh_cache.h"
 
 namespace eng {
 namespace {
-
-constexpr float kPi = glm::pi<float>();
 
 // Signed volume by the divergence theorem: positive only when every triangle winds outward, and close to
 // the true volume only when the surface is closed.

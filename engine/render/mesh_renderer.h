@@ -1,0 +1,56 @@
+#pragma once
+// Scene side of rendering: MeshRenderer puts a procedural mesh with a material on an object, Light is the
+// scene's key light, and collect_draw_items walks the active renderers of the scene into DrawItems.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_cache.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+class Scene;
+
+class MeshRenderer : public Component {
+public:
+    Material material;         // "_Color", "_Outline", "_OutlineColor", ... (see material.h)
+    bool cast_shadows = true;  // boxes switch this per model (off on a board)
+    bool receive_shadows = true;
+
+    const std::string& mesh() const { return mesh_; }
+    // A mesh descriptor (mesh.h), resolved through the MeshCache on the next draw.
+    void set_mesh(std::string descriptor) {
+        mesh_ = std::move(descriptor);
+        resolved_ = 0;
+        resolved_generation_ = 0;
+    }
+    // The mesh id for this cache (0 when the descriptor is bad; reported once by the cache).
+    MeshId resolve(MeshCache& cache);
+
+private:
+    std::string mesh_;
+    MeshId resolved_ = 0;
+    uint64_t resolved_generation_ = 0;  // cache generation the id belongs to; 0 = not resolved
+};
+
+// A directional key light: it shines along its object's forward (+z) axis.
+class Light : public Component {
+public:
+    vec3 color{0.85f, 0.82f, 0.78f};
+    vec3 ambient{0.55f, 0.58f, 0.65f};  // sky
+    vec3 ground{0.32f, 0.29f, 0.27f};
+    vec3 rim{0.35f, 0.38f, 0.45f};
+    bool shadows = true;
+
+    DirectionalLight to_directional() const;
+};
+
+// Appends a DrawItem for every active, enabled MeshRenderer with a mesh, in hierarchy order (depth first,
+// roots in scene order). The items point at the renderers' materials: use them before the scene changes.
+void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out);
+// The first active Light of the scene, or the default light when there is none.
+DirectionalLight find_light(const Scene& scene);
+
+}  // namespace eng
