@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-AdvertOdd::AdvertOdd() {}
+#include "game/data/user_data.h"
+
+AdvertOdd::AdvertOdd() : recentLevel([] { return UserData::GetRecentLevel(); }) {}
 
 int AdvertOdd::RecentLevel() const {
     return recentLevel ? recentLevel() : 1;

@@ -14,7 +14,7 @@
 #include <functional>
 
 class AdvertOdd {
-  public:
+public:
     // Tuning, fixed at class initialisation.
     static constexpr float AD_IntersCoolTime = 40.0f;  // s of cool-down after an interstitial starts
     static constexpr float AD_ADTimeInterval = 35.0f;  // s of look-advert window per rewarded request
@@ -42,7 +42,7 @@ class AdvertOdd {
 
     // Seams filled by the advertising controller.
     std::function<void(int type)> showInterstitial;  // shows with presentation type; may refuse
-    std::function<int()> recentLevel;                // the save store's recent level
+    std::function<int()> recentLevel;                // UserData::GetRecentLevel unless replaced
 
     // Pacing state.
     float advertVar = 0;        // the accumulator
@@ -77,6 +77,6 @@ class AdvertOdd {
     // 0, 1 or 2: the band of a recent level (below 6, 6 to 9, 10 and above).
     static int GetBand(int level);
 
-  private:
+private:
     int RecentLevel() const;
 };
