@@ -52,6 +52,8 @@ class StatisticDataTest : public ::testing::Test {
         store_.reset();
     }
     void open_store() {
+        UserData::SetStore(nullptr);
+        store_.reset();  // closes (and flushes) the previous run's store first
         store_ = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store_->open(dir_ / "prefs.db"));
         UserData::SetStore(store_.get());
@@ -235,7 +237,6 @@ TEST_F(StatisticDataTest, FirstGameEventIsSentOncePerInstallationAcrossRestarts)
 
     // A second launch on the same first day: a reopened store, a new controller.
     stat_.reset();
-    store_->flush();
     open_store();
     new_controller();
     ASSERT_TRUE(UserData::IsFirstGame());
