@@ -7,18 +7,18 @@
 
 // One level; looked up by `level`.
 struct LevelData {
-    int mode = 0;               // game mode; carried, not read
-    int level = 0;              // level number from 1; the lookup key
-    int type = 0;               // 0 fixed layout, 1 tutorial layout, 10 random layout
-    int levelTime = 0;          // seconds on the level timer
-    int triesNum = 0;           // carried, not read
-    double modelScale = 0;      // carried, not read
-    int cabinetID = 0;          // CabinetData.id of the level's cabinet
-    std::string modelIDs;       // model ids joined by "/"
-    int boardNum = 0;           // boards shown in the level
-    std::string scene;          // carried, not read
-    int passAwardType = 0;      // carried, not read
-    std::string passAwardNum;   // carried, not read
+    int mode = 0;              // game mode; carried, not read
+    int level = 0;             // level number from 1; the lookup key
+    int type = 0;              // 0 fixed layout, 1 tutorial layout, 10 random layout
+    int levelTime = 0;         // seconds on the level timer
+    int triesNum = 0;          // carried, not read
+    double modelScale = 0;     // carried, not read
+    int cabinetID = 0;         // CabinetData.id of the level's cabinet
+    std::string modelIDs;      // model ids joined by "/"
+    int boardNum = 0;          // boards shown in the level
+    std::string scene;         // carried, not read
+    int passAwardType = 0;     // carried, not read
+    std::string passAwardNum;  // carried, not read
 
     template <class V>
     void fields(V&& v) {
@@ -87,7 +87,9 @@ struct NameData {
     std::string name;
 
     template <class V>
-    void fields(V&& v) { v("id", id), v("name", name); }
+    void fields(V&& v) {
+        v("id", id), v("name", name);
+    }
 };
 
 // A rival avatar of the rank list.
@@ -96,7 +98,9 @@ struct HandData {
     std::string sprite;  // picture resource path
 
     template <class V>
-    void fields(V&& v) { v("id", id), v("sprite", sprite); }
+    void fields(V&& v) {
+        v("id", id), v("sprite", sprite);
+    }
 };
 
 struct ShopData {
@@ -121,58 +125,76 @@ struct SignInData {
     std::vector<std::string> num;
 
     template <class V>
-    void fields(V&& v) { v("id", id), v("itemType", itemType), v("num", num); }
+    void fields(V&& v) {
+        v("id", id), v("itemType", itemType), v("num", num);
+    }
 };
 
 // Root types, one per file.
 struct LevelConfig {
     std::vector<LevelData> levels;
     template <class V>
-    void fields(V&& v) { v("levels", levels); }
+    void fields(V&& v) {
+        v("levels", levels);
+    }
 };
 struct ModelConfig {
     std::vector<ModelData> model;
     template <class V>
-    void fields(V&& v) { v("model", model); }
+    void fields(V&& v) {
+        v("model", model);
+    }
 };
 struct ShopConfig {
     std::vector<ShopData> freejewel;
     std::vector<ShopData> freegold;
     template <class V>
-    void fields(V&& v) { v("freejewel", freejewel), v("freegold", freegold); }
+    void fields(V&& v) {
+        v("freejewel", freejewel), v("freegold", freegold);
+    }
 };
 struct SignInConfig {
     std::vector<SignInData> signin;
     template <class V>
-    void fields(V&& v) { v("signin", signin); }
+    void fields(V&& v) {
+        v("signin", signin);
+    }
 };
 struct NameConfig {
     std::vector<NameData> names;
     template <class V>
-    void fields(V&& v) { v("names", names); }
+    void fields(V&& v) {
+        v("names", names);
+    }
 };
 struct HandConfig {
     std::vector<HandData> hands;
     template <class V>
-    void fields(V&& v) { v("hands", hands); }
+    void fields(V&& v) {
+        v("hands", hands);
+    }
 };
 struct NewbieConfig {
     std::vector<NewbieData> newbies;
     template <class V>
-    void fields(V&& v) { v("newbies", newbies); }
+    void fields(V&& v) {
+        v("newbies", newbies);
+    }
 };
 struct CabinetConfig {
     std::vector<CabinetData> cabinets;
     template <class V>
-    void fields(V&& v) { v("cabinets", cabinets); }
+    void fields(V&& v) {
+        v("cabinets", cabinets);
+    }
 };
 
 // Per-level cache: the level being played. Reset when a level starts; never persisted.
 struct StageCache {
     int modeid = 1;
     int stageid = 1;
-    int star = 0;        // stars earned so far in this level
-    float subTime = 0;   // seconds of level time used so far
+    int star = 0;       // stars earned so far in this level
+    float subTime = 0;  // seconds of level time used so far
 
     void reset() { modeid = 1, stageid = 1, star = 0, subTime = 0; }
     void SubTime(float t) { subTime += t; }

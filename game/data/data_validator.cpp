@@ -21,8 +21,10 @@ using nlohmann::json;
 
 namespace {
 
-const char* kLanguages[] = {"Chinese", "English", "TraditionalChinese", "Spanish", "Portuguese", "Russian",
-                            "Japanese", "Arabic", "Turkish", "German", "French", "Italian"};
+const char* kLanguages[] = {"Chinese",  "English",    "TraditionalChinese",
+                            "Spanish",  "Portuguese", "Russian",
+                            "Japanese", "Arabic",     "Turkish",
+                            "German",   "French",     "Italian"};
 
 struct Report {
     std::ostream& out;
@@ -196,7 +198,8 @@ std::optional<int> find_box_count(const json& j) {
 
 class Validator {
 public:
-    Validator(std::ostream& out, fs::path root, ValidateOptions opt) : r_{out}, root_(std::move(root)), opt_(opt) {}
+    Validator(std::ostream& out, fs::path root, ValidateOptions opt)
+        : r_{out}, root_(std::move(root)), opt_(opt) {}
 
     int run() {
         levels_ = load_table<LevelConfig>(root_, "LevelConfig", r_);
@@ -211,7 +214,8 @@ public:
         if (cabinets_.ok) check_cabinets();
         if (levels_.ok) check_levels();
         if (newbies_.ok) check_tutorial();
-        if (names_.ok && names_.value.names.empty()) r_.error(names_.name, {0, 0}, "no names for the rank list");
+        if (names_.ok && names_.value.names.empty())
+            r_.error(names_.name, {0, 0}, "no names for the rank list");
         if (hands_.ok) check_hands();
         check_languages();
         r_.out << "data check: " << r_.errors << " error(s), " << r_.warnings << " warning(s)\n";
@@ -231,8 +235,10 @@ private:
     std::map<int, int> boxesOfCabinet_;  // cabinet id -> boxes in the whole cabinet (when known)
 
     void missing_template(const std::string& file, std::pair<int, int> pos, const std::string& msg) {
-        if (opt_.missingTemplateIsError) r_.error(file, pos, msg);
-        else r_.warning(file, pos, msg);
+        if (opt_.missingTemplateIsError)
+            r_.error(file, pos, msg);
+        else
+            r_.warning(file, pos, msg);
     }
 
     const ModelData* model(int id) const {
@@ -256,7 +262,8 @@ private:
             const std::string what = "model " + std::to_string(m.id);
             if (m.id == -1) r_.error(models_.name, pos, "model id -1 is reserved for an empty slot");
             if (!seen.insert(m.id).second) r_.error(models_.name, pos, what + ": duplicate id");
-            if (!parse_int(m.type)) r_.error(models_.name, pos, what + ": type \"" + m.type + "\" is not an integer");
+            if (!parse_int(m.type))
+                r_.error(models_.name, pos, what + ": type \"" + m.type + "\" is not an integer");
             if (!resource_exists(root_, m.prefab))
                 missing_template(models_.name, pos, what + ": template \"" + m.prefab + "\" not found");
         }
@@ -275,16 +282,19 @@ private:
             if (c.layerNum < 1) r_.error(cabinets_.name, pos, what + ": layerNum must be at least 1");
             if (c.boxHeight <= 0) r_.error(cabinets_.name, pos, what + ": boxHeight must be above 0");
             if (c.cameraSize <= 0 || c.cameraSize >= 180)
-                r_.error(cabinets_.name, pos, what + ": cameraSize must be a field of view in (0, 180) degrees");
+                r_.error(cabinets_.name, pos,
+                         what + ": cameraSize must be a field of view in (0, 180) degrees");
             if (c.cameraDistance >= 0)
-                r_.error(cabinets_.name, pos, what + ": cameraDistance must be negative (the camera looks toward +z)");
+                r_.error(cabinets_.name, pos,
+                         what + ": cameraDistance must be negative (the camera looks toward +z)");
             // Boxes per layer: the layer template's TM_BoxManager.boxCount, else the table's boxesPerLayer.
             std::optional<int> perLayer;
             if (raw && i < raw->size() && (*raw)[i].contains("boxesPerLayer") &&
                 (*raw)[i]["boxesPerLayer"].is_number_integer())
                 perLayer = (*raw)[i]["boxesPerLayer"].get<int>();
             if (!resource_exists(root_, c.prefabPath)) {
-                missing_template(cabinets_.name, pos, what + ": layer template \"" + c.prefabPath + "\" not found");
+                missing_template(cabinets_.name, pos,
+                                 what + ": layer template \"" + c.prefabPath + "\" not found");
             } else if (auto text = read_file(root_ / (c.prefabPath + ".json"))) {
                 json tpl;
                 DataError err;
@@ -298,8 +308,10 @@ private:
                     perLayer = n;
                 }
             }
-            if (perLayer && *perLayer >= 1 && c.layerNum >= 1) boxesOfCabinet_[c.id] = *perLayer * c.layerNum;
-            else r_.warning(cabinets_.name, pos, what + ": boxes per layer unknown; box counts not checked");
+            if (perLayer && *perLayer >= 1 && c.layerNum >= 1)
+                boxesOfCabinet_[c.id] = *perLayer * c.layerNum;
+            else
+                r_.warning(cabinets_.name, pos, what + ": boxes per layer unknown; box counts not checked");
         }
     }
 
@@ -316,28 +328,38 @@ private:
             const auto& l = list[i];
             const auto pos = levels_.pos("levels", i);
             const std::string what = "level " + std::to_string(l.level);
-            if (l.level < 1 || l.level > n) r_.error(levels_.name, pos, what + ": number outside 1.." + std::to_string(n));
-            else if (!numbers.insert(l.level).second) r_.error(levels_.name, pos, what + ": duplicate level number");
+            if (l.level < 1 || l.level > n)
+                r_.error(levels_.name, pos, what + ": number outside 1.." + std::to_string(n));
+            else if (!numbers.insert(l.level).second)
+                r_.error(levels_.name, pos, what + ": duplicate level number");
             if (l.levelTime <= 0) r_.error(levels_.name, pos, what + ": levelTime must be above 0");
             if (l.boardNum < 0) r_.error(levels_.name, pos, what + ": boardNum must not be negative");
             if (l.type != 0 && l.type != 1 && l.type != 10)
-                r_.error(levels_.name, pos, what + ": type " + std::to_string(l.type) + " builds no models (use 0, 1 or 10)");
+                r_.error(levels_.name, pos,
+                         what + ": type " + std::to_string(l.type) + " builds no models (use 0, 1 or 10)");
             if (l.type == 1 && l.level != 1)
                 r_.error(levels_.name, pos, what + ": type 1 is only built on level 1");
             const CabinetData* cab = cabinet(l.cabinetID);
             if (cabinets_.ok && !cab)
-                r_.error(levels_.name, pos, what + ": cabinetID " + std::to_string(l.cabinetID) + " names no cabinet");
+                r_.error(levels_.name, pos,
+                         what + ": cabinetID " + std::to_string(l.cabinetID) + " names no cabinet");
             std::optional<int> boxes;
             if (cab && boxesOfCabinet_.count(cab->id)) boxes = boxesOfCabinet_[cab->id];
             if (l.type == 0 || l.type == 1) check_layout(l, pos, boxes);
             if (l.type == 10 && boxes) {
-                if (randomIds == 0) r_.error(levels_.name, pos, what + ": random layout but no model outside category 0");
+                if (randomIds == 0)
+                    r_.error(levels_.name, pos, what + ": random layout but no model outside category 0");
                 const int free = 3 * std::max(0, *boxes - randomIds) + l.boardNum;
-                if (free < 1) r_.error(levels_.name, pos, what + ": every box starts full and there is no board; it cannot be solved");
+                if (free < 1)
+                    r_.error(levels_.name, pos,
+                             what + ": every box starts full and there is no board; it cannot be solved");
             }
         }
         for (int k = 1; k <= n; ++k)
-            if (!numbers.count(k)) r_.error(levels_.name, {0, 0}, "level " + std::to_string(k) + " is missing: levels must run 1.." + std::to_string(n) + " without gaps");
+            if (!numbers.count(k))
+                r_.error(levels_.name, {0, 0},
+                         "level " + std::to_string(k) + " is missing: levels must run 1.." +
+                             std::to_string(n) + " without gaps");
     }
 
     // Fixed (type 0) and explicit (type 1) layouts: ids parse, name models, and leave the level solvable:
@@ -361,27 +383,39 @@ private:
         if (l.type == 0) {
             const int used = std::min<int>(*boxes, static_cast<int>(ids.size()));
             if (static_cast<int>(ids.size()) > *boxes)
-                r_.warning(levels_.name, pos, what + ": " + std::to_string(ids.size()) + " ids for " + std::to_string(*boxes) + " boxes; the extra ones are ignored");
+                r_.warning(levels_.name, pos,
+                           what + ": " + std::to_string(ids.size()) + " ids for " + std::to_string(*boxes) +
+                               " boxes; the extra ones are ignored");
             for (int k = 0; k < used; ++k) {
-                if (ids[k] == -1) freeSlots += 3;
-                else count[ids[k]] += 3;
+                if (ids[k] == -1)
+                    freeSlots += 3;
+                else
+                    count[ids[k]] += 3;
             }
             freeSlots += 3 * (*boxes - used);
         } else {
             if (static_cast<int>(ids.size()) < 3 * *boxes) {
-                r_.error(levels_.name, pos, what + ": " + std::to_string(ids.size()) + " entries do not cover " + std::to_string(*boxes) + " boxes (3 per box)");
+                r_.error(levels_.name, pos,
+                         what + ": " + std::to_string(ids.size()) + " entries do not cover " +
+                             std::to_string(*boxes) + " boxes (3 per box)");
                 return;
             }
             for (int k = 0; k < 3 * *boxes; ++k) {
-                if (ids[k] == -1) ++freeSlots;
-                else ++count[ids[k]];
+                if (ids[k] == -1)
+                    ++freeSlots;
+                else
+                    ++count[ids[k]];
             }
             for (const auto& [id, c] : count)
                 if (c % 3 != 0)
-                    r_.error(levels_.name, pos, what + ": model " + std::to_string(id) + " appears " + std::to_string(c) + " times; models must come in threes");
+                    r_.error(levels_.name, pos,
+                             what + ": model " + std::to_string(id) + " appears " + std::to_string(c) +
+                                 " times; models must come in threes");
         }
         if (count.empty()) r_.error(levels_.name, pos, what + ": no models");
-        if (freeSlots < 1) r_.error(levels_.name, pos, what + ": no free slot or board to move through; it cannot be solved");
+        if (freeSlots < 1)
+            r_.error(levels_.name, pos,
+                     what + ": no free slot or board to move through; it cannot be solved");
     }
 
     // Plays the tutorial on level 1's explicit layout: every step must point at something it can do.
@@ -390,7 +424,8 @@ private:
         for (size_t i = 0; i < steps.size(); ++i)
             if (steps[i].id != static_cast<int>(i) + 1)
                 r_.error(newbies_.name, newbies_.pos("newbies", i),
-                         "step id " + std::to_string(steps[i].id) + " where " + std::to_string(i + 1) + " belongs: ids must run 1, 2, 3 ...");
+                         "step id " + std::to_string(steps[i].id) + " where " + std::to_string(i + 1) +
+                             " belongs: ids must run 1, 2, 3 ...");
         if (steps.empty() || !levels_.ok) return;
         const LevelData* lvl = nullptr;
         for (const auto& l : levels_.value.levels)
@@ -421,12 +456,17 @@ private:
         for (size_t i = 0; i < steps.size(); ++i) {
             const auto& st = steps[i];
             const auto pos = newbies_.pos("newbies", i);
-            auto fail = [&](const std::string& m) { r_.error(newbies_.name, pos, "step " + std::to_string(st.id) + ": " + m); };
-            const bool boxOk = st.boxID_01 >= 0 && st.boxID_01 < nBoxes && st.modelIndex_01 >= 0 && st.modelIndex_01 < 3;
+            auto fail = [&](const std::string& m) {
+                r_.error(newbies_.name, pos, "step " + std::to_string(st.id) + ": " + m);
+            };
+            const bool boxOk =
+                st.boxID_01 >= 0 && st.boxID_01 < nBoxes && st.modelIndex_01 >= 0 && st.modelIndex_01 < 3;
             const bool boardOk = st.boardID_2 >= 0 && st.boardID_2 < static_cast<int>(board.size());
             switch (st.type) {
                 case 0:
-                    if (!boxOk) return fail("box " + std::to_string(st.boxID_01) + " slot " + std::to_string(st.modelIndex_01) + " is not on level 1");
+                    if (!boxOk)
+                        return fail("box " + std::to_string(st.boxID_01) + " slot " +
+                                    std::to_string(st.modelIndex_01) + " is not on level 1");
                     if (held != -1) return fail("takes a model while one is held");
                     if (complete[st.boxID_01]) return fail("takes from a complete box");
                     if (box[st.boxID_01][st.modelIndex_01] == -1) return fail("points at an empty slot");
@@ -434,7 +474,9 @@ private:
                     box[st.boxID_01][st.modelIndex_01] = -1;
                     break;
                 case 1: {
-                    if (!boxOk) return fail("box " + std::to_string(st.boxID_01) + " slot " + std::to_string(st.modelIndex_01) + " is not on level 1");
+                    if (!boxOk)
+                        return fail("box " + std::to_string(st.boxID_01) + " slot " +
+                                    std::to_string(st.modelIndex_01) + " is not on level 1");
                     if (held == -1) return fail("drops into a box with nothing held");
                     const auto& b = box[st.boxID_01];
                     if (complete[st.boxID_01] || (b[0] != -1 && b[1] != -1 && b[2] != -1))
@@ -451,12 +493,15 @@ private:
                     held = -1;
                     break;
                 case 3: {
-                    if (!boxOk) return fail("box " + std::to_string(st.boxID_01) + " slot " + std::to_string(st.modelIndex_01) + " is not on level 1");
+                    if (!boxOk)
+                        return fail("box " + std::to_string(st.boxID_01) + " slot " +
+                                    std::to_string(st.modelIndex_01) + " is not on level 1");
                     auto parts = split(st.rotateRange_3, '/');
                     auto lo = parts.size() == 2 ? parse_int(parts[0]) : std::nullopt;
                     auto hi = parts.size() == 2 ? parse_int(parts[1]) : std::nullopt;
                     if (!lo || !hi || *lo < 0 || *hi > 360 || *lo > *hi)
-                        return fail("rotateRange_3 \"" + st.rotateRange_3 + "\" must be min/max degrees within 0..360");
+                        return fail("rotateRange_3 \"" + st.rotateRange_3 +
+                                    "\" must be min/max degrees within 0..360");
                     break;
                 }
                 case 4:
@@ -466,7 +511,8 @@ private:
                     held = board[st.boardID_2];
                     board[st.boardID_2] = -1;
                     break;
-                default: return fail("type " + std::to_string(st.type) + " is not a step kind (0 to 4)");
+                default:
+                    return fail("type " + std::to_string(st.type) + " is not a step kind (0 to 4)");
             }
         }
     }
@@ -476,7 +522,8 @@ private:
         if (list.empty()) r_.error(hands_.name, {0, 0}, "no avatars for the rank list");
         for (size_t i = 0; i < list.size(); ++i)
             if (!resource_exists(root_, list[i].sprite))
-                missing_template(hands_.name, hands_.pos("hands", i), "avatar \"" + list[i].sprite + "\" not found");
+                missing_template(hands_.name, hands_.pos("hands", i),
+                                 "avatar \"" + list[i].sprite + "\" not found");
     }
 
     // Language files: key=value lines split at the first "=", nothing trimmed; every file has every key.
@@ -502,10 +549,13 @@ private:
                     r_.error(name, pos, "line has no \"=\" (lines are key=value)");
                     continue;
                 }
-                if (!ln.empty() && ln.back() == '\r') r_.error(name, pos, "line ends with a carriage return, which becomes part of the text");
+                if (!ln.empty() && ln.back() == '\r')
+                    r_.error(name, pos, "line ends with a carriage return, which becomes part of the text");
                 const std::string key = ln.substr(0, eq);
-                if (key.empty()) r_.error(name, pos, "empty key");
-                else if (!ks.insert(key).second) r_.warning(name, pos, "key \"" + key + "\" repeated; the later value wins");
+                if (key.empty())
+                    r_.error(name, pos, "empty key");
+                else if (!ks.insert(key).second)
+                    r_.warning(name, pos, "key \"" + key + "\" repeated; the later value wins");
             }
         }
         std::map<std::string, std::string> owner;  // key -> first file that has it
@@ -513,13 +563,16 @@ private:
             for (const auto& k : ks) owner.emplace(k, file);
         for (const auto& [file, ks] : keys)
             for (const auto& [k, from] : owner)
-                if (!ks.count(k)) r_.error(file, {0, 0}, "key \"" + k + "\" missing (present in " + from + ")");
+                if (!ks.count(k))
+                    r_.error(file, {0, 0}, "key \"" + k + "\" missing (present in " + from + ")");
     }
 };
 
 }  // namespace
 
-int ValidateData(std::ostream& out) { return ValidateData(out, eng::Resources::root()); }
+int ValidateData(std::ostream& out) {
+    return ValidateData(out, eng::Resources::root());
+}
 
 int ValidateData(std::ostream& out, const fs::path& assetsRoot, ValidateOptions options) {
     return Validator(out, assetsRoot, options).run();

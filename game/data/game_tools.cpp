@@ -27,7 +27,13 @@ bool GameTools::parse(std::string_view text, const std::string& file, nlohmann::
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         // e.byte is the 1-based count of bytes read when the fault was seen: the offending character.
-        const size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        // A misplaced string is seen at its closing quote; point at its opening one instead.
+        if (offset < text.size() && text[offset] == '"' && offset > 0) {
+            size_t i = offset - 1;
+            while (i > 0 && !(text[i] == '"' && text[i - 1] != '\\')) --i;
+            if (text[i] == '"') offset = i;
+        }
         auto [line, column] = lineColumn(text, offset);
         // Keep nlohmann's detail ("syntax error while parsing object - ...") without its own prefix.
         std::string detail = e.what();

@@ -40,7 +40,8 @@ public:
         nlohmann::json j;
         if (!parse(text, file, j, r.error)) return r;
         if (!j.is_object()) {
-            r.error = DataError{file, 0, 0, std::string("root must be a JSON object, found ") + j.type_name()};
+            r.error =
+                DataError{file, 0, 0, std::string("root must be a JSON object, found ") + j.type_name()};
             return r;
         }
         T out{};

@@ -16,7 +16,9 @@
 namespace datamap {
 
 template <class T>
-concept Record = requires(T& t) { t.fields([](const char*, auto&) {}); };
+concept Record = requires(T& t) {
+    t.fields([](const char*, auto&) {});
+};
 
 class JsonMapper {
 public:

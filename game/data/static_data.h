@@ -15,12 +15,12 @@ struct IntPair {
 class StaticData {
 public:
     // Start-up and switches
-    static int deleteall;     // 1: start-up erases the preferences store
-    static int defaultLang;   // language when the device's is unsupported (1 = English)
-    static int startLevel;    // level a new player starts at
-    static int isOpen_Shop;   // 1: shop hidden everywhere
-    static int isOpen_Rank;   // 1: paged view stops at page 1
-    static bool isOpen;       // top-slot colour mode of boxes and boards
+    static int deleteall;    // 1: start-up erases the preferences store
+    static int defaultLang;  // language when the device's is unsupported (1 = English)
+    static int startLevel;   // level a new player starts at
+    static int isOpen_Shop;  // 1: shop hidden everywhere
+    static int isOpen_Rank;  // 1: paged view stops at page 1
+    static bool isOpen;      // top-slot colour mode of boxes and boards
 
     // Rank list
     static int startRank;         // base of a new player's rank (+ random 0..99)
@@ -49,10 +49,10 @@ public:
     static int passLevelAddPower;  // power back on a win
 
     // Per-level rewards and stars
-    static int play_ModelGold;            // coins per completed box
-    static int play_AddStar;              // gold per arriving coin
+    static int play_ModelGold;               // coins per completed box
+    static int play_AddStar;                 // gold per arriving coin
     static const int play_StarDoubleVar[4];  // star multipliers offered
-    static int starDoubleOpenLevel;       // level from which the multiplier is offered
+    static int starDoubleOpenLevel;          // level from which the multiplier is offered
 
     // Boosters
     static int startHintNum;
@@ -75,7 +75,7 @@ public:
     static int unlockLevel_LevelChest;
     static int levelChestTarget;  // chest n opens at level (n + 1) x this
     static int unlockLevel_StarChest;
-    static int starChestTarget;   // stars per star chest
+    static int starChestTarget;  // stars per star chest
     static int openChest_MinGoldNum;
     static int openChest_MaxGoldNum;  // exclusive
     static int openChest_MinPropNum;

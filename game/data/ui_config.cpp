@@ -8,8 +8,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
-#include "engine/core/time.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 
@@ -65,12 +65,18 @@ void UI_Config::awake() {
     screenHeight = static_cast<float>(eng::screen().height);
     OnStartup();
 }
-void UI_Config::start() { OnUpkeep(); }
+void UI_Config::start() {
+    OnUpkeep();
+}
 void UI_Config::on_application_pause(bool paused) {
     if (!paused) OnUpkeep();
 }
-void UI_Config::update() { OnUpdate_InfinitePower(eng::time().delta); }
-void UI_Config::fixed_update() { OnUpdate_OnlineTime(eng::time().fixed_delta); }
+void UI_Config::update() {
+    OnUpdate_InfinitePower(eng::time().delta);
+}
+void UI_Config::fixed_update() {
+    OnUpdate_OnlineTime(eng::time().fixed_delta);
+}
 
 // ---- Start-up ----
 
@@ -141,9 +147,9 @@ std::optional<DataError> UI_Config::LoadTables() {
         return DataError{StaticData::CabinetUrl, 0, 0, "no records under \"cabinets\""};
     for (size_t i = 0; i < models.model.size(); ++i)
         if (!parse_int(models.model[i].type))
-            return DataError{StaticData::ModelUrl, 0, 0,
-                             "model[" + std::to_string(i) + "].type: \"" + models.model[i].type +
-                                 "\" is not an integer"};
+            return DataError{
+                StaticData::ModelUrl, 0, 0,
+                "model[" + std::to_string(i) + "].type: \"" + models.model[i].type + "\" is not an integer"};
     levelConfig = std::move(levels);
     modelConfig = std::move(models);
     shopConfig = std::move(shop);
@@ -173,8 +179,8 @@ int UI_Config::ChooseLang(std::string_view device) {
                                      s.find("mo") != std::string::npos || s.find("hant") != std::string::npos;
             return traditional ? StaticData::defaultLang : 0;
         }
-        static const std::pair<const char*, int> codes[] = {{"en", 1}, {"es", 3}, {"pt", 4}, {"ru", 5},
-                                                            {"ja", 6}, {"ar", 7}, {"tr", 8}, {"de", 9},
+        static const std::pair<const char*, int> codes[] = {{"en", 1},  {"es", 3}, {"pt", 4}, {"ru", 5},
+                                                            {"ja", 6},  {"ar", 7}, {"tr", 8}, {"de", 9},
                                                             {"fr", 10}, {"it", 11}};
         for (auto& [code, n] : codes)
             if (lang == code) return n;
@@ -185,8 +191,8 @@ int UI_Config::ChooseLang(std::string_view device) {
     for (char c : s)
         if (std::isalpha(static_cast<unsigned char>(c))) name += c;
     static const std::pair<const char*, int> names[] = {
-        {"chinese", 0},  {"chinesesimplified", 0}, {"english", 1}, {"spanish", 3}, {"portuguese", 4},
-        {"russian", 5},  {"japanese", 6},          {"arabic", 7},  {"turkish", 8}, {"german", 9},
+        {"chinese", 0}, {"chinesesimplified", 0}, {"english", 1}, {"spanish", 3}, {"portuguese", 4},
+        {"russian", 5}, {"japanese", 6},          {"arabic", 7},  {"turkish", 8}, {"german", 9},
         {"french", 10}, {"italian", 11}};
     for (auto& [n, v] : names)
         if (name == n) return v;
@@ -195,9 +201,13 @@ int UI_Config::ChooseLang(std::string_view device) {
 
 // ---- Upkeep ----
 
-void UI_Config::OnUpkeep() { UserData::FreshData(); }
+void UI_Config::OnUpkeep() {
+    UserData::FreshData();
+}
 
-void UI_Config::OnUpdate_InfinitePower(float dt) { UserData::OnUpdate_InfinitePower(dt); }
+void UI_Config::OnUpdate_InfinitePower(float dt) {
+    UserData::OnUpdate_InfinitePower(dt);
+}
 
 void UI_Config::OnUpdate_OnlineTime(float fixedDelta) {
     if (time >= 1) {
@@ -245,8 +255,12 @@ void UI_Config::OnInit_ModelConfig(TypeModelDict& typeModelDict) {
 
 // ---- Time ----
 
-std::string UI_Config::GetToday() { return eng::clock().now().format(kDateFormat); }
-std::string UI_Config::GetTodayTime() { return eng::clock().now().format(kStampFormat); }
+std::string UI_Config::GetToday() {
+    return eng::clock().now().format(kDateFormat);
+}
+std::string UI_Config::GetTodayTime() {
+    return eng::clock().now().format(kStampFormat);
+}
 
 int UI_Config::GetTimeDifference_Seconds(const std::string& stamp) {
     auto t = eng::DateTime::parse(stamp, kStampFormat);

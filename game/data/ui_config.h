@@ -41,9 +41,9 @@ public:
     static std::vector<TextNode*> textnodes;  // every label below this object, filled at start-up
 
     // Inputs of the start-up sequence: awake() takes the screen from the engine.
-    float screenWidth = 1080;     // pixels
-    float screenHeight = 1920;    // pixels
-    std::string deviceLanguage;   // platform language name or locale; empty: $LC_ALL, then $LANG
+    float screenWidth = 1080;    // pixels
+    float screenHeight = 1920;   // pixels
+    std::string deviceLanguage;  // platform language name or locale; empty: $LC_ALL, then $LANG
 
     // Outputs for the camera and the level builder.
     float cameraFieldOfView = 60;  // vertical degrees for this screen
@@ -103,11 +103,11 @@ public:
     // ---- end services ----
 
 protected:
-    void awake() override;                         // start-up sequence
-    void start() override;                         // upkeep
+    void awake() override;                            // start-up sequence
+    void start() override;                            // upkeep
     void on_application_pause(bool paused) override;  // upkeep on resume
-    void update() override;                        // unlimited-power countdown
-    void fixed_update() override;                  // online time
+    void update() override;                           // unlimited-power countdown
+    void fixed_update() override;                     // online time
 
 private:
     bool loadedDone_ = false;

@@ -28,10 +28,16 @@ std::function<int(int, int)> UserData::randomRange = [](int min, int max) {
     return eng::random().range(min, max);
 };
 
-void UserData::SetStore(eng::PrefsStore* store) { g_store = store; }
-eng::PrefsStore* UserData::Store() { return g_store; }
+void UserData::SetStore(eng::PrefsStore* store) {
+    g_store = store;
+}
+eng::PrefsStore* UserData::Store() {
+    return g_store;
+}
 
-int UserData::getInt(const std::string& key, int def) { return g_store ? g_store->get_int(key, def) : def; }
+int UserData::getInt(const std::string& key, int def) {
+    return g_store ? g_store->get_int(key, def) : def;
+}
 float UserData::getFloat(const std::string& key, float def) {
     return g_store ? g_store->get_float(key, def) : def;
 }
@@ -39,16 +45,22 @@ std::string UserData::getString(const std::string& key, const std::string& def) 
     return g_store ? g_store->get_string(key, def) : def;
 }
 void UserData::setInt(const std::string& key, int v) {
-    if (g_store) g_store->set_int(key, v);
-    else warn_no_store();
+    if (g_store)
+        g_store->set_int(key, v);
+    else
+        warn_no_store();
 }
 void UserData::setFloat(const std::string& key, float v) {
-    if (g_store) g_store->set_float(key, v);
-    else warn_no_store();
+    if (g_store)
+        g_store->set_float(key, v);
+    else
+        warn_no_store();
 }
 void UserData::setString(const std::string& key, const std::string& v) {
-    if (g_store) g_store->set_string(key, v);
-    else warn_no_store();
+    if (g_store)
+        g_store->set_string(key, v);
+    else
+        warn_no_store();
 }
 
 void UserData::DeleteAll() {
@@ -56,8 +68,12 @@ void UserData::DeleteAll() {
 }
 
 // ---- Gold ----
-int UserData::GetGold() { return getInt("Gold", StaticData::startGold); }
-void UserData::SetGold(int n) { setInt("Gold", n); }
+int UserData::GetGold() {
+    return getInt("Gold", StaticData::startGold);
+}
+void UserData::SetGold(int n) {
+    setInt("Gold", n);
+}
 void UserData::AddGold(int n) {
     SetGold(GetGold() + n);
     SetGoldSum(n);
@@ -68,13 +84,23 @@ bool UserData::SubGold(int n) {
     SetGold(gold - n);
     return true;
 }
-int UserData::GetGoldSum() { return getInt("GoldSum", 0); }
-void UserData::SetGoldSum(int n) { setInt("GoldSum", GetGoldSum() + n); }
+int UserData::GetGoldSum() {
+    return getInt("GoldSum", 0);
+}
+void UserData::SetGoldSum(int n) {
+    setInt("GoldSum", GetGoldSum() + n);
+}
 
 // ---- Power ----
-int UserData::GetPower() { return getInt("PowerNum", StaticData::startPower); }
-void UserData::SetPower(int n) { setInt("PowerNum", n); }
-void UserData::AddPower(int n) { SetPower(std::min(StaticData::maxPower, GetPower() + n)); }
+int UserData::GetPower() {
+    return getInt("PowerNum", StaticData::startPower);
+}
+void UserData::SetPower(int n) {
+    setInt("PowerNum", n);
+}
+void UserData::AddPower(int n) {
+    SetPower(std::min(StaticData::maxPower, GetPower() + n));
+}
 bool UserData::SubPower(int n) {
     if (GetInfinitePower() > 0) return true;
     const int power = GetPower();
@@ -84,33 +110,59 @@ bool UserData::SubPower(int n) {
 }
 
 // ---- Unlimited power ----
-float UserData::GetInfinitePower() { return getFloat("InfinitePower", 0); }
+float UserData::GetInfinitePower() {
+    return getFloat("InfinitePower", 0);
+}
 void UserData::SetInfinitePower(float t) {
     SetTodayTime("InfinitePower");
     setFloat("InfinitePower", t);
 }
-bool UserData::IsInfinitePower() { return GetInfinitePower() > 0; }
-void UserData::AddInfinitePower(float t) { SetInfinitePower(std::max(0.0f, GetInfinitePower() + t)); }
-void UserData::SubInfinitePower(float t) { SetInfinitePower(std::max(0.0f, GetInfinitePower() - t)); }
+bool UserData::IsInfinitePower() {
+    return GetInfinitePower() > 0;
+}
+void UserData::AddInfinitePower(float t) {
+    SetInfinitePower(std::max(0.0f, GetInfinitePower() + t));
+}
+void UserData::SubInfinitePower(float t) {
+    SetInfinitePower(std::max(0.0f, GetInfinitePower() - t));
+}
 
 // ---- Stars ----
-int UserData::GetStar() { return getInt("Star", 0); }
-void UserData::SetStar(int n) { setInt("Star", n); }
-void UserData::AddStar(int n) { SetStar(GetStar() + n); }
+int UserData::GetStar() {
+    return getInt("Star", 0);
+}
+void UserData::SetStar(int n) {
+    setInt("Star", n);
+}
+void UserData::AddStar(int n) {
+    SetStar(GetStar() + n);
+}
 
 // ---- Progress ----
-int UserData::GetRecentLevel() { return getInt("recentlevel", StaticData::startLevel); }
-bool UserData::IsRecentLevel(int n) { return n == GetRecentLevel(); }
+int UserData::GetRecentLevel() {
+    return getInt("recentlevel", StaticData::startLevel);
+}
+bool UserData::IsRecentLevel(int n) {
+    return n == GetRecentLevel();
+}
 void UserData::SetRecentLevel(int n) {
     setInt("recentlevel", n);
     if (events.OnStatistic_LevelWin) events.OnStatistic_LevelWin(std::to_string(n - 1));
 }
-int UserData::GetNewbieID() { return getInt("NewbieID", 1); }
-void UserData::SetNewbieID(int n) { setInt("NewbieID", n); }
-void UserData::AddNewbieID(int n) { SetNewbieID(GetNewbieID() + n); }
+int UserData::GetNewbieID() {
+    return getInt("NewbieID", 1);
+}
+void UserData::SetNewbieID(int n) {
+    setInt("NewbieID", n);
+}
+void UserData::AddNewbieID(int n) {
+    SetNewbieID(GetNewbieID() + n);
+}
 
 // ---- Goods models ----
-void UserData::SetModel(int id, int n) { setInt("Model_" + std::to_string(id), n); }
+void UserData::SetModel(int id, int n) {
+    setInt("Model_" + std::to_string(id), n);
+}
 bool UserData::IsUnlockModel(int id) {
     const ModelData* m = UI_Config::GetModelData(id);
     return getInt("Model_" + std::to_string(id), m ? m->initNum : 0) == 1;
@@ -120,17 +172,23 @@ bool UserData::IsUnlockModel(const ModelData& model) {
 }
 
 // ---- Boosters ----
-#define CS_BOOSTER(Name, startField)                                                        \
-    int UserData::Get##Name##Num() { return getInt(#Name "Num", StaticData::startField); }  \
-    void UserData::Set##Name##Num(int n) {                                                  \
-        if (n < Get##Name##Num()) SetSub##Name##Sum(GetSub##Name##Sum() + 1);               \
-        setInt(#Name "Num", n);                                                             \
-    }                                                                                       \
-    void UserData::Add##Name##Num(int n) { Set##Name##Num(Get##Name##Num() + n); }          \
-    int UserData::GetSub##Name##Sum() { return getInt("Sub" #Name "Sum", 0); }              \
-    void UserData::SetSub##Name##Sum(int n) {                                               \
-        SetSubPropSum(GetSubPropSum() + 1);                                                 \
-        setInt("Sub" #Name "Sum", n);                                                       \
+#define CS_BOOSTER(Name, startField)                                          \
+    int UserData::Get##Name##Num() {                                          \
+        return getInt(#Name "Num", StaticData::startField);                   \
+    }                                                                         \
+    void UserData::Set##Name##Num(int n) {                                    \
+        if (n < Get##Name##Num()) SetSub##Name##Sum(GetSub##Name##Sum() + 1); \
+        setInt(#Name "Num", n);                                               \
+    }                                                                         \
+    void UserData::Add##Name##Num(int n) {                                    \
+        Set##Name##Num(Get##Name##Num() + n);                                 \
+    }                                                                         \
+    int UserData::GetSub##Name##Sum() {                                       \
+        return getInt("Sub" #Name "Sum", 0);                                  \
+    }                                                                         \
+    void UserData::SetSub##Name##Sum(int n) {                                 \
+        SetSubPropSum(GetSubPropSum() + 1);                                   \
+        setInt("Sub" #Name "Sum", n);                                         \
     }
 
 CS_BOOSTER(Hint, startHintNum)
@@ -140,28 +198,64 @@ CS_BOOSTER(Magnet, startMagnetNum)
 CS_BOOSTER(AddLevelTime, startAddLevelTimeNum)
 #undef CS_BOOSTER
 
-int UserData::GetSubPropSum() { return getInt("SubPropSum", 0); }
-void UserData::SetSubPropSum(int n) { setInt("SubPropSum", n); }
+int UserData::GetSubPropSum() {
+    return getInt("SubPropSum", 0);
+}
+void UserData::SetSubPropSum(int n) {
+    setInt("SubPropSum", n);
+}
 
 // ---- Settings and flags ----
-int UserData::GetLang() { return getInt("lang", StaticData::defaultLang); }
-void UserData::SetLang(int n) { setInt("lang", n); }
-void UserData::OpenSound() { setInt("sound", 0); }
-void UserData::CloseSound() { setInt("sound", 1); }
-bool UserData::IsOpenSound() { return getInt("sound", 0) == 0; }
-void UserData::OpenShake() { setInt("Shake", 0); }
-void UserData::CloseShake() { setInt("Shake", 1); }
-bool UserData::IsOpenShake() { return getInt("Shake", 0) == 0; }
-void UserData::SetIsRate(int n) { setInt("IsRate", n); }
-bool UserData::IsRate() { return getInt("IsRate", 0) == 1; }
-bool UserData::IsRemoveADS() { return getInt("isRemoveADS", 0) == 1; }
-bool UserData::isCancelLevelTime() { return getInt("CancelLevelTime", 0) != 0; }
-void UserData::SetFirstLoginGame() { setInt("FirstLoginGame", 1); }
-int UserData::GetFirstLoginGame() { return getInt("FirstLoginGame", 0); }
+int UserData::GetLang() {
+    return getInt("lang", StaticData::defaultLang);
+}
+void UserData::SetLang(int n) {
+    setInt("lang", n);
+}
+void UserData::OpenSound() {
+    setInt("sound", 0);
+}
+void UserData::CloseSound() {
+    setInt("sound", 1);
+}
+bool UserData::IsOpenSound() {
+    return getInt("sound", 0) == 0;
+}
+void UserData::OpenShake() {
+    setInt("Shake", 0);
+}
+void UserData::CloseShake() {
+    setInt("Shake", 1);
+}
+bool UserData::IsOpenShake() {
+    return getInt("Shake", 0) == 0;
+}
+void UserData::SetIsRate(int n) {
+    setInt("IsRate", n);
+}
+bool UserData::IsRate() {
+    return getInt("IsRate", 0) == 1;
+}
+bool UserData::IsRemoveADS() {
+    return getInt("isRemoveADS", 0) == 1;
+}
+bool UserData::isCancelLevelTime() {
+    return getInt("CancelLevelTime", 0) != 0;
+}
+void UserData::SetFirstLoginGame() {
+    setInt("FirstLoginGame", 1);
+}
+int UserData::GetFirstLoginGame() {
+    return getInt("FirstLoginGame", 0);
+}
 
 // ---- Dates and time stamps ----
-std::string UserData::GetToday() { return getString("today", ""); }
-bool UserData::IsPassDay() { return GetToday() != UI_Config::GetToday(); }
+std::string UserData::GetToday() {
+    return getString("today", "");
+}
+bool UserData::IsPassDay() {
+    return GetToday() != UI_Config::GetToday();
+}
 void UserData::SetToday() {
     if (IsPassDay()) setString("today", UI_Config::GetToday());
 }
@@ -169,8 +263,8 @@ std::string UserData::GetTodayTime(const std::string& name) {
     const std::string key = "time_" + name;
     std::string stamp = getString(key, kDefaultStamp);
     if (!eng::DateTime::parse(stamp, kStampFormat)) {
-        eng::log_warning("UserData: damaged time stamp under \"" + key + "\" (\"" + stamp +
-                         "\"), read as " + kDefaultStamp);
+        eng::log_warning("UserData: damaged time stamp under \"" + key + "\" (\"" + stamp + "\"), read as " +
+                         kDefaultStamp);
         return kDefaultStamp;
     }
     return stamp;
@@ -180,22 +274,32 @@ void UserData::SetTodayTime(const std::string& name) {
     const std::string now = UI_Config::GetTodayTime();
     if (getString(key, kDefaultStamp) != now) setString(key, now);
 }
-std::string UserData::GetToday_1(const std::string& name) { return getString("today_" + name, kDefaultDay_1); }
-bool UserData::IsPassDay_1(const std::string& name) { return GetToday_1(name) != UI_Config::GetToday(); }
+std::string UserData::GetToday_1(const std::string& name) {
+    return getString("today_" + name, kDefaultDay_1);
+}
+bool UserData::IsPassDay_1(const std::string& name) {
+    return GetToday_1(name) != UI_Config::GetToday();
+}
 void UserData::SetToday_1(const std::string& name) {
     if (IsPassDay_1(name)) setString("today_" + name, UI_Config::GetToday());
 }
 
 // ---- Login and daily counters ----
-int UserData::GetLoginDays() { return getInt("LoginDays", 0); }
-void UserData::SetLoginDays(int n) { setInt("LoginDays", n); }
+int UserData::GetLoginDays() {
+    return getInt("LoginDays", 0);
+}
+void UserData::SetLoginDays(int n) {
+    setInt("LoginDays", n);
+}
 void UserData::AddLoginDays() {
     const int days = GetLoginDays() + 1;
     SetLoginDays(days);
     if ((days == 3 || days == 5 || days == 7) && events.OnStatistic_LoginDays)
         events.OnStatistic_LoginDays(days, GetRecentLevel());
 }
-int UserData::GetContinuousLoginDays() { return getInt("ContinuousLoginDays", 1); }
+int UserData::GetContinuousLoginDays() {
+    return getInt("ContinuousLoginDays", 1);
+}
 void UserData::SetContinuousLoginDays(int d) {
     SetTodayTime("ContinuousLogin");
     setInt("ContinuousLoginDays", d);
@@ -204,27 +308,57 @@ void UserData::AddContinuousLoginDays() {
     const int days = UI_Config::GetTimeDifference_Days(GetTodayTime("ContinuousLogin"));
     SetContinuousLoginDays(days > 1 ? 1 : GetContinuousLoginDays() + 1);
 }
-int UserData::GetFirstGame() { return getInt("firstGame", 0); }
-void UserData::SetFirstGame() { setInt("firstGame", GetFirstGame() + 1); }
-bool UserData::IsFirstGame() { return GetFirstGame() == 1; }
-int UserData::GetIsSign() { return getInt("isSign", 0); }
-void UserData::SetIsSign(int n) { setInt("isSign", n); }
-int UserData::GetFreeRelive() { return getInt("FreeRelive", StaticData::freeReliveNum); }
-void UserData::SetFreeRelive(int n) { setInt("FreeRelive", n); }
-int UserData::GetFreeDrawGoldNum() { return getInt("FreeDrawGoldNum", 0); }
-void UserData::SetFreeDrawGoldNum(int n) { setInt("FreeDrawGoldNum", n); }
-float UserData::GetOnlineTime() { return getFloat("OnlineTime", 0); }
-void UserData::SetOnlineTime(float t) { setFloat("OnlineTime", t); }
-void UserData::ResetOnlineTime() { SetOnlineTime(0); }
+int UserData::GetFirstGame() {
+    return getInt("firstGame", 0);
+}
+void UserData::SetFirstGame() {
+    setInt("firstGame", GetFirstGame() + 1);
+}
+bool UserData::IsFirstGame() {
+    return GetFirstGame() == 1;
+}
+int UserData::GetIsSign() {
+    return getInt("isSign", 0);
+}
+void UserData::SetIsSign(int n) {
+    setInt("isSign", n);
+}
+int UserData::GetFreeRelive() {
+    return getInt("FreeRelive", StaticData::freeReliveNum);
+}
+void UserData::SetFreeRelive(int n) {
+    setInt("FreeRelive", n);
+}
+int UserData::GetFreeDrawGoldNum() {
+    return getInt("FreeDrawGoldNum", 0);
+}
+void UserData::SetFreeDrawGoldNum(int n) {
+    setInt("FreeDrawGoldNum", n);
+}
+float UserData::GetOnlineTime() {
+    return getFloat("OnlineTime", 0);
+}
+void UserData::SetOnlineTime(float t) {
+    setFloat("OnlineTime", t);
+}
+void UserData::ResetOnlineTime() {
+    SetOnlineTime(0);
+}
 
 // ---- Advert counters ----
-int UserData::GetInterstitialSum() { return getInt("InterstitialSum", 0); }
+int UserData::GetInterstitialSum() {
+    return getInt("InterstitialSum", 0);
+}
 void UserData::SetInterstitialSum(int n) {
     setInt("InterstitialSum", n);
     if (events.OnStatistic_Interstitial_Sum) events.OnStatistic_Interstitial_Sum(n);
 }
-int UserData::GetDayLookADSum(const std::string& name) { return getInt("DayLookADSum_" + name, 0); }
-void UserData::SetDayLookADSum(const std::string& name, int n) { setInt("DayLookADSum_" + name, n); }
+int UserData::GetDayLookADSum(const std::string& name) {
+    return getInt("DayLookADSum_" + name, 0);
+}
+void UserData::SetDayLookADSum(const std::string& name, int n) {
+    setInt("DayLookADSum_" + name, n);
+}
 void UserData::AddDayLookADSum(const std::string& name) {
     const std::string day = "AD_" + name;
     if (IsPassDay_1(day)) {
@@ -234,16 +368,25 @@ void UserData::AddDayLookADSum(const std::string& name) {
     }
     const int c = GetDayLookADSum(name) + 1;
     const int s = GetIsStatisticADSum(name);
-    const char* suffix = (s == 0 && c == 3) ? "_3" : (s == 1 && c == 5) ? "_5" : (s == 2 && c == 10) ? "_10" : nullptr;
+    const char* suffix = (s == 0 && c == 3)    ? "_3"
+                         : (s == 1 && c == 5)  ? "_5"
+                         : (s == 2 && c == 10) ? "_10"
+                                               : nullptr;
     if (suffix) {
         if (events.OnStatistic_LookADSum) events.OnStatistic_LookADSum("LookADSum", name + suffix);
         SetIsStatisticADSum(name, s + 1);
     }
     SetDayLookADSum(name, c);
 }
-int UserData::GetIsStatisticADSum(const std::string& name) { return getInt("IsStatisticADSum_" + name, 0); }
-void UserData::SetIsStatisticADSum(const std::string& name, int n) { setInt("IsStatisticADSum_" + name, n); }
-bool UserData::IsStatisticADSum(const std::string& name) { return GetIsStatisticADSum(name) > 0; }
+int UserData::GetIsStatisticADSum(const std::string& name) {
+    return getInt("IsStatisticADSum_" + name, 0);
+}
+void UserData::SetIsStatisticADSum(const std::string& name, int n) {
+    setInt("IsStatisticADSum_" + name, n);
+}
+bool UserData::IsStatisticADSum(const std::string& name) {
+    return GetIsStatisticADSum(name) > 0;
+}
 void UserData::AddIsStatisticADSum(const std::string& name) {
     SetIsStatisticADSum(name, GetIsStatisticADSum(name) + 1);
 }
@@ -253,7 +396,9 @@ int UserData::GetPlayerRank() {
     if (g_store && g_store->has_key("PlayerRank")) return getInt("PlayerRank", StaticData::startRank);
     return StaticData::startRank + randomRange(0, 100);
 }
-int UserData::GetPlayerScore() { return getInt("PlayerScore", GetStar()); }
+int UserData::GetPlayerScore() {
+    return getInt("PlayerScore", GetStar());
+}
 void UserData::SetPlayerRankAndScore(int rank, int score) {
     setInt("PlayerRank", rank);
     setInt("PlayerScore", score);

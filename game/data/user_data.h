@@ -16,9 +16,9 @@ struct ModelData;
 
 // Analytics reports raised by the save store (wired by the analytics controller).
 struct UserDataEvents {
-    std::function<void(const std::string& level)> OnStatistic_LevelWin;         // SetRecentLevel
-    std::function<void(int days, int level)> OnStatistic_LoginDays;             // AddLoginDays at 3, 5, 7
-    std::function<void(int sum)> OnStatistic_Interstitial_Sum;                  // SetInterstitialSum
+    std::function<void(const std::string& level)> OnStatistic_LevelWin;  // SetRecentLevel
+    std::function<void(int days, int level)> OnStatistic_LoginDays;      // AddLoginDays at 3, 5, 7
+    std::function<void(int sum)> OnStatistic_Interstitial_Sum;           // SetInterstitialSum
     std::function<void(const std::string& name, const std::string& value)> OnStatistic_LookADSum;
 };
 
@@ -39,8 +39,8 @@ public:
     // Gold
     static int GetGold();
     static void SetGold(int n);
-    static void AddGold(int n);   // also adds n to GoldSum
-    static bool SubGold(int n);   // false and no change when Gold < n
+    static void AddGold(int n);  // also adds n to GoldSum
+    static bool SubGold(int n);  // false and no change when Gold < n
     static int GetGoldSum();
     static void SetGoldSum(int n);  // adds n to the stored total
 

@@ -29,7 +29,9 @@ inline fs::path shipped_assets() {
     return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
 }
 
-inline eng::DateTime at(const char* text) { return *eng::DateTime::parse(text, "yyyy-MM-dd HH:mm:ss"); }
+inline eng::DateTime at(const char* text) {
+    return *eng::DateTime::parse(text, "yyyy-MM-dd HH:mm:ss");
+}
 
 class DataTest : public ::testing::Test {
 protected:

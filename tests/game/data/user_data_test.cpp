@@ -31,8 +31,8 @@ const BoosterOps kBoosters[] = {
      UserData::GetSubRefreshSum, "RefreshNum", "SubRefreshSum"},
     {"Magnet", UserData::GetMagnetNum, UserData::SetMagnetNum, UserData::AddMagnetNum,
      UserData::GetSubMagnetSum, "MagnetNum", "SubMagnetSum"},
-    {"AddLevelTime", UserData::GetAddLevelTimeNum, UserData::SetAddLevelTimeNum,
-     UserData::AddAddLevelTimeNum, UserData::GetSubAddLevelTimeSum, "AddLevelTimeNum", "SubAddLevelTimeSum"},
+    {"AddLevelTime", UserData::GetAddLevelTimeNum, UserData::SetAddLevelTimeNum, UserData::AddAddLevelTimeNum,
+     UserData::GetSubAddLevelTimeSum, "AddLevelTimeNum", "SubAddLevelTimeSum"},
 };
 
 TEST_F(UserDataTest, BoosterCountsOnlyLoweringsAsUses) {
@@ -197,7 +197,8 @@ TEST_F(UserDataTest, TimeDifferenceTruncatesTowardZero) {
 // ---- Damaged saves ----
 
 TEST_F(UserDataTest, DamagedTimeStampReadsAsTheDefaultStamp) {
-    for (const char* bad : {"", "yesterday", "2024-13-01-00:00:00", "2024-03-07 10:00:00", "2024-02-30-00:00:00"}) {
+    for (const char* bad :
+         {"", "yesterday", "2024-13-01-00:00:00", "2024-03-07 10:00:00", "2024-02-30-00:00:00"}) {
         SCOPED_TRACE(bad);
         store->set_string("time_ContinuousLogin", bad);
         store->set_string("time_InfinitePower", bad);
@@ -275,7 +276,8 @@ TEST_F(UserDataTest, DailyAdvertCounterReportsAtThirdFifthTenthAndRestartsNextDa
         reports.emplace_back(call, value);
     };
     for (call = 1; call <= 12; ++call) UserData::AddDayLookADSum("Relive");
-    EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{3, "Relive_3"}, {5, "Relive_5"}, {10, "Relive_10"}}));
+    EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{
+                           {3, "Relive_3"}, {5, "Relive_5"}, {10, "Relive_10"}}));
     EXPECT_EQ(UserData::GetDayLookADSum("Relive"), 12);
     EXPECT_EQ(UserData::GetIsStatisticADSum("Relive"), 3);
     EXPECT_EQ(UserData::GetDayLookADSum("Shop"), 0);  // placements count apart

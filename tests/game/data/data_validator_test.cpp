@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "data_fixture.h"
+#include "game/data/data_validator.h"
+
+namespace {
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A copy of the shipped assets that a case may break.
+class ValidatorTest : public ::testing::Test {
+public:  // the case table's lambdas break the copy through these
+    fs::path root;
+    void SetUp() override {
+        root = make_temp_dir("validate");
+        for (const char* sub : {"Config", "Language", "Prefabs"})
+            if (fs::exists(shipped_assets() / sub))
+                fs::copy(shipped_assets() / sub, root / sub, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Replaces `from` by `to` on the first line of a config file that contains `where`.
+    void edit(const std::string& file, const std::string& where, const std::string& from,
+              const std::string& to) {
+        const fs::path p = root / "Config" / file;
+        std::string text = read(p);
+        const size_t at = text.find(where);
+        ASSERT_NE(at, std::string::npos) << where;
+        const size_t start = text.rfind('\n', at) + 1;
+        const size_t end = text.find('\n', at);
+        std::string line = text.substr(start, end - start);
+        const size_t f = line.find(from);
+        ASSERT_NE(f, std::string::npos) << from << " in " << line;
+        line.replace(f, from.size(), to);
+        write(p, text.substr(0, start) + line + text.substr(end));
+    }
+    // Removes the first line of a config file that contains `where`, with its line feed.
+    void dropLine(const std::string& file, const std::string& where) {
+        const fs::path p = root / "Config" / file;
+        std::string text = read(p);
+        const size_t at = text.find(where);
+        ASSERT_NE(at, std::string::npos) << where;
+        const size_t start = text.rfind('\n', at) + 1;
+        write(p, text.substr(0, start) + text.substr(text.find('\n', at) + 1));
+    }
+    void writeLanguages(const std::function<std::string(const std::string&)>& content) {
+        for (const char* l : {"Chinese", "English", "TraditionalChinese", "Spanish", "Portuguese", "Russian",
+                              "Japanese", "Arabic", "Turkish", "German", "French", "Italian"})
+            write(root / "Language" / (std::string(l) + ".txt"), content(l));
+    }
+    std::pair<int, std::string> run(ValidateOptions opt = {}) {
+        std::ostringstream out;
+        const int rc = ValidateData(out, root, opt);
+        return {rc, out.str()};
+    }
+};
+
+TEST_F(ValidatorTest, ShippedDataPasses) {
+    auto [rc, out] = run();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
+    struct Case {
+        const char* name;
+        std::function<void(ValidatorTest&)> breakIt;
+        const char* line;  // expected in the output
+    };
+    const Case cases[] = {
+        {"syntax error",
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 2,", "\"type\": 0,", "\"type\": 0"); },
+         "error: Config/LevelConfig.json:4:"},
+        {"level gap", [](ValidatorTest& t) { t.dropLine("LevelConfig.json", "\"level\": 5,"); },
+         "level 5 is missing: levels must run 1..35 without gaps"},
+        {"unknown cabinet",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 3,", "\"cabinetID\": 2", "\"cabinetID\": 99");
+         },
+         "error: Config/LevelConfig.json:5:5: level 3: cabinetID 99 names no cabinet"},
+        {"modelIDs entry",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"modelIDs\": \"", "\"modelIDs\": \"x/");
+         },
+         "level 2: modelIDs entry \"x\" is not an integer"},
+        {"unknown model id",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"modelIDs\": \"", "\"modelIDs\": \"500/");
+         },
+         "level 2: model id 500 names no model"},
+        {"tutorial layout short",
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/6/6/1\"", "/6/6\""); },
+         "level 1: 8 entries do not cover 3 boxes (3 per box)"},
+        {"tutorial layout not in threes",
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/6/6/1\"", "/6/6/6\""); },
+         "level 1: model 1 appears 2 times; models must come in threes"},
+        {"type 1 elsewhere",
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 4,", "\"type\": 10", "\"type\": 1"); },
+         "level 4: type 1 is only built on level 1"},
+        {"no room to move",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 1,", "-1/-1/-1", "6/6/6");
+             t.edit("LevelConfig.json", "\"level\": 1,", "\"boardNum\": 2", "\"boardNum\": 0");
+         },
+         "level 1: no free slot or board to move through; it cannot be solved"},
+        {"model type",
+         [](ValidatorTest& t) {
+             t.edit("ModelConfig.json", "\"id\": 3,", "\"type\": \"1\"", "\"type\": \"fruit\"");
+         },
+         "error: Config/ModelConfig.json:5:5: model 3: type \"fruit\" is not an integer"},
+        {"wrong kind",
+         [](ValidatorTest& t) {
+             t.edit("CabinetConfig.json", "\"id\": 2,", "\"layerNum\": 2", "\"layerNum\": \"2\"");
+         },
+         "error: Config/CabinetConfig.json:4:5: cabinets[1].layerNum: expected an integer, found string"},
+        {"tutorial id gap",
+         [](ValidatorTest& t) { t.edit("NewbieConfig.json", "\"id\": 3,", "\"id\": 3,", "\"id\": 4,"); },
+         "step id 4 where 3 belongs"},
+        {"tutorial board",
+         [](ValidatorTest& t) {
+             t.edit("NewbieConfig.json", "\"id\": 2,", "\"boardID_2\": 0", "\"boardID_2\": 5");
+         },
+         "step 2: board 5 is not on level 1"},
+        {"tutorial empty slot",
+         [](ValidatorTest& t) {
+             t.edit("NewbieConfig.json", "\"id\": 1,", "\"boxID_01\": 0", "\"boxID_01\": 1");
+         },
+         "step 1: points at an empty slot"},
+        {"tutorial range",
+         [](ValidatorTest& t) { t.edit("NewbieConfig.json", "\"id\": 3,", "90/150", "150/90"); },
+         "step 3: rotateRange_3 \"150/90\" must be min/max degrees within 0..360"},
+        {"missing table", [](ValidatorTest& t) { fs::remove(t.root / "Config/SignInConfig.json"); },
+         "error: Config/SignInConfig.json: file not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        auto [rc, out] = run();
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    }
+}
+
+TEST_F(ValidatorTest, MissingTemplateIsAWarningUnlessSwitchedToError) {
+    edit("ModelConfig.json", "\"id\": 1,", "Prefabs/Models/Apple", "Prefabs/Models/NoSuchThing");
+    const std::string line =
+        "Config/ModelConfig.json:3:5: model 1: template \"Prefabs/Models/NoSuchThing\" not found";
+    auto [rc, out] = run();
+    EXPECT_NE(out.find("warning: " + line), std::string::npos) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_EQ(rc, 0);
+    auto [rc2, out2] = run(ValidateOptions{.missingTemplateIsError = true});
+    EXPECT_NE(out2.find("error: " + line), std::string::npos) << out2;
+    EXPECT_EQ(rc2, 1);
+}
+
+TEST_F(ValidatorTest, LayerTemplateBoxCountMustMatchTheTable) {
+    write(root / "Prefabs/Cabinet/Cabinet_3.json",
+          R"({"name": "Cabinet_3", "components": {"TM_BoxManager": {"boxCount": 4}}, "children": []})");
+    auto [rc, out] = run();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(
+        out.find("cabinet 1: boxesPerLayer 3 but template \"Prefabs/Cabinet/Cabinet_3\" has boxCount 4"),
+        std::string::npos)
+        << out;
+}
+
+TEST_F(ValidatorTest, LanguageFilesNeedEveryKeyAndKeyValueLines) {
+    writeLanguages([](const std::string& lang) {
+        std::string text = "txt_ok=OK=Yes\ntxt_level=Level-Complete\n";
+        if (lang == "German") text = "txt_ok=Ja\n";                // lacks txt_level
+        if (lang == "French") text += "just some words\n";         // no "="
+        if (lang == "Italian") text += "txt_extra=only here\r\n";  // extra key, CR line end
+        return text;
+    });
+    fs::remove(root / "Language/Turkish.txt");
+    auto [rc, out] = run();
+    EXPECT_EQ(rc, 1);
+    for (const char* want : {
+             "error: Language/German.txt: key \"txt_level\" missing (present in Language/Arabic.txt)",
+             "error: Language/French.txt:3:1: line has no \"=\" (lines are key=value)",
+             "error: Language/Italian.txt:3:1: line ends with a carriage return",
+             "error: Language/English.txt: key \"txt_extra\" missing (present in Language/Italian.txt)",
+             "error: Language/Turkish.txt: language file not found",
+         })
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    EXPECT_EQ(out.find("English.txt: key \"txt_ok\""), std::string::npos) << out;
+}
+
+}  // namespace
