@@ -36,7 +36,7 @@ fs::path temp_dir(const std::string& name) {
 
 // A fresh save store, both SDKs in memory and the controller wired to them.
 class StatisticDataTest : public ::testing::Test {
-  protected:
+protected:
     fs::path dir_ = temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::unique_ptr<eng::PrefsStore> store_;
     eng::AnalyticsSdks sdks_;
@@ -146,6 +146,18 @@ TEST_F(StatisticDataTest, SavedLevelWinReportsTheWonLevelAndMilestones) {
         }
         EXPECT_EQ(sent(), expected) << "recent level " << recent;
     }
+}
+
+TEST_F(StatisticDataTest, SaveStoreCountersReportThroughTheController) {
+    UserData::SetRecentLevel(4);
+    sent();
+    UserData::SetLoginDays(2);
+    UserData::AddLoginDays();
+    EXPECT_EQ(sent(), (std::vector<Sent>{A("LoginDays", R"({"PassLevel":"4"})"),
+                                         T("LoginDays", R"({"PassLevel":"4"})")}));
+    for (int i = 0; i < 3; ++i) UserData::AddDayLookADSum("AddPower");
+    EXPECT_EQ(sent(), (std::vector<Sent>{A("LookADSum", R"({"LookADSum":"AddPower_3"})"),
+                                         T("LookADSum", R"({"LookADSum":"AddPower_3"})")}));
 }
 
 TEST_F(StatisticDataTest, InterstitialCountMilestones) {
