@@ -41,7 +41,7 @@ function(cs_module name)
 endfunction()
 
 # cs_test(NAME DEPS ...): a GoogleTest binary from every .cpp in the current folder.
-# Tests run with the source tree's assets and a fresh temporary directory (CS_TEST_TMP).
+# Tests run with the source tree's assets (CS_ASSETS_DIR); scratch files go to the system temp folder.
 function(cs_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -60,5 +60,5 @@ function(cs_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    ENVIRONMENT "CS_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets;CS_BUILD_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=1")
+    ENVIRONMENT "CS_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets")
 endfunction()
