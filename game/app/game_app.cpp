@@ -17,6 +17,7 @@
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
 #include "game/app/game_scene.h"
 #include "tools/driver/driver.h"
@@ -50,6 +51,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
 
 GameApp::~GameApp() {
     stop_game();
+    mesh_cache_.reset();
     renderer_.reset();
     offscreen_.reset();
     window_.reset();
@@ -120,7 +122,7 @@ void GameApp::render() {
     const int w = eng::screen().width, h = eng::screen().height;
     eng::Camera* cam = eng::Camera::main();
     renderer_->begin_frame(w, h, cam ? cam->clear_color : glm::vec4(0.1f, 0.1f, 0.12f, 1));
-    RenderGameFrame(*renderer_, w, h);
+    RenderGameFrame(*renderer_, *mesh_cache_, w, h);
     renderer_->end_frame();
 }
 
@@ -128,13 +130,20 @@ bool GameApp::ensure_offscreen(std::string* error) {
     if (offscreen_) return true;
     offscreen_ = eng::OffscreenContext::create(eng::screen().width, eng::screen().height, error);
     if (!offscreen_) return false;
-    renderer_ = eng::create_gl_renderer(error);
-    if (!renderer_) {
+    auto gl = eng::create_gl_renderer(error);
+    if (!gl) {
         offscreen_.reset();
         return false;
     }
-    renderer_->set_target_framebuffer(offscreen_->framebuffer());
+    gl->set_target_framebuffer(offscreen_->framebuffer());
+    set_renderer(std::move(gl));
     return true;
+}
+
+void GameApp::set_renderer(std::unique_ptr<eng::Renderer> renderer) {
+    mesh_cache_.reset();
+    renderer_ = std::move(renderer);
+    if (renderer_) mesh_cache_ = std::make_unique<eng::MeshCache>(*renderer_);
 }
 
 bool GameApp::screenshot(const std::string& path, std::string* error) {
@@ -188,7 +197,7 @@ int GameApp::run() {
                 << "  or headless: ./run.sh --headless --data-dir DIR --script FILE\n";
             return 1;
         }
-        renderer_ = eng::create_gl_renderer(&error);
+        set_renderer(eng::create_gl_renderer(&error));
         if (!renderer_) {
             std::cerr << "cabinet-sort: " << error << "\n";
             return 1;
@@ -198,7 +207,7 @@ int GameApp::run() {
         eng::screen().width = fb.x;
         eng::screen().height = fb.y;
     } else {
-        renderer_ = eng::create_headless_renderer();
+        set_renderer(eng::create_headless_renderer());
     }
     std::string error;
     if (!start_game(&error)) {

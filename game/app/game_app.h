@@ -11,6 +11,7 @@
 
 namespace eng {
 class Driver;
+class MeshCache;
 class OffscreenContext;
 class PrefsStore;
 class Renderer;
@@ -42,6 +43,7 @@ private:
     int run_script();
     int run_window();
     void render();
+    void set_renderer(std::unique_ptr<eng::Renderer> renderer);
     bool ensure_offscreen(std::string* error);
 
     Options options_;
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::OffscreenContext> offscreen_;
     std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<eng::MeshCache> mesh_cache_;  // GPU meshes of renderer_
     std::unique_ptr<eng::Driver> driver_;
     bool game_running_ = false;
     double last_frame_time_ = 0;

@@ -1,9 +1,15 @@
 #include "game/app/game_scene.h"
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics_components.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_cache.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "game/app/game_app.h"
 #include "game/data/user_data.h"
@@ -11,7 +17,10 @@
 
 namespace cs {
 
-void RegisterComponents() {}
+void RegisterComponents() {
+    eng::register_render_components();
+    eng::register_physics_components();
+}
 
 bool BuildGameScene(GameApp& app, std::string* error) {
     RegisterComponents();
@@ -19,10 +28,24 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     eng::GameObject* cam = eng::GameObject::create("Main Camera");
     cam->transform().set_position({0, 0, -10});
     cam->add_component<eng::Camera>();
+    eng::GameObject* light = eng::GameObject::create("Directional Light");
+    light->transform().set_local_euler_angles({50, -30, 0});
+    light->add_component<eng::Light>();
     return true;
 }
 
-void RenderGameFrame(eng::Renderer& renderer, int width, int height) {}
+void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height) {
+    eng::Camera* cam = eng::Camera::main();
+    if (cam) {
+        std::vector<eng::DrawItem> items;
+        eng::collect_draw_items(eng::scene(), meshes, &items);
+        eng::RenderCamera rc;
+        rc.view = cam->view_matrix();
+        rc.projection = cam->projection_matrix(height > 0 ? static_cast<float>(width) / height : 1.0f);
+        rc.position = cam->transform().position();
+        renderer.draw_3d(rc, items, eng::find_light(eng::scene()));
+    }
+}
 
 void RegisterGameDriverCommands(GameApp& app) {}
 

@@ -4,8 +4,9 @@
 #include <string>
 
 namespace eng {
+class MeshCache;
 class Renderer;
-}
+}  // namespace eng
 
 namespace cs {
 
@@ -16,7 +17,7 @@ void RegisterComponents();
 // Builds the scene for a new game run. False with *error when start-up cannot go on (bad tables).
 bool BuildGameScene(GameApp& app, std::string* error);
 // Draws the 3D scene and the interface.
-void RenderGameFrame(eng::Renderer& renderer, int width, int height);
+void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height);
 // Adds the game's commands and state fields to the driver.
 void RegisterGameDriverCommands(GameApp& app);
 
