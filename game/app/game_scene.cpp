@@ -12,6 +12,7 @@
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "game/app/game_app.h"
+#include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "tools/driver/driver.h"
 
@@ -31,6 +32,18 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     eng::GameObject* light = eng::GameObject::create("Directional Light");
     light->transform().set_local_euler_angles({50, -30, 0});
     light->add_component<eng::Light>();
+
+    // The configuration singleton first: its start-up loads the tables everything else reads. It is
+    // created switched off so the device language is set before its start-up runs.
+    eng::GameObject* config = eng::GameObject::create("UI_Config");
+    config->set_active(false);
+    auto* ui_config = config->add_component<UI_Config>();
+    ui_config->deviceLanguage = app.options().device_language;
+    config->set_active(true);
+    if (!ui_config->IsLoadedDone()) {
+        *error = ui_config->StartupError() ? ui_config->StartupError()->text() : "start-up failed";
+        return false;
+    }
     return true;
 }
 
@@ -47,6 +60,13 @@ void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width,
     }
 }
 
-void RegisterGameDriverCommands(GameApp& app) {}
+void RegisterGameDriverCommands(GameApp& app) {
+    eng::Driver& d = app.driver();
+    d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
+    d.add_state("stageCache", [] {
+        const StageCache& c = UI_Config::stageCache;
+        return nlohmann::json{{"modeid", c.modeid}, {"stageid", c.stageid}, {"star", c.star}, {"subTime", c.subTime}};
+    });
+}
 
 }  // namespace cs
