@@ -180,19 +180,13 @@ bool resource_exists(const fs::path& root, const std::string& path) {
     return false;
 }
 
-// boxCount of the TM_BoxManager component anywhere in a template tree.
-std::optional<int> find_box_count(const json& j) {
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "TM_BoxManager" && it->is_object() && it->contains("boxCount") &&
-                (*it)["boxCount"].is_number_integer())
-                return (*it)["boxCount"].get<int>();
-            if (auto n = find_box_count(*it)) return n;
-        }
-    } else if (j.is_array()) {
-        for (const auto& e : j)
-            if (auto n = find_box_count(e)) return n;
-    }
+// boxCount of the TM_BoxManager component of a template's root node ({"type": "TM_BoxManager", ...}).
+std::optional<int> find_box_count(const json& node) {
+    if (!node.is_object() || !node.contains("components") || !node["components"].is_array()) return std::nullopt;
+    for (const auto& c : node["components"])
+        if (c.is_object() && c.value("type", "") == "TM_BoxManager" && c.contains("boxCount") &&
+            c["boxCount"].is_number_integer())
+            return c["boxCount"].get<int>();
     return std::nullopt;
 }
 
@@ -530,6 +524,10 @@ private:
     void check_languages() {
         std::error_code ec;
         if (!fs::is_directory(root_ / "Language", ec)) return;
+        bool any = false;  // a folder without a single language file is not shipped yet
+        for (const auto& e : fs::directory_iterator(root_ / "Language", ec))
+            if (e.path().extension() == ".txt") any = true;
+        if (!any) return;
         std::map<std::string, std::set<std::string>> keys;  // file -> keys
         for (const char* lang : kLanguages) {
             const std::string name = std::string("Language/") + lang + ".txt";

@@ -171,7 +171,7 @@ TEST_F(ValidatorTest, MissingTemplateIsAWarningUnlessSwitchedToError) {
 
 TEST_F(ValidatorTest, LayerTemplateBoxCountMustMatchTheTable) {
     write(root / "Prefabs/Cabinet/Cabinet_3.json",
-          R"({"name": "Cabinet_3", "components": {"TM_BoxManager": {"boxCount": 4}}, "children": []})");
+          R"({"name": "Cabinet_3", "components": [{"type": "TM_BoxManager", "boxCount": 4}], "children": []})");
     auto [rc, out] = run();
     EXPECT_EQ(rc, 1);
     EXPECT_NE(
