@@ -403,6 +403,35 @@ TEST_F(Tweens, KillingAndCreatingFromCallbacksIsSafe) {
     EXPECT_FALSE(self.is_active());
 }
 
+TEST_F(Tweens, PauseHoldsAndRestartReplaysAKeptTween) {
+    int completes = 0;
+    auto t = tween::local_move_x(*tr, 2, 0.5f).ease(Ease::Linear).auto_kill(false).on_complete([&] {
+        ++completes;
+    });
+    run(0.25);
+    t.pause();
+    run(1);
+    EXPECT_NEAR(tr->local_position().x, 1, 1e-3f);
+    t.play();
+    run(0.25);
+    EXPECT_EQ(tr->local_position().x, 2);
+    EXPECT_TRUE(t.is_active()) << "kept after its end without auto-kill";
+    EXPECT_TRUE(t.is_complete());
+    t.restart();
+    EXPECT_EQ(tr->local_position().x, 0);
+    run(0.5);
+    EXPECT_EQ(tr->local_position().x, 2);
+    EXPECT_EQ(completes, 2);
+}
+
+TEST_F(Tweens, InactiveObjectKeepsTweening) {
+    GameObject* child = GameObject::create("child", obj);
+    obj->set_active(false);
+    tween::scale(child->transform(), 3.f, 0.2f);
+    run(0.2);
+    EXPECT_EQ(child->transform().local_scale(), vec3(3));
+}
+
 TEST_F(Tweens, HandlesAndSequencesRejectMisuseQuietly) {
     std::vector<std::string> lines;
     auto previous = set_log_sink([&](LogLevel, std::string_view text) { lines.emplace_back(text); });
