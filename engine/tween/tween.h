@@ -127,7 +127,9 @@ public:
 };
 
 // A timeline of tweens, intervals and callbacks. Build it before its first frame: a sequence that has
-// started ignores additions (with a warning). A tween added to a sequence is driven by it alone.
+// started ignores additions (with a warning). A tween added to a sequence is driven by it alone, so give
+// the tween its settings (duration, delay, loops) before adding it; its own callbacks still fire.
+// A sequence plays its timeline linearly (an ease set on it is not used).
 class TweenSequence : public TweenSettings<TweenSequence> {
 public:
     TweenSequence() = default;
