@@ -1,0 +1,38 @@
+#pragma once
+// UIManager: the single owner of every panel. It finds or creates the panel for an identifier, opens it in
+// front of everything else, closes it, and routes a won level to the win screen or the rate prompt.
+// There is no panel stack: opening never hides another panel, and flows close what they replace by id.
+#include <array>
+
+#include "engine/core/game_object.h"
+#include "game/ui/ui_parent.h"
+#include "game/ui/uiid.h"
+
+class UIManager : public eng::Component {
+public:
+    static UIManager* Instance;
+
+    std::array<bool, kUIIDSlots> templates{};               // a template exists for the slot
+    std::array<eng::Ref<eng::GameObject>, kUIIDSlots> Uis;  // live panel objects
+    UIID curUIID = UIID::UI_Main;
+
+    static eng::GameObject* OpenUI(UIID id, UIID fromid = UIID::UI_None, eng::GameObject* parent = nullptr);
+    static void CloseUI(eng::GameObject* obj, bool isAnim);
+    static void CloseUIByID(UIID id);
+    static eng::GameObject* GetUi(UIID id);
+    static void ShowWin();
+    static void SetCurUIID(UIID id);
+    // Whether the rate prompt is due after a win with the recent level R (already advanced).
+    static bool IsRateDue(int recentLevel);
+
+    eng::GameObject* findUi(UIID id, eng::GameObject* parent);
+
+    ~UIManager() override;
+
+protected:
+    void awake() override;
+    void start() override;
+
+private:
+    eng::Routine StartEnterPanel();
+};

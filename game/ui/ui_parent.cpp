@@ -1,0 +1,77 @@
+#include "game/ui/ui_parent.h"
+
+#include "engine/core/log.h"
+#include "game/toolkit/easy_animation_template_method.h"
+#include "game/ui/ui_manager.h"
+
+void UIParent::OpenPanel() {
+    if (m_Top_UIID != UIID::UI_None) UIManager::OpenUI(m_Top_UIID, UIID::UI_None, nullptr);
+}
+
+void UIParent::ClosePanel(bool isAnim) {
+    if (!game_object()->active_in_hierarchy()) return;
+    start_routine(IClosePanel(isAnim));
+}
+
+eng::Routine UIParent::IClosePanel(bool isAnim) {
+    if (isAnim) co_await eng::wait(0.5);
+    game_object()->set_active(false);
+}
+
+namespace {
+void play(eng::GameObject* root, const char* name, bool reverse) {
+    eng::GameObject* o = root->find(name);
+    if (!o) return;
+    if (auto* anim = o->get_component<EasyAnimationTemplateMethod>()) {
+        anim->isReverse = reverse;
+        anim->Play();
+    }
+}
+}  // namespace
+
+void UIParent::PlayStandardOpenAnim() {
+    play(game_object(), "m_Panel_Obj", false);
+    play(game_object(), "m_UI_Obj", false);
+}
+
+void UIParent::PlayStandardCloseAnim() {
+    play(game_object(), "m_Panel_Obj", true);
+    play(game_object(), "m_UI_Obj", true);
+}
+
+void UIParent::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
+    std::string top;
+    ctx.read(fields, "topUIID", top);
+    if (!top.empty()) {
+        m_Top_UIID = UIIDFromName(top);
+        if (m_Top_UIID == UIID::UI_None && top != "UI_None")
+            ctx.fail("field 'topUIID': no panel named '" + top + "'");
+    }
+}
+
+eng::GameObject* UIParent::FindWidget(const std::string& name) const {
+    eng::GameObject* o = game_object()->find(name);
+    if (!o) {
+        // Widgets may sit at any depth: search the whole panel.
+        std::vector<eng::GameObject*> stack{game_object()};
+        while (!stack.empty() && !o) {
+            eng::GameObject* cur = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < cur->transform().child_count(); ++i) {
+                eng::GameObject* c = cur->transform().child(i)->game_object();
+                if (c->name() == name) {
+                    o = c;
+                    break;
+                }
+                stack.push_back(c);
+            }
+        }
+    }
+    if (!o) ReportMissing(name);
+    return o;
+}
+
+void UIParent::ReportMissing(const std::string& what) const {
+    eng::log_error("panel '" + game_object()->name() + "' (Prefabs/UI/" + game_object()->name() +
+                   "): missing widget " + what);
+}

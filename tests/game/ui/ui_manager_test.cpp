@@ -1,0 +1,145 @@
+// The panel manager: opening in front and afresh, closing by id, the foreground id and the win routing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/app.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/prefs.h"
+#include "game/data/static_data.h"
+#include "game/data/user_data.h"
+#include "game/ui/ui_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TestPanel : public UIParent {
+public:
+    int opens = 0, closes = 0;
+    bool pending = false;
+    void OpenPanel() override {
+        ++opens;
+        pending = true;
+        start_routine([](TestPanel* self) -> eng::Routine {
+            co_await eng::wait(1.0);
+            self->pending = false;
+        }(this));
+        UIParent::OpenPanel();
+    }
+    void ClosePanel(bool isAnim) override {
+        ++closes;
+        UIParent::ClosePanel(isAnim);
+    }
+};
+
+class UIManagerTest : public ::testing::Test {
+protected:
+    fs::path root;
+    eng::PrefsStore store;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("cs_uim_" + std::to_string(::getpid()));
+        fs::create_directories(root / "Prefabs/UI");
+        for (const char* n : {"UI_Main", "UI_Top", "UI_Win", "UI_Prompt", "UI_Pause"})
+            std::ofstream(root / "Prefabs/UI" / (std::string(n) + ".json"))
+                << R"({"name":"x","components":[{"type":"TestPanel")"
+                << (std::string(n) == "UI_Main" ? R"(,"topUIID":"UI_Top")" : "") << "}]}";
+        eng::Resources::set_root(root);
+        eng::Templates::clear_cache();
+        eng::ComponentRegistry::add<TestPanel>("TestPanel");
+        eng::scene().clear();
+        eng::app().reset();
+        store.open(root / "prefs.db");
+        UserData::SetStore(&store);
+        eng::GameObject* canvas = eng::GameObject::create("Canvas");
+        manager = canvas->add_component<UIManager>();
+    }
+    void TearDown() override {
+        eng::scene().clear();
+        UserData::SetStore(nullptr);
+        store.close();
+        fs::remove_all(root);
+    }
+    static TestPanel* panel(UIID id) { return UIManager::GetUi(id)->get_component<TestPanel>(); }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
+    }
+    UIManager* manager = nullptr;
+};
+
+TEST_F(UIManagerTest, OpeningAShownPanelRestartsItInFront) {
+    eng::GameObject* main = UIManager::OpenUI(UIID::UI_Main);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(UIManager::GetUi(UIID::UI_Top)->active_self()) << "the companion panel opens with it";
+    UIManager::OpenUI(UIID::UI_Pause);
+    frames(30);
+    EXPECT_TRUE(panel(UIID::UI_Main)->pending);
+
+    const int closes = panel(UIID::UI_Main)->closes;
+    UIManager::OpenUI(UIID::UI_Main);
+    EXPECT_EQ(panel(UIID::UI_Main)->opens, 2);
+    EXPECT_EQ(panel(UIID::UI_Main)->closes, closes + 1) << "the shown panel is closed at once first";
+    EXPECT_EQ(main->transform().sibling_index(), main->parent()->transform().child_count() - 2)
+        << "in front of every panel but its companion, which opened after it";
+    frames(40);
+    EXPECT_TRUE(panel(UIID::UI_Main)->pending) << "the earlier open's timed step was cut off";
+    frames(25);
+    EXPECT_FALSE(panel(UIID::UI_Main)->pending);
+}
+
+TEST_F(UIManagerTest, ClosingRules) {
+    UIManager::CloseUIByID(UIID::UI_Win);
+    eng::GameObject* win = UIManager::GetUi(UIID::UI_Win);
+    ASSERT_NE(win, nullptr) << "closing a panel never shown creates it";
+    EXPECT_FALSE(win->active_self());
+
+    UIManager::OpenUI(UIID::UI_Pause);
+    UIManager::CloseUI(UIManager::GetUi(UIID::UI_Pause), true);
+    frames(20);
+    EXPECT_TRUE(UIManager::GetUi(UIID::UI_Pause)->active_self()) << "an animated close waits 0.5 s";
+    frames(15);
+    EXPECT_FALSE(UIManager::GetUi(UIID::UI_Pause)->active_self());
+
+    EXPECT_EQ(UIManager::OpenUI(UIID::UI_Fail), nullptr) << "no template, no panel";
+    EXPECT_EQ(UIManager::OpenUI(static_cast<UIID>(40)), nullptr);
+    EXPECT_EQ(UIManager::OpenUI(static_cast<UIID>(-1)), nullptr);
+}
+
+TEST_F(UIManagerTest, TopBarAndPromptNeverBecomeTheForegroundPanel) {
+    UIManager::OpenUI(UIID::UI_Pause);
+    UIManager::OpenUI(UIID::UI_Top);
+    UIManager::OpenUI(UIID::UI_Prompt);
+    EXPECT_EQ(manager->curUIID, UIID::UI_Pause);
+    UIManager::CloseUIByID(UIID::UI_Pause);
+    EXPECT_EQ(manager->curUIID, UIID::UI_Main) << "fromuiid none falls back to the main screen";
+    UIManager::OpenUI(UIID::UI_Win, UIID::UI_Pause);
+    UIManager::CloseUIByID(UIID::UI_Win);
+    EXPECT_EQ(manager->curUIID, UIID::UI_Pause);
+}
+
+TEST_F(UIManagerTest, RatePromptDueLevels) {
+    struct Case {
+        int level, rated, open_rate;
+        bool due;
+    } cases[] = {
+        {8, 0, 1, true},  {13, 0, 1, true}, {18, 0, 1, true},
+        {9, 0, 1, false}, {7, 0, 1, false}, {3, 0, 1, false},  // below the first rate level never
+        {8, 1, 1, false}, {8, 0, 0, false},
+    };
+    const int saved = StaticData::isOpenRate;
+    for (const auto& c : cases) {
+        UserData::SetIsRate(c.rated);
+        StaticData::isOpenRate = c.open_rate;
+        EXPECT_EQ(UIManager::IsRateDue(c.level), c.due) << "level " << c.level;
+    }
+    StaticData::isOpenRate = saved;
+    UserData::SetIsRate(0);
+    UserData::SetRecentLevel(8);
+    UIManager::ShowWin();  // no rate panel here: the win screen opens instead
+    EXPECT_TRUE(UIManager::GetUi(UIID::UI_Win)->active_self());
+}
+
+}  // namespace
