@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <locale>
 
+#include "engine/assets/template.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 
@@ -53,6 +55,7 @@ NewbieConfig UI_Config::newbieConfig;
 CabinetConfig UI_Config::cabinetConfig;
 StageCache UI_Config::stageCache;
 std::vector<TextNode*> UI_Config::textnodes;
+std::string UI_Config::deviceLanguage;
 
 UI_Config::~UI_Config() {
     if (Instance == this) Instance = nullptr;
@@ -88,6 +91,7 @@ bool UI_Config::OnStartup() {
     std::locale::global(std::locale::classic());
     // 4. Camera field of view from the screen's aspect.
     cameraFieldOfView = FieldOfViewForScreen(screenWidth, screenHeight);
+    if (eng::Camera* camera = MainCamera()) camera->field_of_view = cameraFieldOfView;
     // 5. The eight tables; the game does not run on half its data.
     if (auto err = LoadTables()) {
         startupError_ = *err;
@@ -271,6 +275,12 @@ int UI_Config::GetTimeDifference_Seconds(const std::string& stamp) {
 
 int UI_Config::GetTimeDifference_Days(const std::string& stamp) {
     return GetTimeDifference_Seconds(stamp) / 86400;  // truncates toward zero
+}
+
+eng::Camera* UI_Config::MainCamera() { return eng::Camera::main(); }
+
+eng::GameObject* UI_Config::LoadObj(const std::string& path, eng::GameObject* parent) {
+    return eng::Templates::instantiate(path, parent);
 }
 
 int UI_Config::GetPlayerAddScore(int stars, float seconds) {

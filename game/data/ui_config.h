@@ -18,6 +18,12 @@
 #include "game/data/game_tools.h"
 
 class TextNode;
+namespace eng {
+struct AudioClip;  // services block
+class AudioSource;  // services block
+class Camera;
+class GameObject;
+}  // namespace eng
 
 class UI_Config : public eng::Component {
 public:
@@ -43,10 +49,12 @@ public:
     // Inputs of the start-up sequence: awake() takes the screen from the engine.
     float screenWidth = 1080;    // pixels
     float screenHeight = 1920;   // pixels
-    std::string deviceLanguage;  // platform language name or locale; empty: $LC_ALL, then $LANG
+    // Device language, a platform name ("English") or a locale ("de_DE.UTF-8"); set by the app before the
+    // object is created (--device-language). Empty: $LC_ALL, then $LANG.
+    static std::string deviceLanguage;
 
     // Outputs for the camera and the level builder.
-    float cameraFieldOfView = 60;  // vertical degrees for this screen
+    float cameraFieldOfView = 60;  // vertical degrees for this screen, applied to the main camera
     int chosenLang = 1;            // language number picked at start-up (also stored under "lang")
 
     float time = 0;  // online-time accumulator of the fixed step
@@ -87,17 +95,63 @@ public:
     static int GetTimeDifference(const std::string& stamp) { return GetTimeDifference_Seconds(stamp); }
     static int GetTimeDifference_Days(const std::string& stamp);
 
+    // The scene's main camera (nullptr when none is active).
+    static eng::Camera* MainCamera();
+    // Loads the template at a resource path ("Prefabs/Models/Apple") and creates a copy under parent;
+    // nullptr (with the error logged) when it cannot be built.
+    static eng::GameObject* LoadObj(const std::string& path, eng::GameObject* parent = nullptr);
+
     // Rank-list score gain: stars x 10 - whole (seconds - 60).
     static int GetPlayerAddScore(int stars, float seconds);
 
     // ---- services: defined in game/services/ ----
+    // Language numbers (also the value stored under "lang"); files are "Language/" + LangName(lang).
+    enum Lang {
+        Chinese = 0,
+        English = 1,
+        TraditionalChinese = 2,
+        Spanish = 3,
+        Portuguese = 4,
+        Russian = 5,
+        Japanese = 6,
+        Arabic = 7,
+        Turkish = 8,
+        German = 9,
+        French = 10,
+        Italian = 11,
+    };
+    static constexpr int LangCount = 12;
+    static const char* LangName(int lang);  // "English"; nullptr outside 0..11
     static void SetLang(int lang);
     void LoadLang();
+    // Fills `table` from key=value lines: key before the first "=", nothing trimmed, later lines win,
+    // the table is never emptied first. Lines without "=" are skipped; their 1-based numbers are returned.
+    static std::vector<int> ParseLangText(std::string_view text, std::map<std::string, std::string>& table);
     static std::string GetTxt(const std::string& key);
     static std::string GetTimeText_Minute(float t);
     static std::string GetTimeText_Hour(float t);
     static std::string OnTimeText_3(int t);
     static std::string OnNumConversions(double num, int decimal);
+    // Sounds and music obey the sound switch and isPauseSound; nothing starts while either says no.
+    static void PlaySound(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj, float volume);
+    static eng::AudioSource* PlayMusic(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj,
+                                       bool loop, float volume);
+    static bool SoundAllowed();      // sound switch on and isPauseSound false
+    static void IsPauseSound_True();   // listener volume 0, time scale 0 (an advert is on screen)
+    static void IsPauseSound_False();  // listener volume 1 when sound is on; time scale 1
+    // Haptics obey the vibration switch: 0 plain device vibration, 1 default, 2 selection, 3 success,
+    // 4 warning, 5 failure, 6 light, 7 medium, 8 heavy impact; any other type does nothing.
+    static void PlayShakeType(int type);
+    static void PlayShake_Vibrate();
+    static void PlayShake_Selection();
+    static void PlayShake_Success();
+    static void PlayShake_Warning();
+    static void PlayShake_Failure();
+    static void PlayShake_LightImpact();
+    static void PlayShake_MediumImpact();
+    static void PlayShake_HeavyImpact();
+    // The interface element under the first touch (or the screen's origin without one), or nullptr.
+    eng::GameObject* GetClickUIObject() const;
     std::map<std::string, std::string> langtxt;
     bool isPauseSound = false;
     // ---- end services ----

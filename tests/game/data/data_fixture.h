@@ -12,6 +12,7 @@
 #include "engine/core/clock.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/static_data.h"
+#include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,7 @@ protected:
         eng::clock().set(at("2024-03-07 10:00:00"));
         StaticData::deleteall = 0;
         StaticData::lastRandomLevel = -1;
+        UI_Config::deviceLanguage = "English";
     }
     void TearDown() override {
         UserData::SetStore(nullptr);

@@ -104,7 +104,7 @@ TEST_F(UserDataTest, PowerIsCappedAndFreeDuringUnlimitedPower) {
 
 TEST_F(UserDataTest, FirstStartLeavesExactlyTheNewPlayerKeys) {
     UI_Config config;
-    config.deviceLanguage = "English";
+    UI_Config::deviceLanguage = "English";
     ASSERT_TRUE(config.OnStartup()) << config.StartupError()->text();
     config.OnUpkeep();
 
