@@ -19,6 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
+#include "engine/tween/tween.h"
 #include "game/app/game_scene.h"
 #include "tools/driver/driver.h"
 
@@ -90,6 +91,7 @@ bool GameApp::start_game(std::string* error) {
 void GameApp::stop_game() {
     if (!game_running_ && !prefs_) return;
     eng::scene().clear();
+    eng::tween::kill_all();  // value tweens hold the game's pointers and no object of their own
     eng::app().reset();
     if (prefs_) prefs_->flush();
     prefs_.reset();
