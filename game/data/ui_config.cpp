@@ -86,7 +86,7 @@ void UI_Config::fixed_update() {
 bool UI_Config::OnStartup() {
     // 1. The single instance.
     Instance = this;
-    // 2. Screen sleep: the engine keeps the screen awake on every platform it runs on.
+    // 2. Screen sleep timeout "never": the desktop and headless platforms have no sleep timeout to set.
     // 3. Invariant culture for every number and date text.
     std::locale::global(std::locale::classic());
     // 4. Camera field of view from the screen's aspect.
