@@ -1,0 +1,179 @@
+#include "engine/platform/settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+using Json = nlohmann::json;
+
+// Objects merge key by key; anything else replaces.
+void merge_into(Json& into, const Json& from) {
+    if (!into.is_object() || !from.is_object()) {
+        into = from;
+        return;
+    }
+    for (auto it = from.begin(); it != from.end(); ++it) {
+        auto found = into.find(it.key());
+        if (found == into.end())
+            into[it.key()] = it.value();
+        else
+            merge_into(*found, it.value());
+    }
+}
+
+bool read_file(const std::filesystem::path& file, std::string* text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *text = ss.str();
+    return true;
+}
+
+}  // namespace
+
+std::optional<Json> parse_settings_json(std::string_view text, std::string_view name, std::string* error) {
+    try {
+        Json j = Json::parse(text.begin(), text.end(), nullptr, true, true);  // comments allowed
+        if (!j.is_object()) {
+            if (error) *error = std::string(name) + ":1:1: the settings must be a JSON object";
+            return std::nullopt;
+        }
+        return j;
+    } catch (const Json::parse_error& e) {
+        // e.byte counts the bytes read when the fault was seen, so it points at the offending character.
+        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        if (offset > text.size()) offset = text.size();
+        int line = 1, column = 1;
+        for (size_t i = 0; i < offset; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        // The library's message quotes the text near the fault, which could be a secret: keep only the
+        // part that says what was expected.
+        std::string what = e.what();
+        if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+        if (auto pos = what.find("; last read"); pos != std::string::npos) what.erase(pos);
+        if (error)
+            *error =
+                std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+        return std::nullopt;
+    }
+}
+
+bool Settings::load_file(const std::filesystem::path& file, std::string* error) {
+    std::string text;
+    if (!read_file(file, &text)) {
+        if (error) *error = file.string() + ": cannot be read";
+        return false;
+    }
+    auto j = parse_settings_json(text, file.string(), error);
+    if (!j) return false;
+    root_ = std::move(*j);
+    return true;
+}
+
+bool Settings::merge_file(const std::filesystem::path& file, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    std::string text;
+    if (!read_file(file, &text)) {
+        if (error) *error = file.string() + ": cannot be read";
+        return false;
+    }
+    return merge_text(text, file.string(), error);
+}
+
+bool Settings::merge_text(std::string_view text, std::string_view name, std::string* error) {
+    auto j = parse_settings_json(text, name, error);
+    if (!j) return false;
+    merge_into(root_, *j);
+    return true;
+}
+
+bool Settings::load(const std::filesystem::path& shipped, const std::filesystem::path& data_dir,
+                    std::string* error) {
+    std::string errors, e;
+    bool ok = load_file(shipped, &e);
+    if (!ok) {
+        log_error("settings: " + e);
+        errors = e;
+    }
+    if (!data_dir.empty()) {
+        e.clear();
+        if (!merge_file(data_dir / file_name, &e)) {
+            log_error("settings: " + e + " (override ignored)");
+            errors += (errors.empty() ? "" : "\n") + e;
+            ok = false;
+        }
+    }
+    if (error) *error = errors;
+    return ok;
+}
+
+const Json* Settings::find(std::string_view path) const {
+    const Json* node = &root_;
+    while (!path.empty()) {
+        size_t dot = path.find('.');
+        std::string key(path.substr(0, dot));
+        if (!node->is_object()) return nullptr;
+        auto it = node->find(key);
+        if (it == node->end()) return nullptr;
+        node = &*it;
+        path = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
+    }
+    return node;
+}
+
+std::string Settings::get_string(std::string_view path, const std::string& def) const {
+    const Json* j = find(path);
+    return j && j->is_string() ? j->get<std::string>() : def;
+}
+
+double Settings::get_double(std::string_view path, double def) const {
+    const Json* j = find(path);
+    return j && j->is_number() ? j->get<double>() : def;
+}
+
+long long Settings::get_int(std::string_view path, long long def) const {
+    const Json* j = find(path);
+    if (!j) return def;
+    if (j->is_number_integer()) return j->get<long long>();
+    return def;
+}
+
+bool Settings::get_bool(std::string_view path, bool def) const {
+    const Json* j = find(path);
+    return j && j->is_boolean() ? j->get<bool>() : def;
+}
+
+std::vector<std::string> Settings::get_strings(std::string_view path,
+                                               const std::vector<std::string>& def) const {
+    const Json* j = find(path);
+    if (!j || !j->is_array()) return def;
+    std::vector<std::string> out;
+    for (const Json& v : *j) {
+        if (!v.is_string()) return def;
+        out.push_back(v.get<std::string>());
+    }
+    return out;
+}
+
+std::filesystem::path Settings::shipped_file(const std::filesystem::path& assets_root) {
+    return assets_root / "Settings" / file_name;
+}
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+}  // namespace eng
