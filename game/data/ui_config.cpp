@@ -106,7 +106,7 @@ bool UI_Config::OnStartup() {
         UserData::DeleteAll();
         StaticData::lastRandomLevel = -1;
     }
-    // 9. Language from the device; the text file itself is loaded by the language service.
+    // 9. Language from the device: stored, its text file loaded, labels refreshed.
     std::string device = deviceLanguage;
     if (device.empty()) {
         for (const char* var : {"LC_ALL", "LANG"})
@@ -116,7 +116,7 @@ bool UI_Config::OnStartup() {
             }
     }
     chosenLang = ChooseLang(device);
-    UserData::SetLang(chosenLang);
+    SetLang(chosenLang);
     // 10. First launch: start the power recovery clock.
     if (UserData::GetFirstLoginGame() == 0) {
         UserData::SetTodayTime("power");
