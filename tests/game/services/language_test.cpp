@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "game/services/text_node.h"
+#include "services_fixture.h"
+
+namespace {
+
+using Table = std::map<std::string, std::string>;
+
+TEST(LangFile, LinesSplitAtTheFirstEqualsAndKeepEverythingElse) {
+    struct Case {
+        const char* name;
+        const char* text;
+        Table expected;
+        std::vector<int> skipped;
+    };
+    const Case cases[] = {
+        {"further = belong to the value", "btn_ok=OK=Yes\n", {{"btn_ok", "OK=Yes"}}, {}},
+        {"nothing trimmed", " key = v \r\n", {{" key ", " v \r"}}, {}},
+        {"later line wins", "a=1\nb=2\na=3", {{"a", "3"}, {"b", "2"}}, {}},
+        {"empty key and value", "=x\ny=\n", {{"", "x"}, {"y", ""}}, {}},
+        {"line without = is skipped", "a=1\nbroken\n\nb=2\n", {{"a", "1"}, {"b", "2"}}, {2, 3}},
+        {"empty text", "", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t;
+        EXPECT_EQ(UI_Config::ParseLangText(c.text, t), c.skipped);
+        EXPECT_EQ(t, c.expected);
+    }
+}
+
+TEST(LangFile, LoadingAddsToTheTableWithoutEmptyingIt) {
+    Table t{{"old", "kept"}, {"a", "before"}};
+    UI_Config::ParseLangText("a=after\n", t);
+    EXPECT_EQ(t, (Table{{"old", "kept"}, {"a", "after"}}));
+}
+
+TEST(LangFile, DeviceLanguagesReachTheirFiles) {
+    struct Case {
+        const char* device;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "German"}, {"zh_CN", "Chinese"}, {"zh_TW.UTF-8", "English"}, {"zh_HK", "English"},
+        {"ko_KR.UTF-8", "English"}, {"ar_EG", "Arabic"}, {"ChineseTraditional", "English"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        EXPECT_STREQ(UI_Config::LangName(UI_Config::ChooseLang(c.device)), c.file);
+    }
+    EXPECT_EQ(UI_Config::LangName(12), nullptr);
+    EXPECT_EQ(UI_Config::LangName(-1), nullptr);
+}
+
+Table read_language(const std::string& name) {
+    std::ifstream in(services_assets() / "Language" / (name + ".txt"), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Table t;
+    EXPECT_TRUE(UI_Config::ParseLangText(ss.str(), t).empty()) << name << " has a line without \"=\"";
+    return t;
+}
+
+TEST(ShippedLanguages, EveryFileHasEveryEnglishKeyTranslated) {
+    const Table english = read_language("English");
+    ASSERT_FALSE(english.empty());
+    for (const char* key : {"txt_unit_hour", "txt_prompt_info_0", "txt_loading_info_0", "txt_loading_info_5"})
+        EXPECT_TRUE(english.count(key)) << key;
+    for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+        const std::string name = UI_Config::LangName(lang);
+        SCOPED_TRACE(name);
+        const Table t = read_language(name);
+        int same = 0;
+        for (const auto& [key, value] : english) {
+            auto it = t.find(key);
+            ASSERT_NE(it, t.end()) << "missing " << key;
+            EXPECT_FALSE(it->second.empty()) << key;
+            EXPECT_EQ(it->second.find('\r'), std::string::npos) << key;
+            same += it->second == value;
+        }
+        for (const auto& [key, value] : t) EXPECT_TRUE(english.count(key)) << "extra " << key;
+        // A copy of the English file would pass the key check; a translation differs almost everywhere.
+        if (name != "English") EXPECT_LT(same, static_cast<int>(english.size()) / 4);
+    }
+}
+
+class LangLoadTest : public ServicesTest {};
+
+TEST_F(LangLoadTest, SetLangStoresAndLoadsTheFile) {
+    makeConfig();
+    UI_Config::SetLang(UI_Config::German);
+    EXPECT_EQ(UserData::GetLang(), UI_Config::German);
+    EXPECT_EQ(UI_Config::GetTxt("txt_btn_buy"), "Kaufen");
+    EXPECT_EQ(UI_Config::GetTxt("no_such_key"), "");  // a missing key shows nothing, not the key
+    config->langtxt["txt_two_lines"] = "Level-Complete";
+    EXPECT_EQ(LabelText("txt_two_lines"), "Level\nComplete");
+    EXPECT_EQ(UI_Config::GetTxt("txt_two_lines"), "Level-Complete");  // GetTxt alone shows it unchanged
+    UI_Config::SetLang(UI_Config::French);
+    EXPECT_EQ(UI_Config::GetTxt("txt_btn_buy"), "Acheter");
+    EXPECT_EQ(UI_Config::GetTxt("txt_two_lines"), "Level-Complete");  // never emptied first
+}
+
+}  // namespace
