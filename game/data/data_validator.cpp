@@ -182,7 +182,8 @@ bool resource_exists(const fs::path& root, const std::string& path) {
 
 // boxCount of the TM_BoxManager component of a template's root node ({"type": "TM_BoxManager", ...}).
 std::optional<int> find_box_count(const json& node) {
-    if (!node.is_object() || !node.contains("components") || !node["components"].is_array()) return std::nullopt;
+    if (!node.is_object() || !node.contains("components") || !node["components"].is_array())
+        return std::nullopt;
     for (const auto& c : node["components"])
         if (c.is_object() && c.value("type", "") == "TM_BoxManager" && c.contains("boxCount") &&
             c["boxCount"].is_number_integer())

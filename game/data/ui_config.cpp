@@ -277,7 +277,9 @@ int UI_Config::GetTimeDifference_Days(const std::string& stamp) {
     return GetTimeDifference_Seconds(stamp) / 86400;  // truncates toward zero
 }
 
-eng::Camera* UI_Config::MainCamera() { return eng::Camera::main(); }
+eng::Camera* UI_Config::MainCamera() {
+    return eng::Camera::main();
+}
 
 eng::GameObject* UI_Config::LoadObj(const std::string& path, eng::GameObject* parent) {
     return eng::Templates::instantiate(path, parent);

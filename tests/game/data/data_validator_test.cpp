@@ -170,8 +170,9 @@ TEST_F(ValidatorTest, MissingTemplateIsAWarningUnlessSwitchedToError) {
 }
 
 TEST_F(ValidatorTest, LayerTemplateBoxCountMustMatchTheTable) {
-    write(root / "Prefabs/Cabinet/Cabinet_3.json",
-          R"({"name": "Cabinet_3", "components": [{"type": "TM_BoxManager", "boxCount": 4}], "children": []})");
+    write(
+        root / "Prefabs/Cabinet/Cabinet_3.json",
+        R"({"name": "Cabinet_3", "components": [{"type": "TM_BoxManager", "boxCount": 4}], "children": []})");
     auto [rc, out] = run();
     EXPECT_EQ(rc, 1);
     EXPECT_NE(
