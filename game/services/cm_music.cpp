@@ -55,7 +55,8 @@ void CM_Music::PickNextTrack() {
     if (n < 2) return;
     lastID = curID;
     curID = eng::random().range(0, n);
-    if (curID == lastID) curID = curID == n - 1 ? eng::random().range(0, n - 1) : eng::random().range(curID + 1, n);
+    if (curID == lastID)
+        curID = curID == n - 1 ? eng::random().range(0, n - 1) : eng::random().range(curID + 1, n);
 }
 
 void CM_Music::OnPlayBgm(float volume) {
@@ -70,16 +71,24 @@ bool CM_Music::IsMusicPlaying() const {
     return bgm && bgm->is_playing();
 }
 
-void CM_Music::OnPlay_Game_GetModel(float volume) { UI_Config::PlaySound(m_PickUp_Sound, m_PlaySound_Obj, volume); }
-void CM_Music::OnPlay_Game_Match(float volume) { UI_Config::PlaySound(m_PutDown_Sound, m_PlaySound_Obj, volume); }
+void CM_Music::OnPlay_Game_GetModel(float volume) {
+    UI_Config::PlaySound(m_PickUp_Sound, m_PlaySound_Obj, volume);
+}
+void CM_Music::OnPlay_Game_Match(float volume) {
+    UI_Config::PlaySound(m_PutDown_Sound, m_PlaySound_Obj, volume);
+}
 void CM_Music::OnPlay_Game_MatchSuccess(float volume) {
     UI_Config::PlaySound(m_PutDown_Success_Sound, m_PlaySound_Obj, volume);
 }
 void CM_Music::OnPlay_Game_MatchFail(float volume) {
     UI_Config::PlaySound(m_PutDown_Fail_Sound, m_PlaySound_Obj, volume);
 }
-void CM_Music::OnPlay_Game_Win(float volume) { UI_Config::PlaySound(m_Game_Win_Sound, m_PlaySound_Obj, volume); }
-void CM_Music::OnPlay_Game_Fail(float volume) { UI_Config::PlaySound(m_Game_Fail_Sound, m_PlaySound_Obj, volume); }
+void CM_Music::OnPlay_Game_Win(float volume) {
+    UI_Config::PlaySound(m_Game_Win_Sound, m_PlaySound_Obj, volume);
+}
+void CM_Music::OnPlay_Game_Fail(float volume) {
+    UI_Config::PlaySound(m_Game_Fail_Sound, m_PlaySound_Obj, volume);
+}
 
 namespace {
 

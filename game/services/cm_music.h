@@ -29,15 +29,15 @@ public:
 
     static CM_Music* instance;
 
-    std::vector<eng::ClipPtr> PlayBgms;        // the music tracks (at least one)
-    float waitTime = 2;                        // seconds of silence between two tracks in Random state
+    std::vector<eng::ClipPtr> PlayBgms;          // the music tracks (at least one)
+    float waitTime = 2;                          // seconds of silence between two tracks in Random state
     eng::GameObject* m_PlaySound_Obj = nullptr;  // carries the short-lived sources of the game sounds
-    eng::ClipPtr m_PickUp_Sound;               // a model is picked up
-    eng::ClipPtr m_PutDown_Sound;              // a model is put into a box without completing it
-    eng::ClipPtr m_PutDown_Success_Sound;      // a box is completed
-    eng::ClipPtr m_PutDown_Fail_Sound;         // a put-down is refused
-    eng::ClipPtr m_Game_Win_Sound;             // the win screen opens
-    eng::ClipPtr m_Game_Fail_Sound;            // the timer ran out, the fail panel opens
+    eng::ClipPtr m_PickUp_Sound;                 // a model is picked up
+    eng::ClipPtr m_PutDown_Sound;                // a model is put into a box without completing it
+    eng::ClipPtr m_PutDown_Success_Sound;        // a box is completed
+    eng::ClipPtr m_PutDown_Fail_Sound;           // a put-down is refused
+    eng::ClipPtr m_Game_Win_Sound;               // the win screen opens
+    eng::ClipPtr m_Game_Fail_Sound;              // the timer ran out, the fail panel opens
 
     eng::AudioSource* bgm = nullptr;  // the music source, or none
     MusicState musicState = MusicState::Loop;

@@ -40,7 +40,8 @@ void StopServicesAudio() {
 
 std::string TakeHapticsLine() {
     nlohmann::json names = nlohmann::json::array();
-    for (eng::HapticPattern p : eng::haptics().take_played()) names.push_back(std::string(eng::haptic_name(p)));
+    for (eng::HapticPattern p : eng::haptics().take_played())
+        names.push_back(std::string(eng::haptic_name(p)));
     return nlohmann::json{{"haptics", names}}.dump();
 }
 

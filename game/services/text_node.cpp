@@ -50,5 +50,6 @@ void RegisterServicesComponents() {
     eng::ComponentRegistry::add<TextNode>("TextNode");
     eng::ComponentRegistry::add<TextNode_2>("TextNode_2");
     eng::ComponentRegistry::add<CM_Music>("CM_Music");
-    if (!eng::ComponentRegistry::has("AudioSource")) eng::ComponentRegistry::add<eng::AudioSource>("AudioSource");
+    if (!eng::ComponentRegistry::has("AudioSource"))
+        eng::ComponentRegistry::add<eng::AudioSource>("AudioSource");
 }

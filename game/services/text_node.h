@@ -12,7 +12,7 @@
 
 class TextNode : public eng::Component {
 public:
-    TextNode();   // joins UI_Config::textnodes, active or not
+    TextNode();            // joins UI_Config::textnodes, active or not
     ~TextNode() override;  // leaves it
 
     // Sets the widget's text to GetTxt(object name) with "-" as line breaks, when the widget has a text.

@@ -23,8 +23,10 @@
 namespace {
 
 const char* const kLangNames[UI_Config::LangCount] = {
-    "Chinese", "English", "TraditionalChinese", "Spanish", "Portuguese", "Russian",
-    "Japanese", "Arabic", "Turkish", "German", "French", "Italian",
+    "Chinese",  "English",    "TraditionalChinese",
+    "Spanish",  "Portuguese", "Russian",
+    "Japanese", "Arabic",     "Turkish",
+    "German",   "French",     "Italian",
 };
 
 // "{0:D2}": at least two digits, the minus sign before them.
@@ -77,7 +79,8 @@ void UI_Config::LoadLang() {
     const int lang = UserData::GetLang();
     const char* name = LangName(lang);
     if (!name) {
-        eng::log_error("language " + std::to_string(lang) + " is not one of the twelve; texts stay as they are");
+        eng::log_error("language " + std::to_string(lang) +
+                       " is not one of the twelve; texts stay as they are");
         return;
     }
     const std::string path = std::string("Language/") + name;
@@ -174,7 +177,8 @@ bool UI_Config::SoundAllowed() {
     return UserData::IsOpenSound() && !(Instance && Instance->isPauseSound);
 }
 
-void UI_Config::PlaySound(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj, float volume) {
+void UI_Config::PlaySound(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj,
+                          float volume) {
     if (!SoundAllowed() || !obj || obj->is_destroyed()) return;
     auto* source = obj->add_component<eng::AudioSource>();
     source->set_volume(volume);
@@ -183,8 +187,8 @@ void UI_Config::PlaySound(const std::shared_ptr<const eng::AudioClip>& clip, eng
     source->play_then_remove();
 }
 
-eng::AudioSource* UI_Config::PlayMusic(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj,
-                                       bool loop, float volume) {
+eng::AudioSource* UI_Config::PlayMusic(const std::shared_ptr<const eng::AudioClip>& clip,
+                                       eng::GameObject* obj, bool loop, float volume) {
     if (!SoundAllowed() || !obj || obj->is_destroyed()) return nullptr;
     auto* source = obj->add_component<eng::AudioSource>();
     source->set_volume(volume);
@@ -209,24 +213,59 @@ void UI_Config::IsPauseSound_False() {
 void UI_Config::PlayShakeType(int type) {
     if (!UserData::IsOpenShake()) return;
     switch (type) {
-        case 0: play_haptic(eng::HapticPattern::DeviceVibrate); break;
-        case 1: PlayShake_Vibrate(); break;
-        case 2: PlayShake_Selection(); break;
-        case 3: PlayShake_Success(); break;
-        case 4: PlayShake_Warning(); break;
-        case 5: PlayShake_Failure(); break;
-        case 6: PlayShake_LightImpact(); break;
-        case 7: PlayShake_MediumImpact(); break;
-        case 8: PlayShake_HeavyImpact(); break;
-        default: break;
+        case 0:
+            play_haptic(eng::HapticPattern::DeviceVibrate);
+            break;
+        case 1:
+            PlayShake_Vibrate();
+            break;
+        case 2:
+            PlayShake_Selection();
+            break;
+        case 3:
+            PlayShake_Success();
+            break;
+        case 4:
+            PlayShake_Warning();
+            break;
+        case 5:
+            PlayShake_Failure();
+            break;
+        case 6:
+            PlayShake_LightImpact();
+            break;
+        case 7:
+            PlayShake_MediumImpact();
+            break;
+        case 8:
+            PlayShake_HeavyImpact();
+            break;
+        default:
+            break;
     }
 }
 
-void UI_Config::PlayShake_Vibrate() { play_haptic(eng::HapticPattern::Vibrate); }
-void UI_Config::PlayShake_Selection() { play_haptic(eng::HapticPattern::Selection); }
-void UI_Config::PlayShake_Success() { play_haptic(eng::HapticPattern::Success); }
-void UI_Config::PlayShake_Warning() { play_haptic(eng::HapticPattern::Warning); }
-void UI_Config::PlayShake_Failure() { play_haptic(eng::HapticPattern::Failure); }
-void UI_Config::PlayShake_LightImpact() { play_haptic(eng::HapticPattern::LightImpact); }
-void UI_Config::PlayShake_MediumImpact() { play_haptic(eng::HapticPattern::MediumImpact); }
-void UI_Config::PlayShake_HeavyImpact() { play_haptic(eng::HapticPattern::HeavyImpact); }
+void UI_Config::PlayShake_Vibrate() {
+    play_haptic(eng::HapticPattern::Vibrate);
+}
+void UI_Config::PlayShake_Selection() {
+    play_haptic(eng::HapticPattern::Selection);
+}
+void UI_Config::PlayShake_Success() {
+    play_haptic(eng::HapticPattern::Success);
+}
+void UI_Config::PlayShake_Warning() {
+    play_haptic(eng::HapticPattern::Warning);
+}
+void UI_Config::PlayShake_Failure() {
+    play_haptic(eng::HapticPattern::Failure);
+}
+void UI_Config::PlayShake_LightImpact() {
+    play_haptic(eng::HapticPattern::LightImpact);
+}
+void UI_Config::PlayShake_MediumImpact() {
+    play_haptic(eng::HapticPattern::MediumImpact);
+}
+void UI_Config::PlayShake_HeavyImpact() {
+    play_haptic(eng::HapticPattern::HeavyImpact);
+}
