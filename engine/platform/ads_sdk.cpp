@@ -31,6 +31,8 @@ AdSimConfig AdSimConfig::from_settings(const Settings& s) {
     AdSimConfig c;
     const std::string base = "ads.simulation.";
     c.init_seconds = std::max(0.0, s.get_double(base + "init_seconds", c.init_seconds));
+    c.banner_retry_seconds =
+        std::max(0.1, s.get_double(base + "banner_retry_seconds", c.banner_retry_seconds));
     for (int i = 0; i < ad_format_count; ++i) {
         const std::string k = format_keys[i];
         c.load_seconds[i] = std::max(0.0, s.get_double(base + "load_seconds." + k, c.load_seconds[i]));
@@ -101,11 +103,21 @@ AdId AdsSdk::load(AdFormat format, std::string unit_id, AdListener listener) {
     ad.format = format;
     ad.unit = std::move(unit_id);
     ad.listener = std::move(listener);
+    begin_load(id, format);
+    return id;
+}
+
+void AdsSdk::begin_load(AdId id, AdFormat format) {
     const int f = int(format);
     const bool fills = forced_fill_[f] ? *forced_fill_[f] : roll(config_.fill_rate[f]);
     post(config_.load_seconds[f], id, [this, id, fills](Ad* a) {
         if (!fills) {
             a->state = State::FailedToLoad;
+            // A banner view keeps trying by itself, as real banner views refresh.
+            if (a->format == AdFormat::Banner) {
+                a->state = State::Loading;
+                post(config_.banner_retry_seconds, id, [this, id](Ad* b) { begin_load(id, b->format); });
+            }
             if (a->listener.failed_to_load) a->listener.failed_to_load({3, "No fill."});
             return;
         }
@@ -118,7 +130,6 @@ AdId AdsSdk::load(AdFormat format, std::string unit_id, AdListener listener) {
             post_paid(id, AdFormat::Banner);
         }
     });
-    return id;
 }
 
 void AdsSdk::post_paid(AdId id, AdFormat f) {

@@ -60,7 +60,8 @@ struct AdListener {
 
 // The simulation's behaviour, per format where it differs.
 struct AdSimConfig {
-    double init_seconds = 0.3;  // SDK start-up until "initialisation complete"
+    double banner_retry_seconds = 30;  // a banner that failed to fill tries again after this
+    double init_seconds = 0.3;         // SDK start-up until "initialisation complete"
     double load_seconds[ad_format_count] = {0.5, 1.0, 1.5, 0.8};
     double fill_rate[ad_format_count] = {1, 1, 1, 1};  // chance that a load fills
     double fail_show_rate[ad_format_count] = {0, 0, 0, 0};
@@ -159,6 +160,7 @@ private:
         std::function<void(Ad*)> fire;
     };
     void post(double delay, AdId id, std::function<void(Ad*)> fire);
+    void begin_load(AdId id, AdFormat format);
     void post_paid(AdId id, AdFormat f);
     void finish_show(AdId id, Ad& ad);
     bool roll(double rate);

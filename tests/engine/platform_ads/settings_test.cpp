@@ -1,0 +1,136 @@
+#include "engine/platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "engine/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path temp_dir(const std::string& name) {
+    const char* tmp = std::getenv("CS_TEST_TMP");
+    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("settings_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+fs::path shipped_settings() {
+    const char* assets = std::getenv("CS_ASSETS_DIR");
+    return eng::Settings::shipped_file(assets ? assets : "assets");
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    fs::path dir_ = temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path shipped_ = dir_ / "shipped.json";
+    fs::path data_ = dir_ / "data";
+    std::vector<std::string> log_;
+    eng::LogSink old_;
+
+    void SetUp() override {
+        fs::create_directories(data_);
+        write(shipped_, R"({
+  "ads": { "network": "HouseAds", "units": { "banner": "b1", "rewarded": "r1" },
+           "simulation": { "fill_rate": { "banner": 1.0 } } },
+  "attribution": { "dev_key": "SECRETKEYSECRETKEY1234" },
+  "fonts": { "Latin": ["a.ttf", "b.ttf"] }
+})");
+        old_ = eng::set_log_sink([this](eng::LogLevel, std::string_view t) { log_.emplace_back(t); });
+    }
+    void TearDown() override { eng::set_log_sink(old_); }
+    std::string joined_log() const {
+        std::string all;
+        for (const auto& l : log_) all += l + "\n";
+        return all;
+    }
+};
+
+TEST_F(SettingsTest, DataDirectoryOverridesKeyByKey) {
+    write(data_ / "settings.json",
+          R"({ "ads": { "units": { "banner": "b2" }, "simulation": { "fill_rate": { "banner": 0 } } },
+  "fonts": { "Latin": ["c.ttf"] } })");
+    eng::Settings s;
+    ASSERT_TRUE(s.load(shipped_, data_));
+    EXPECT_EQ(s.get_string("ads.units.banner"), "b2");                     // replaced
+    EXPECT_EQ(s.get_string("ads.units.rewarded"), "r1");                   // sibling kept
+    EXPECT_EQ(s.get_string("ads.network"), "HouseAds");                    // untouched branch kept
+    EXPECT_EQ(s.get_double("ads.simulation.fill_rate.banner", 0.5), 0.0);  // an integer reads as a number
+    EXPECT_EQ(s.get_strings("fonts.Latin"), std::vector<std::string>{"c.ttf"});  // arrays replace whole
+}
+
+TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheDefault) {
+    eng::Settings s;
+    ASSERT_TRUE(s.load(shipped_, data_));  // no override file: no error
+    EXPECT_EQ(s.get_string("ads.units.app_open", "def"), "def");
+    EXPECT_EQ(s.get_string("ads.units", "def"), "def");  // an object is not a text
+    EXPECT_EQ(s.get_double("ads.network", 7), 7);
+    EXPECT_EQ(s.get_int("ads.simulation.fill_rate.banner", 3), 3);  // 1.0 is not a whole number
+    EXPECT_TRUE(s.get_bool("nothing.here", true));
+    EXPECT_EQ(s.get_strings("ads.network", {"x"}), std::vector<std::string>{"x"});
+}
+
+TEST_F(SettingsTest, BrokenFilesAreNamedWithLineAndColumnAndLoseNothing) {
+    struct Case {
+        const char* text;
+        int line, column;
+    };
+    const Case cases[] = {
+        {"{\n  \"a\": 1\n  \"b\": 2\n}", 3, 5},  // missing comma: the end of the unexpected "b"
+        {"{\n  \"a\": [1, 2,,]\n}", 2, 14},      // stray comma
+        {"{\n  \"dev_key\": \"SECRETKEYSECRETKEY1234\" x\n}", 2, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove(data_ / "settings.json");
+        eng::Settings s;
+        ASSERT_TRUE(s.load(shipped_, data_));
+        write(data_ / "settings.json", c.text);
+        log_.clear();
+        std::string error;
+        EXPECT_FALSE(s.load(shipped_, data_, &error));
+        const std::string where = (data_ / "settings.json").string() + ":" + std::to_string(c.line) + ":" +
+                                  std::to_string(c.column) + ":";
+        EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+        EXPECT_NE(joined_log().find(where), std::string::npos);
+        // The shipped values still stand, and neither the error nor the log repeats the text.
+        EXPECT_EQ(s.get_string("ads.units.banner"), "b1");
+        EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
+        EXPECT_EQ(joined_log().find("SECRET"), std::string::npos);
+    }
+}
+
+TEST_F(SettingsTest, MissingShippedFileIsAnErrorNamingIt) {
+    eng::Settings s;
+    std::string error;
+    EXPECT_FALSE(s.load(dir_ / "nope.json", {}, &error));
+    EXPECT_NE(error.find("nope.json"), std::string::npos);
+    EXPECT_EQ(s.get_string("ads.network", "none"), "none");
+}
+
+TEST(ShippedSettings, HoldEverySettingTheGameReads) {
+    eng::Settings s;
+    std::string error;
+    ASSERT_TRUE(s.load_file(shipped_settings(), &error)) << error;
+    const std::regex unit("ca-app-pub-[0-9]{16}/[0-9]{10}");
+    for (const char* key : {"banner", "interstitial", "rewarded", "app_open"})
+        EXPECT_TRUE(std::regex_match(s.get_string(std::string("ads.units.") + key), unit)) << key;
+    EXPECT_FALSE(s.get_string("ads.network").empty());
+    EXPECT_EQ(s.get_string("attribution.dev_key").size(), 22u);
+    EXPECT_FALSE(s.get_string("attribution.app_id").empty());
+    EXPECT_FALSE(s.get_string("store_url").empty());
+    for (const char* role : {"Latin", "LatinBold", "Arabic", "ArabicBold", "Cjk", "CjkBold"})
+        EXPECT_TRUE(s.has(std::string("fonts.") + role)) << role;
+}
+
+}  // namespace
