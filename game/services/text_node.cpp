@@ -5,6 +5,7 @@
 #include "engine/assets/template.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
 #include "game/data/ui_config.h"
 #include "game/services/cm_music.h"
 
@@ -37,13 +38,29 @@ void TextNode_2::on_enable() {
     if (eng::GameObject* obj = game_object()) SetWidgetText(obj, LabelText(obj->name()));
 }
 
-// Until the interface toolkit's text widget is in, labels have no widget to write to.
-std::optional<std::string> GetWidgetText(const eng::GameObject*) {
-    return std::nullopt;
+namespace {
+UIAccess& access() {
+    static UIAccess a;
+    return a;
+}
+}  // namespace
+
+void SetUIAccess(UIAccess a) {
+    access() = std::move(a);
 }
 
-bool SetWidgetText(eng::GameObject*, const std::string&) {
-    return false;
+std::optional<std::string> GetWidgetText(const eng::GameObject* obj) {
+    return obj && access().get_text ? access().get_text(obj) : std::nullopt;
+}
+
+bool SetWidgetText(eng::GameObject* obj, const std::string& text) {
+    return obj && access().set_text && access().set_text(obj, text);
+}
+
+eng::GameObject* UI_Config::GetClickUIObject() const {
+    const eng::Input& in = eng::input();
+    const eng::vec2 at = in.touch_count() > 0 ? in.pointer_position() : eng::vec2(0);
+    return access().element_under ? access().element_under(at) : nullptr;
 }
 
 void RegisterServicesComponents() {

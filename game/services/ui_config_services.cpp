@@ -1,5 +1,5 @@
 // UI_Config's presentation services: language texts, time and number texts, sounds, music switches and
-// haptics. The interface ray cast (GetClickUIObject) lives in ui_click.cpp beside the label components.
+// haptics. The interface ray cast (GetClickUIObject) lives in text_node.cpp beside the label components.
 //
 // Language files are key=value lines read as they are: the key is everything before the first "=", the
 // value everything after it, a carriage return stays part of the value, and a later line replaces an

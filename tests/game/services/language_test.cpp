@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/input.h"
 #include "game/services/text_node.h"
 #include "services_fixture.h"
 
@@ -103,6 +104,62 @@ TEST_F(LangLoadTest, SetLangStoresAndLoadsTheFile) {
     UI_Config::SetLang(UI_Config::French);
     EXPECT_EQ(UI_Config::GetTxt("txt_btn_buy"), "Acheter");
     EXPECT_EQ(UI_Config::GetTxt("txt_two_lines"), "Level-Complete");  // never emptied first
+}
+
+}  // namespace
+
+namespace {
+
+// Labels over a stand-in text widget: a map from object to text.
+class LabelTest : public ServicesTest {
+protected:
+    std::map<const eng::GameObject*, std::string> widgets;
+    void SetUp() override {
+        ServicesTest::SetUp();
+        SetUIAccess({[this](const eng::GameObject* o) -> std::optional<std::string> {
+                         auto it = widgets.find(o);
+                         return it == widgets.end() ? std::nullopt : std::optional<std::string>(it->second);
+                     },
+                     [this](eng::GameObject* o, const std::string& t) { return widgets[o] = t, true; },
+                     [this](eng::vec2 p) { return p.x > 100 ? hit : nullptr; }});
+    }
+    void TearDown() override {
+        SetUIAccess({});
+        ServicesTest::TearDown();
+    }
+    eng::GameObject* hit = nullptr;
+};
+
+TEST_F(LabelTest, LabelsShowTheirKeyAndFollowTheLanguage) {
+    makeConfig();
+    UI_Config::SetLang(UI_Config::English);
+    auto* node = eng::GameObject::create("txt_btn_next");
+    widgets[node] = "";
+    node->add_component<TextNode>();
+    auto* missing = eng::GameObject::create("txt_not_a_key");
+    widgets[missing] = "placeholder";
+    missing->add_component<TextNode>();
+    auto* two = eng::GameObject::create("txt_btn_buy");
+    two->set_active(false);
+    widgets[two] = "";
+    two->add_component<TextNode_2>();
+    EXPECT_EQ(widgets[node], "Next");
+    EXPECT_EQ(widgets[missing], "");  // empty, not the key
+
+    UI_Config::SetLang(UI_Config::Italian);
+    EXPECT_EQ(widgets[node], "Avanti");
+    EXPECT_EQ(widgets[two], "");  // TextNode_2 waits to be enabled
+    two->set_active(true);
+    EXPECT_EQ(widgets[two], "Compra");
+}
+
+TEST_F(LabelTest, ClickObjectIsTheElementUnderTheTouch) {
+    const UI_Config& c = *makeConfig();
+    hit = eng::GameObject::create("Button");
+    EXPECT_EQ(c.GetClickUIObject(), nullptr);  // no touch: the origin, nothing there
+    eng::input().queue({eng::PointerEvent::Kind::Press, {500, 500}});
+    frames(1);
+    EXPECT_EQ(c.GetClickUIObject(), hit);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/app.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/haptics.h"
@@ -45,6 +46,7 @@ protected:
         eng::Resources::set_root(services_assets());
         eng::scene().clear();
         eng::app().reset();
+        eng::input().reset();
         StartServicesAudio(eng::AudioOutput::Headless);
         eng::set_haptics(nullptr);
     }
