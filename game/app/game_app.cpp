@@ -21,6 +21,7 @@
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
 #include "game/app/game_scene.h"
+#include "game/services/services_runtime.h"
 #include "tools/driver/driver.h"
 
 namespace cs {
@@ -83,6 +84,7 @@ bool GameApp::start_game(std::string* error) {
         if (paused) prefs_->flush();
     });
 
+    StartServicesAudio(options_.headless ? eng::AudioOutput::Headless : eng::AudioOutput::Windowed);
     if (!BuildGameScene(*this, error)) return false;
     game_running_ = true;
     return true;
@@ -92,6 +94,7 @@ void GameApp::stop_game() {
     if (!game_running_ && !prefs_) return;
     eng::scene().clear();
     eng::tween::kill_all();  // value tweens hold the game's pointers and no object of their own
+    StopServicesAudio();
     eng::app().reset();
     if (prefs_) prefs_->flush();
     prefs_.reset();

@@ -14,6 +14,8 @@
 #include "game/app/game_app.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "game/services/services_runtime.h"
+#include "game/services/text_node.h"
 #include "tools/driver/driver.h"
 
 namespace cs {
@@ -21,6 +23,7 @@ namespace cs {
 void RegisterComponents() {
     eng::register_render_components();
     eng::register_physics_components();
+    RegisterServicesComponents();
 }
 
 bool BuildGameScene(GameApp& app, std::string* error) {
@@ -62,6 +65,9 @@ void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width,
 
 void RegisterGameDriverCommands(GameApp& app) {
     eng::Driver& d = app.driver();
+    d.add_command("haptics", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeHapticsLine() << '\n'; });
+    d.add_command("sounds", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
+    d.add_state("services", [] { return ServicesState(); });
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
     d.add_state("stageCache", [] {
         const StageCache& c = UI_Config::stageCache;
