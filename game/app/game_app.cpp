@@ -13,7 +13,9 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/platform/analytics_sdk.h"
 #include "engine/platform/gl_context.h"
+#include "engine/platform/settings.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -47,6 +49,10 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
     driver_->add_command("screenshot", 1, 1, [this](const eng::Driver::Args& a, std::ostream&) {
         std::string error;
         if (!screenshot(a[0], &error)) throw eng::DriverError(error);
+    });
+    driver_->add_command("events", 0, 0, [this](const eng::Driver::Args&, std::ostream& out) {
+        if (!analytics_) return;
+        for (const auto& line : analytics_->take_events()) out << line << '\n';
     });
     RegisterGameDriverCommands(*this);
 }
@@ -192,6 +198,13 @@ int GameApp::run_window() {
 }
 
 int GameApp::run() {
+    {
+        // Settings: the shipped file, overridden key by key from the data directory. A broken file is
+        // reported (file, line, column) and the game runs on what loaded.
+        std::string error;
+        eng::settings().load(eng::Settings::shipped_file(eng::Resources::root()), options_.data_dir, &error);
+    }
+    analytics_ = std::make_unique<eng::AnalyticsSdks>(options_.data_dir);
     if (!options_.headless) {
         std::string error;
         window_ = eng::Window::create(eng::WindowConfig{}, &error);

@@ -10,6 +10,7 @@
 #include "game/app/options.h"
 
 namespace eng {
+class AnalyticsSdks;
 class Driver;
 class MeshCache;
 class OffscreenContext;
@@ -34,6 +35,7 @@ public:
     void step_frame();
 
     eng::PrefsStore* prefs() const { return prefs_.get(); }
+    eng::AnalyticsSdks& analytics() { return *analytics_; }
     eng::Driver& driver() { return *driver_; }
     const Options& options() const { return options_; }
     // Writes a PNG of the current frame (window, or an off-screen context made on first use).
@@ -48,6 +50,7 @@ private:
 
     Options options_;
     std::unique_ptr<eng::PrefsStore> prefs_;
+    std::unique_ptr<eng::AnalyticsSdks> analytics_;  // lives across restarts so no event is lost
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::OffscreenContext> offscreen_;
     std::unique_ptr<eng::Renderer> renderer_;

@@ -12,7 +12,9 @@
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "game/app/game_app.h"
+#include "engine/platform/settings.h"
 #include "game/data/ui_config.h"
+#include "game/monetisation/statistic_data.h"
 #include "game/data/user_data.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
@@ -47,6 +49,16 @@ bool BuildGameScene(GameApp& app, std::string* error) {
         *error = ui_config->StartupError() ? ui_config->StartupError()->text() : "start-up failed";
         return false;
     }
+
+    // Analytics: the attribution key and app id come from the settings file.
+    eng::GameObject* stats_obj = eng::GameObject::create("StatisticData");
+    stats_obj->set_active(false);
+    auto* stats = stats_obj->add_component<StatisticData>();
+    stats->sdks = &app.analytics();
+    stats->appKey = eng::settings().get_string("attribution.dev_key");
+    stats->appID_Android = eng::settings().get_string("attribution.app_id");
+    stats->adPlatform = eng::settings().get_string("ads.network");
+    stats_obj->set_active(true);
     return true;
 }
 
