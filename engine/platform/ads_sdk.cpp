@@ -99,7 +99,9 @@ void AdsSdk::initialize(std::function<void()> on_complete) {
 
 AdId AdsSdk::load(AdFormat format, std::string unit_id, AdListener listener) {
     const AdId id = next_id_++;
-    Ad& ad = ads_[id];
+    auto& slot = ads_[id];
+    slot = std::make_shared<Ad>();
+    Ad& ad = *slot;
     ad.format = format;
     ad.unit = std::move(unit_id);
     ad.listener = std::move(listener);
@@ -154,19 +156,19 @@ void AdsSdk::destroy(AdId id) {
 
 bool AdsSdk::is_loaded(AdId id) const {
     auto it = ads_.find(id);
-    return it != ads_.end() && it->second.state == State::Loaded;
+    return it != ads_.end() && it->second->state == State::Loaded;
 }
 
 bool AdsSdk::can_show(AdId id) const {
     auto it = ads_.find(id);
-    return it != ads_.end() && it->second.format != AdFormat::Banner && it->second.state == State::Loaded &&
+    return it != ads_.end() && it->second->format != AdFormat::Banner && it->second->state == State::Loaded &&
            showing_ == 0;
 }
 
 void AdsSdk::show(AdId id, std::function<void(const AdReward&)> on_reward) {
     auto it = ads_.find(id);
     if (it == ads_.end()) return;  // nobody to tell
-    Ad& ad = it->second;
+    Ad& ad = *it->second;
     auto fail = [&](int code, std::string msg) {
         post(0, id, [code, msg = std::move(msg)](Ad* a) {
             if (a->listener.failed_to_show) a->listener.failed_to_show({code, msg});
@@ -210,7 +212,7 @@ void AdsSdk::finish_show(AdId id, Ad& ad) {
 
 void AdsSdk::set_banner_visible(AdId id, bool visible) {
     auto it = ads_.find(id);
-    if (it != ads_.end() && it->second.format == AdFormat::Banner) it->second.visible = visible;
+    if (it != ads_.end() && it->second->format == AdFormat::Banner) it->second->visible = visible;
 }
 
 void AdsSdk::update(double unscaled_dt) {
@@ -218,7 +220,7 @@ void AdsSdk::update(double unscaled_dt) {
     if (showing_) {
         elapsed_ += std::max(0.0, unscaled_dt);
         auto it = ads_.find(showing_);
-        if (it != ads_.end() && it->second.format == AdFormat::Rewarded && !reward_earned_ &&
+        if (it != ads_.end() && it->second->format == AdFormat::Rewarded && !reward_earned_ &&
             elapsed_ >= config_.house_seconds[int(AdFormat::Rewarded)])
             earn_reward();
     }
@@ -234,8 +236,9 @@ void AdsSdk::update(double unscaled_dt) {
             continue;
         }
         auto it = ads_.find(p.id);
-        if (it == ads_.end()) continue;  // destroyed before delivery
-        p.fire(&it->second);
+        if (it == ads_.end()) continue;         // destroyed before delivery
+        std::shared_ptr<Ad> keep = it->second;  // alive even if the handler destroys it
+        p.fire(keep.get());
     }
 }
 
@@ -245,8 +248,8 @@ std::optional<HouseAdvertView> AdsSdk::on_screen() const {
     if (it == ads_.end()) return std::nullopt;
     HouseAdvertView v;
     v.id = showing_;
-    v.format = it->second.format;
-    v.unit = it->second.unit;
+    v.format = it->second->format;
+    v.unit = it->second->unit;
     v.elapsed = elapsed_;
     v.duration = config_.house_seconds[int(v.format)];
     v.close_visible = elapsed_ >= config_.close_after[int(v.format)];
@@ -256,14 +259,14 @@ std::optional<HouseAdvertView> AdsSdk::on_screen() const {
 
 AdId AdsSdk::banner_on_screen() const {
     for (const auto& [id, ad] : ads_)
-        if (ad.format == AdFormat::Banner && ad.state == State::Loaded && ad.visible) return id;
+        if (ad->format == AdFormat::Banner && ad->state == State::Loaded && ad->visible) return id;
     return 0;
 }
 
 std::optional<AdFormat> AdsSdk::format_of(AdId id) const {
     auto it = ads_.find(id);
     if (it == ads_.end()) return std::nullopt;
-    return it->second.format;
+    return it->second->format;
 }
 
 bool AdsSdk::earn_reward() {
@@ -271,10 +274,10 @@ bool AdsSdk::earn_reward() {
     // late, after the close, which real networks also do. The callback outlives the advert object.
     std::function<void(const AdReward&)>* target = nullptr;
     auto it = ads_.find(showing_);
-    if (it != ads_.end() && it->second.format == AdFormat::Rewarded) {
+    if (it != ads_.end() && it->second->format == AdFormat::Rewarded) {
         if (reward_earned_) return false;
         reward_earned_ = true;
-        target = &it->second.on_reward;
+        target = &it->second->on_reward;
     } else if (late_reward_) {
         target = &late_reward_;
     }
@@ -287,13 +290,13 @@ bool AdsSdk::earn_reward() {
 bool AdsSdk::close() {
     if (showing_) {
         auto it = ads_.find(showing_);
-        if (it != ads_.end()) finish_show(showing_, it->second);
+        if (it != ads_.end()) finish_show(showing_, *it->second);
         showing_ = 0;
         return true;
     }
     for (auto& [id, ad] : ads_)
-        if (ad.format == AdFormat::Banner && ad.content_open) {
-            ad.content_open = false;
+        if (ad->format == AdFormat::Banner && ad->content_open) {
+            ad->content_open = false;
             post(0, id, [](Ad* a) {
                 if (a->listener.closed) a->listener.closed();
             });
@@ -315,8 +318,8 @@ bool AdsSdk::click() {
     post(0, target, [](Ad* a) {
         if (a->listener.clicked) a->listener.clicked();
     });
-    if (it->second.format == AdFormat::Banner && !it->second.content_open) {
-        it->second.content_open = true;
+    if (it->second->format == AdFormat::Banner && !it->second->content_open) {
+        it->second->content_open = true;
         post(0, target, [](Ad* a) {
             if (a->listener.opened) a->listener.opened();
         });

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,7 +168,7 @@ private:
 
     AdSimConfig config_;
     Random rng_;
-    std::map<AdId, Ad> ads_;
+    std::map<AdId, std::shared_ptr<Ad>> ads_;  // shared: a handler may destroy its own advert
     std::vector<Pending> queue_;
     std::optional<bool> forced_fill_[ad_format_count];
     std::optional<bool> forced_fail_show_[ad_format_count];
