@@ -1,0 +1,191 @@
+#include "game/gameplay/tm_box.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/tween/tween.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/gameplay/gameplay_fields.h"
+#include "game/gameplay/gameplay_sounds.h"
+#include "game/gameplay/tm_game.h"
+#include "game/gameplay/tm_model.h"
+
+void TM_Box::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
+    ctx.read(fields, "boxCapacity", boxCapacity);
+    ctx.read(fields, "moveAnimTime", moveAnimTime);
+    ctx.read(fields, "waveUpDistance", waveUpDistance);
+    ctx.read(fields, "waveAnimTime", waveAnimTime);
+    ctx.read(fields, "waitTime", waitTime);
+    gameplay_fields::ReadPaths(fields, ctx, "boxModelsPos", game_object(), boxModelsPos);
+}
+
+void TM_Box::awake() {
+    if (boxCapacity < 1) boxCapacity = 1;
+    boxModels.resize(boxCapacity);
+}
+
+eng::GameObject* TM_Box::ModelHolder() const {
+    const eng::Transform& tr = transform();
+    return tr.child_count() > 0 ? tr.child(0)->game_object() : game_object();
+}
+
+TM_Model* TM_Box::ModelAt(int slot) const {
+    return slot >= 0 && slot < static_cast<int>(boxModels.size()) ? boxModels[slot].get() : nullptr;
+}
+
+eng::vec3 TM_Box::SlotLocalPosition(int slot) const {
+    if (slot < 0 || slot >= static_cast<int>(boxModelsPos.size())) return eng::vec3(0);
+    eng::GameObject* anchor = boxModelsPos[slot].get();
+    return anchor ? anchor->transform().local_position() : eng::vec3(0);
+}
+
+void TM_Box::Init(int _boxID) {
+    boxID = _boxID;
+    boxModels.resize(boxCapacity);
+    for (auto& m : boxModels) {
+        if (TM_Model* model = m.get()) eng::GameObject::destroy(model->game_object());
+        m.reset();
+    }
+    isComplete = false;
+}
+
+int TM_Box::ModelNumberInBox() const {
+    int n = 0;  // counts live models only: a destroyed one frees its slot
+    for (const auto& m : boxModels)
+        if (m) ++n;
+    return n;
+}
+
+bool TM_Box::AddModelToBox(TM_Model* obj) {
+    if (!obj || isComplete || ModelNumberInBox() >= boxCapacity) return false;
+    if (static_cast<int>(boxModels.size()) < boxCapacity) boxModels.resize(boxCapacity);
+    int slot = 0;
+    while (boxModels[slot]) ++slot;
+    boxModels[slot] = obj;
+
+    eng::Transform& tr = obj->transform();
+    tr.set_parent(&ModelHolder()->transform(), true);
+    eng::tween::kill_all_of(&tr);
+    eng::tween::local_move(tr, SlotLocalPosition(slot) + obj->offset, moveAnimTime);
+    eng::tween::local_rotate(tr, obj->rotate, moveAnimTime);
+    obj->modelState = ModelState::Normal;
+    obj->parent_Tra = game_object();
+    obj->SetOutline(false);
+    obj->SetCastShadows(true);
+
+    if (ModelNumberInBox() == boxCapacity) UpdateCompleteState();
+    if (StaticData::isOpen && !isComplete) UpdateColor();
+    UI_Config::PlayShakeType(StaticData::quickShakeType);
+    if (isComplete) {
+        OnAddGoldNum();
+        OnAnim_Wave();
+        if (TM_Game::instance && TM_Game::instance->onIsGameWin) TM_Game::instance->onIsGameWin();
+    } else if (!(TM_Game::instance && TM_Game::instance->isFirst)) {
+        gameplay_sounds::PutDown();
+    }
+    return true;
+}
+
+TM_Model* TM_Box::RemoveModelFromBox(TM_Model* obj) {
+    const int last = boxCapacity - 1;
+    if (StaticData::isOpen && ModelAt(last)) obj = ModelAt(last);
+    if (!obj) return obj;
+    for (int slot = 0; slot < boxCapacity; ++slot) {
+        if (boxModels[slot].get() != obj) continue;
+        obj->SetOutline(true);
+        gameplay_sounds::PickUp();
+        UI_Config::PlayShakeType(StaticData::quickShakeType);
+        boxModels[slot].reset();
+        eng::Transform& tr = obj->transform();
+        eng::tween::kill_all_of(&tr);
+        eng::tween::local_move_z(tr, obj->startPos.z + StaticData::removeAnimZBox, moveAnimTime);
+        obj->modelState = ModelState::Selected;
+        if (isComplete) {  // play never takes from a complete box; keep the rest consistent anyway
+            isComplete = false;
+            for (auto& m : boxModels)
+                if (TM_Model* rest = m.get()) rest->modelState = ModelState::Normal;
+        }
+        break;
+    }
+    if (StaticData::isOpen && !isComplete) UpdateColor();
+    return obj;
+}
+
+void TM_Box::UpdateCompleteState() {
+    if (boxCapacity < 3) return;
+    TM_Model* a = ModelAt(0);
+    TM_Model* b = ModelAt(1);
+    TM_Model* c = ModelAt(2);
+    if (a && b && c && a->modelID == b->modelID && a->modelID == c->modelID)
+        SetBoxLocked_true();
+    else
+        SetBoxLocked_false();
+}
+
+void TM_Box::SetBoxLocked_true() {
+    isComplete = true;
+    for (auto& m : boxModels)
+        if (TM_Model* model = m.get()) model->modelState = ModelState::Complete;
+}
+
+void TM_Box::SetBoxLocked_false() {
+    isComplete = false;
+    for (auto& m : boxModels)
+        if (TM_Model* model = m.get()) model->modelState = ModelState::Normal;
+}
+
+void TM_Box::UpdateColor() {
+    const int last = boxCapacity - 1;
+    if (TM_Model* top = ModelAt(last)) {
+        top->OnableColor();
+        for (int i = 0; i < last; ++i)
+            if (TM_Model* m = ModelAt(i)) m->OndisableColor();
+    } else {
+        for (int i = 0; i < last; ++i)
+            if (TM_Model* m = ModelAt(i)) m->OnableColor();
+    }
+}
+
+void TM_Box::OnAddGoldNum() {
+    gameplay_sounds::PutDownSuccess();
+    TM_Game* game = TM_Game::instance;
+    if (!game || !game->onAddGoldAnim) return;
+    eng::vec3 start = transform().position();
+    if (eng::Camera* cam = UI_Config::MainCamera()) start = cam->world_to_screen(start);
+    start.z = 0;
+    for (int i = 0; i < StaticData::play_ModelGold; ++i) game->onAddGoldAnim(start);
+}
+
+void TM_Box::OnAnim_Wave() {
+    start_routine(IOnAnim_Wave());
+}
+
+eng::Routine TM_Box::IOnAnim_Wave() {
+    co_await eng::wait(moveAnimTime);
+    std::vector<float> z(boxCapacity, 0);
+    for (int i = 0; i < boxCapacity; ++i)
+        if (TM_Model* m = ModelAt(i)) {
+            eng::tween::kill_all_of(&m->transform());
+            z[i] = m->transform().local_position().z;
+        }
+    for (int slot : {0, 2, 1}) {
+        if (slot >= boxCapacity) continue;
+        if (TM_Model* m = ModelAt(slot))
+            eng::tween::local_move_z(m->transform(), z[slot] + waveUpDistance, waveAnimTime)
+                .loops(2, eng::LoopType::Yoyo)
+                .ease(eng::Ease::InOutCirc);
+        co_await eng::wait(waitTime);
+    }
+}
+
+int TM_Box::MostSimpleModelInBox() const {
+    if (isComplete) return 3;
+    auto id = [this](int i) {
+        TM_Model* m = ModelAt(i);
+        return m ? m->modelID : -i;
+    };
+    const int a = id(0), b = id(1), c = id(2);
+    return a == b || a == c || b == c ? 2 : 1;
+}

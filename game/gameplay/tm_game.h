@@ -1,0 +1,113 @@
+#pragma once
+// TM_Game: the level builder and the holder of the running level.
+//
+// OnCreateLevel picks the level record for the player's level (a random configured layout past the end
+// of the table, never the previous random one), builds the cabinet layers under TM_GameTra.m_Box_Tra
+// and numbers their boxes, points the camera, fills the boxes by the level's fill rule and lays out the
+// board row. IsAllComplete is the win test.
+//
+// The play controller is built elsewhere; what a box or this builder must ask of it goes through the
+// hooks below (unset = nothing happens): one gold fly-in per coin of a completed box, the win test after a
+// completion, the reward fly-ins and the relive hand-over.
+//
+// Choices where the rules leave room:
+//  - boards beyond the level's boardNum are emptied when a level is built (they stay deactivated), so an
+//    earlier level's parked model can never block the win test;
+//  - past the end of a table with fewer than two layouts in [3, n) the pick takes the one there is, or
+//    the last level when there is none (the draw would otherwise never end);
+//  - a cabinet of fewer than two boxes exchanges nothing (there is no partner box);
+//  - a modelIDs entry that is not a number, or names no model, is logged with the level and left empty;
+//    an explicit list shorter than three entries per box leaves the missing slots empty.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "game/data/config_records.h"
+
+class TM_Box;
+class TM_Board;
+namespace eng {
+class GameObject;
+class LoadContext;
+}  // namespace eng
+
+class TM_Game : public eng::Component {
+public:
+    ~TM_Game() override;
+
+    static TM_Game* instance;
+    static constexpr float kDefaultOutlineWidth = 3;
+    static constexpr eng::vec4 kDefaultOutlineColor{1, 1, 1, 1};
+
+    eng::vec4 outlineColor = kDefaultOutlineColor;      // outline of a held model
+    float outlineWidth = kDefaultOutlineWidth;          // its width
+    float viewSpacingAt1080 = 0;                        // field of view computed for the level
+    float boardWidth = 1.05f;                           // distance between neighbouring boards
+    std::vector<std::string> m_Prop_Sprites;            // reward icons by reward kind
+    std::vector<std::string> m_AddPropAnim_Prefabs;     // reward fly-in templates by reward kind 0 to 4
+    std::string m_SubPowerAnim_Prefab;                  // power-spend fly-in
+    std::string m_SubCoolTimeAnim_Prefab;               // freeze fly-in
+    std::string m_AddGoldAnim_Prefab;                   // gold-coin fly-in
+    std::string m_SubAddLevelTimeAnim_Prefab;           // extra-time fly-in
+    std::string m_Board_Prefab = "Prefabs/Game/Board";  // created when the row needs more boards
+    bool isFirst = true;                                // true while a fill runs (no put-down sound)
+    const LevelData* levelData = nullptr;               // level being played
+    const CabinetData* cabinetData = nullptr;           // its cabinet
+    int levelTime = 600;                                // seconds, from levelData
+    std::vector<eng::Ref<eng::GameObject>> boxList;     // every box; index = boxID
+    std::vector<int> modelIDList;                       // ids used by the fill rules
+    TypeModelDict typeModelDict;                        // model type -> ids of that type
+    float boxSpacing_Y = 0;                             // vertical distance between layers
+
+    // Hooks filled by the play controller.
+    std::function<void(eng::vec3 screenStart)> onAddGoldAnim;  // one gold coin from a completed box
+    std::function<void()> onIsGameWin;                         // win test after a box completes
+    std::function<void(int type, int num, eng::vec3 startPos)> onAddAwardAnim;
+    std::function<void()> onGameRelive;
+
+    void OnCreateLevel();                 // for the player's current level
+    void OnCreateLevel(int playerLevel);  // for a given player level number
+    void OnCreateBox();
+    void OnCreateModel_0(int _boxNum);
+    void OnCreateModel_1(int _boxNum);
+    void OnCreateModel_Random(int _boxNum);
+    static std::vector<int>& OnRandomList(std::vector<int>& _idList);
+    static std::vector<int>& SwapBetweenBoxes(std::vector<int>& _boxModelIDArray,
+                                              std::vector<int>& _boxIndexList, int _index);
+    bool IsAllComplete() const;
+    void OnGame_Relive();
+    void OnAddAwardAnim(int type, int num, eng::vec3 startPos);
+    // Reward fly-ins (tm_game_award.cpp): icons fly from startPos to the reward's widget, and 0.7 s
+    // later the reward is credited. StartAwardAnim starts it on the level builder (onAddAwardAnim's
+    // default); the top-bar hooks credit through the top bar's count-up when it is showing.
+    eng::Routine IOnAddAwardAnim(int type, int num, eng::vec3 startPos);
+    static void StartAwardAnim(int type, int num, eng::vec3 startPos);
+    static std::function<void(int)> topBarAddGold;   // UI_Top.OnAddGold
+    static std::function<void(int)> topBarAddPower;  // UI_Top.OnAddPower, then UI_Top.Init
+
+    // The layout level for player level r in a table of n levels (r > n draws a random one, see above).
+    static int ChooseLevelNumber(int r, int n);
+    // Field of view for a cabinet's cameraSize on a screen: taller than 2:1 widens it in proportion.
+    static float ViewForScreen(float cameraSize, float width, float height);
+
+    TM_Box* BoxAt(int index) const;
+    std::vector<TM_Board*> Boards(bool include_inactive = false) const;
+
+    // Template fields: "outlineColor", "outlineWidth", "boardWidth", "m_Prop_Sprites",
+    // "m_AddPropAnim_Prefabs", the four fly-in template paths and "m_Board_Prefab".
+    void load(const nlohmann::json& fields, eng::LoadContext& ctx);
+
+protected:
+    void awake() override;
+
+private:
+    void OnCreateBoards();
+    void FillSeeded(int _boxNum);  // seed array, slot 2 then slot 1 exchanges, models
+    void CreateModel(int box, int slot, int id);
+    std::vector<int> ParseModelIDs() const;
+};

@@ -1,0 +1,47 @@
+#include "game/gameplay/tm_game_tra.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "game/data/ui_config.h"
+#include "game/gameplay/gameplay_fields.h"
+
+TM_GameTra* TM_GameTra::instance = nullptr;
+
+TM_GameTra::~TM_GameTra() {
+    if (instance == this) instance = nullptr;
+}
+
+void TM_GameTra::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
+    gameplay_fields::ReadPath(fields, ctx, "m_Box_Tra", game_object(), m_Box_Tra);
+    gameplay_fields::ReadPath(fields, ctx, "m_Board_Tra", game_object(), m_Board_Tra);
+    gameplay_fields::ReadPath(fields, ctx, "m_CanvasScenes_Tra", game_object(), m_CanvasScenes_Tra);
+    ctx.read(fields, "m_SignUI_Prefab", m_SignUI_Prefab);
+    ctx.read(fields, "boardsFollowCamera", boardsFollowCamera);
+    ctx.read(fields, "boardViewPos", boardViewPos);
+}
+
+void TM_GameTra::awake() {
+    instance = this;
+    // Anchors a scene did not give are made here, so a bare TM_GameTra still builds levels.
+    if (!m_Box_Tra) m_Box_Tra = eng::GameObject::create("m_Box_Tra", game_object());
+    if (!m_Board_Tra) m_Board_Tra = eng::GameObject::create("m_Board_Tra", game_object());
+}
+
+void TM_GameTra::Init() {
+    if (!m_CanvasScenes_Tra && !m_SignUI_Prefab.empty())
+        m_CanvasScenes_Tra = UI_Config::LoadObj(m_SignUI_Prefab, game_object());
+    if (eng::GameObject* sign = m_CanvasScenes_Tra.get()) {
+        sign->transform().set_parent(&transform(), true);
+        sign->set_active(false);
+    }
+}
+
+void TM_GameTra::PlaceBoardRow(const eng::Camera* cam) {
+    eng::GameObject* row = m_Board_Tra.get();
+    if (!boardsFollowCamera || !row || !cam) return;
+    const eng::Transform& ct = cam->transform();
+    row->transform().set_position(ct.transform_point(boardViewPos));
+    row->transform().set_rotation(ct.rotation());
+}
