@@ -15,10 +15,10 @@
 #include "game/monetisation/statistic_data.h"
 
 GameAdvert* GameAdvert::instance = nullptr;
-std::string GameAdvert::advert_And_1 = "ca-app-pub-7204815936027418/4180273951";
-std::string GameAdvert::advert_And_2 = "ca-app-pub-7204815936027418/5291384062";
-std::string GameAdvert::advert_And_3 = "ca-app-pub-7204815936027418/6302495173";
-std::string GameAdvert::openAD_And = "ca-app-pub-7204815936027418/7413506284";
+std::string GameAdvert::advert_And_1;  // from the settings file (LoadSettings)
+std::string GameAdvert::advert_And_2;  // from the settings file (LoadSettings)
+std::string GameAdvert::advert_And_3;  // from the settings file (LoadSettings)
+std::string GameAdvert::openAD_And;  // from the settings file (LoadSettings)
 
 namespace {
 

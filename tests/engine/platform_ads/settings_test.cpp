@@ -122,7 +122,7 @@ TEST(ShippedSettings, HoldEverySettingTheGameReads) {
     eng::Settings s;
     std::string error;
     ASSERT_TRUE(s.load_file(shipped_settings(), &error)) << error;
-    const std::regex unit("ca-app-pub-[0-9]{16}/[0-9]{10}");
+    const std::regex unit("house-[a-z-]+-[0-9]{10}");
     for (const char* key : {"banner", "interstitial", "rewarded", "app_open"})
         EXPECT_TRUE(std::regex_match(s.get_string(std::string("ads.units.") + key), unit)) << key;
     EXPECT_FALSE(s.get_string("ads.network").empty());
