@@ -100,6 +100,7 @@ void GameApp::stop_game() {
     if (!game_running_ && !prefs_) return;
     eng::scene().clear();
     eng::tween::kill_all();  // value tweens hold the game's pointers and no object of their own
+    TeardownGameScene();
     StopServicesAudio();
     eng::app().reset();
     if (prefs_) prefs_->flush();

@@ -1,6 +1,11 @@
 #include "game/app/game_scene.h"
 
+#include <filesystem>
+#include <memory>
 #include <vector>
+
+#include "engine/platform/ads_sdk.h"
+#include "engine/platform/consent_sdk.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -14,13 +19,25 @@
 #include "game/app/game_app.h"
 #include "engine/platform/settings.h"
 #include "game/data/ui_config.h"
+#include "game/monetisation/ads_driver.h"
+#include "game/monetisation/game_advert.h"
 #include "game/monetisation/statistic_data.h"
+#include "game/ui/ui_loading.h"
+#include "game/ui/ui_manager.h"
 #include "game/data/user_data.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
 #include "tools/driver/driver.h"
 
 namespace cs {
+namespace {
+
+// The simulated advertising and consent SDKs live for one game run; the consent answer persists in
+// the SDK's own file in the data directory.
+std::unique_ptr<eng::ConsentSdk> g_consent;
+std::unique_ptr<eng::AdsSdk> g_ads;
+
+}  // namespace
 
 void RegisterComponents() {
     eng::register_render_components();
@@ -59,7 +76,35 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     stats->appID_Android = eng::settings().get_string("attribution.app_id");
     stats->adPlatform = eng::settings().get_string("ads.network");
     stats_obj->set_active(true);
+
+    // Advertising: consent first, then the SDK, then the controller that paces and shows adverts.
+    GameAdvert::LoadSettings(eng::settings());
+    g_consent = std::make_unique<eng::ConsentSdk>(eng::ConsentConfig::from_settings(eng::settings()),
+                                                  std::filesystem::path(app.options().data_dir) / "consent_sdk.json");
+    g_consent->attach(eng::app());
+    g_ads = std::make_unique<eng::AdsSdk>(eng::AdSimConfig::from_settings(eng::settings()),
+                                          app.options().seed.value_or(1));
+    g_ads->attach(eng::app());
+    eng::GameObject* advert_obj = eng::GameObject::create("GameAdvert");
+    advert_obj->set_active(false);
+    auto* advert = advert_obj->add_component<GameAdvert>();
+    advert->ads = g_ads.get();
+    advert->consent = g_consent.get();
+    advert->closeLoadingPanel = [] {
+        eng::GameObject* loading = UIManager::GetUi(UIID::UI_Loading);
+        if (loading && loading->active_in_hierarchy())
+            if (auto* panel = loading->get_component<UI_Loading>()) panel->OnClose();
+    };
+    advert_obj->set_active(true);
     return true;
+}
+
+void TeardownGameScene() {
+    if (g_ads) g_ads->detach();
+    if (g_consent) g_consent->detach();
+    g_ads.reset();
+    g_consent.reset();
+    UserData::SetStore(nullptr);  // the store closes next
 }
 
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height) {
@@ -80,6 +125,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     d.add_command("haptics", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeHapticsLine() << '\n'; });
     d.add_command("sounds", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
     d.add_state("services", [] { return ServicesState(); });
+    RegisterAdsDriver(d);
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
     d.add_state("stageCache", [] {
         const StageCache& c = UI_Config::stageCache;

@@ -16,6 +16,8 @@ class GameApp;
 void RegisterComponents();
 // Builds the scene for a new game run. False with *error when start-up cannot go on (bad tables).
 bool BuildGameScene(GameApp& app, std::string* error);
+// Releases what BuildGameScene made outside the scene (simulated SDKs); call after the scene is cleared.
+void TeardownGameScene();
 // Draws the 3D scene and the interface.
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height);
 // Adds the game's commands and state fields to the driver.
