@@ -1,0 +1,498 @@
+#include "game/ui/ui_play.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/add_item_anim.h"
+#include "game/gameplay/tm_board.h"
+#include "game/gameplay/tm_box.h"
+#include "game/gameplay/tm_box_manager.h"
+#include "game/gameplay/tm_game.h"
+#include "game/gameplay/tm_game_tra.h"
+#include "game/gameplay/tm_model.h"
+#include "game/monetisation/advert_odd.h"
+#include "game/services/cm_music.h"
+#include "game/services/text_node.h"
+#include "game/ui/ui_manager.h"
+
+UI_Play* UI_Play::instance = nullptr;
+
+namespace {
+
+// The component T on obj or its nearest ancestor that has one.
+template <class T>
+T* FindUp(eng::GameObject* obj) {
+    for (; obj; obj = obj->parent())
+        if (T* c = obj->get_component<T>()) return c;
+    return nullptr;
+}
+
+// A descendant by name at any depth, or nullptr.
+eng::GameObject* FindDeep(eng::GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    for (int i = 0; i < root->transform().child_count(); ++i) {
+        eng::GameObject* c = root->transform().child(i)->game_object();
+        if (c->name() == name) return c;
+        if (eng::GameObject* d = FindDeep(c, name)) return d;
+    }
+    return nullptr;
+}
+
+void SetActive(const eng::Ref<eng::GameObject>& o, bool on) {
+    if (eng::GameObject* g = o.get()) g->set_active(on);
+}
+
+void PlayRefusal() {
+    if (CM_Music::instance) CM_Music::instance->OnPlay_Game_MatchFail(1);
+    UI_Config::PlayShakeType(StaticData::longShakeType);
+}
+
+eng::Transform* CabinetRoot() {
+    eng::GameObject* o = TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
+    return o ? &o->transform() : nullptr;
+}
+
+}  // namespace
+
+UI_Play::~UI_Play() {
+    if (instance == this) instance = nullptr;
+}
+
+void UI_Play::awake() {
+    if (instance && instance != this) {
+        eng::GameObject::destroy(this);
+        return;
+    }
+    instance = this;
+    BindWidgets();
+    ConnectLevelHooks();
+}
+
+void UI_Play::BindWidgets() {
+    auto bind = [this](eng::Ref<eng::GameObject>& field, const char* name) { field = FindWidget(name); };
+    bind(m_Pause_Btn_Obj, "m_Pause_Btn_Obj");
+    bind(m_Gold_Obj, "m_Gold_Obj");
+    bind(m_GoldNum_Text, "m_GoldNum_Text");
+    bind(m_Level_Obj, "m_Level_Obj");
+    bind(m_LevelTime_Text, "m_LevelTime_Text");
+    bind(m_CancelLevelTime_Obj, "m_CancelLevelTime_Obj");
+    bind(m_CoolTime_Obj, "m_CoolTime_Obj");
+    bind(m_CoolTime_Btn_Obj, "m_CoolTime_Btn_Obj");
+    bind(m_CoolTimeNum_Text, "m_CoolTimeNum_Text");
+    bind(m_Refresh_Btn_Obj, "m_Refresh_Btn_Obj");
+    bind(m_RefreshNum_Text, "m_RefreshNum_Text");
+    bind(m_Hint_Btn_Obj, "m_Hint_Btn_Obj");
+    bind(m_HintNum_Text, "m_HintNum_Text");
+    bind(m_Hand_Obj_4, "m_Hand_Obj_4");
+    bind(m_Hand_Obj_5, "m_Hand_Obj_5");
+    m_Next_Btn_Obj = FindDeep(game_object(), "m_Next_Btn_Obj");  // only on panels that carry it
+}
+
+void UI_Play::ConnectLevelHooks() {
+    TM_Game* game = TM_Game::instance;
+    if (!game) return;
+    eng::Ref<UI_Play> self(this);
+    game->onAddGoldAnim = [self](eng::vec3 start) {
+        if (UI_Play* p = self.get()) p->OnAddGoldAnim(start);
+    };
+    game->onIsGameWin = [self] {
+        if (UI_Play* p = self.get()) p->IsGameWin();
+    };
+    game->onGameRelive = [self] {
+        if (UI_Play* p = self.get()) p->OnRelive();
+    };
+    if (!game->onAddAwardAnim) game->onAddAwardAnim = TM_Game::StartAwardAnim;
+}
+
+// ---- Level start ----
+
+void UI_Play::OpenPanel() {
+    Init();
+    UIParent::OpenPanel();
+}
+
+void UI_Play::Init() {
+    ConnectLevelHooks();
+    if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::quat(1, 0, 0, 0));
+    std::string label = UI_Config::GetTxt("txt_level");
+    if (label.empty()) label = "Level";
+    SetWidgetText(m_Level_Obj.get(), label + " " + std::to_string(UserData::GetRecentLevel()));
+    if (TM_Game::instance) TM_Game::instance->OnCreateLevel();
+    boxLength = 3;
+    if (TM_Game* g = TM_Game::instance) {
+        eng::Transform* root = CabinetRoot();
+        if (root && root->child_count() > 0)
+            if (auto* layer = root->child(0)->game_object()->get_component<TM_BoxManager>())
+                boxLength = static_cast<int>(layer->m_Box_Obj_Tra.size());
+        (void)g;
+    }
+    OnInit_LevelTime();
+    OnInit_CoolTime_Btn();
+    OnInit_Hint_Btn();
+    OnInit_Refresh_Btn();
+    if (TM_Model* held = selectedObj.get()) eng::GameObject::destroy(held->game_object());
+    selectedObj.reset();
+    StopRotate();
+    UI_Config::stageCache.reset();
+    curAddGoldNum = 0;
+    OnInit_Gold();
+    OnInit_HintHand();
+    OnInit_Newbie();
+    GameManager::SetState(GameState::Playing);
+}
+
+void UI_Play::OnInit_LevelTime() {
+    if (UserData::isCancelLevelTime()) {
+        SetActive(m_CancelLevelTime_Obj, true);
+        SetActive(m_LevelTime_Text, false);
+        return;
+    }
+    SetActive(m_CancelLevelTime_Obj, false);
+    SetActive(m_LevelTime_Text, true);
+    curLevelTime = TM_Game::instance ? static_cast<float>(TM_Game::instance->levelTime) : 0;
+    SetWidgetText(m_LevelTime_Text.get(), UI_Config::GetTimeText_Hour(curLevelTime));
+}
+
+void UI_Play::OnInit_Gold() { SetWidgetText(m_GoldNum_Text.get(), std::to_string(curAddGoldNum)); }
+
+bool UI_Play::IsTutorialLevel() const {
+    return TM_Game::instance && TM_Game::instance->levelData && TM_Game::instance->levelData->type == 1;
+}
+
+void UI_Play::OnInit_HintHand() {
+    SetActive(m_Hand_Obj_4, false);
+    SetActive(m_Hand_Obj_5, false);
+    const int type = TM_Game::instance && TM_Game::instance->levelData ? TM_Game::instance->levelData->type : -1;
+    if (type == 0 || type == 10) {
+        isNewbie = false;
+        mouseState = MouseState::Free;
+        SetActive(m_Pause_Btn_Obj, true);
+    } else if (type == 1) {
+        isNewbie = true;
+        mouseState = MouseState::Newbie;
+        SetActive(m_Hand_Obj_4, true);
+        SetActive(m_Pause_Btn_Obj, false);
+    }
+}
+
+void UI_Play::OnInit_Newbie() {
+    // The tutorial's steps are not run yet: a tutorial level hands over to free play at once, so the
+    // level stays playable. The pause button stays hidden on it, as after a finished tutorial.
+    if (!isNewbie) return;
+    isNewbie = false;
+    mouseState = selectedObj ? MouseState::Select : MouseState::Free;
+    SetActive(m_Hand_Obj_4, false);
+    SetActive(m_Hand_Obj_5, false);
+}
+
+void UI_Play::OnUpdate_Newbie() {}
+
+// ---- Frame and step ----
+
+void UI_Play::update() {
+    OnUpdate_GetModel();
+    OnUpdate_Newbie();
+    OnUpdate_Rotate();
+}
+
+void UI_Play::fixed_update() { OnUpdate_LevelTime(); }
+
+void UI_Play::OnUpdate_GetModel() {
+    if (GameManager::State() != GameState::Playing) return;
+    const eng::Input& in = eng::input();
+    const bool newbie = mouseState == MouseState::Newbie;
+    if (in.pointer_down() && !newbie) {
+        mouseStartPos = {in.pointer_position().x, 0};
+        isBeginRotate = false;
+        rotateSpeed = 0;
+    }
+    if (in.pointer_held() && !newbie) {
+        rotateSpeed = 0;
+        mouseEndPos = {in.pointer_position().x, 0};
+        const float d = std::abs(mouseEndPos.x - mouseStartPos.x);
+        if (d > StaticData::mouseDistance) {
+            isBeginRotate = true;
+            const float speed = TM_Game::instance && TM_Game::instance->cabinetData
+                                    ? static_cast<float>(TM_Game::instance->cabinetData->speed)
+                                    : 0.0f;
+            rotateSpeed = d * speed;
+            if (mouseEndPos.x > mouseStartPos.x) rotateSpeed = -rotateSpeed;
+        }
+        mouseStartPos = mouseEndPos;
+    }
+    if (!in.pointer_up()) return;
+    if (!IsTutorialLevel() && UI_Config::Instance && UI_Config::Instance->GetClickUIObject()) return;
+    if (isBeginRotate) {
+        StopRotate();
+        return;
+    }
+    OnTap();
+}
+
+void UI_Play::OnUpdate_Rotate() {
+    if (!isBeginRotate) return;
+    if (eng::Transform* root = CabinetRoot()) root->rotate_local({0, eng::time().delta * rotateSpeed * 50, 0});
+}
+
+void UI_Play::OnUpdate_LevelTime() {
+    if (GameManager::State() != GameState::Playing || isCoolTime || UserData::isCancelLevelTime()) return;
+    const float step = eng::time().fixed_delta;
+    curLevelTime -= step;
+    UI_Config::stageCache.SubTime(step);
+    if (curLevelTime <= 0) {
+        curLevelTime = 0;
+        OnGame_Relive();
+    }
+    SetWidgetText(m_LevelTime_Text.get(), UI_Config::GetTimeText_Hour(curLevelTime));
+}
+
+void UI_Play::StopRotate() {
+    isBeginRotate = false;
+    rotateSpeed = 0;
+    mouseStartPos = eng::vec2(0);
+    mouseEndPos = eng::vec2(0);
+}
+
+// ---- Taps ----
+
+void UI_Play::OnTap() {
+    eng::Camera* cam = UI_Config::MainCamera();
+    if (!cam) return;
+    const eng::Ray ray = cam->screen_point_to_ray(eng::input().pointer_position());
+    if (mouseState == MouseState::Free) {
+        auto hit = eng::raycast(ray, eng::layer_mask({StaticData::Model, StaticData::Box}));
+        if (hit) OnTapFree(hit->game_object);
+    } else if (mouseState == MouseState::Select) {
+        auto hit = eng::raycast(ray, eng::layer_mask({StaticData::Box, StaticData::Board, StaticData::Model}));
+        if (hit) OnTapSelect(hit->game_object);
+    }
+    // Newbie taps belong to the tutorial; NewbieRotate ignores taps.
+}
+
+void UI_Play::OnTapFree(eng::GameObject* hit) {
+    TM_Model* model = FindUp<TM_Model>(hit);
+    if (!model) {  // a box: nothing is held
+        selectedObj.reset();
+        mouseState = MouseState::Free;
+        return;
+    }
+    TM_Model* taken = nullptr;
+    eng::GameObject* owner = model->parent_Tra.get();
+    if (model->modelState == ModelState::Normal) {
+        if (TM_Box* box = FindUp<TM_Box>(owner ? owner : hit)) taken = box->RemoveModelFromBox(model);
+    } else if (model->modelState == ModelState::OnBoard) {
+        if (TM_Board* board = FindUp<TM_Board>(owner ? owner : hit)) taken = board->RemoveModelFromBoard(model);
+    }
+    if (!taken) return;
+    selectedObj = taken;
+    mouseState = MouseState::Select;
+}
+
+void UI_Play::OnTapSelect(eng::GameObject* hit) {
+    if (!selectedObj) {  // the held model is gone (a rebuilt level): back to free play
+        mouseState = MouseState::Free;
+        return;
+    }
+    if (TM_Model* model = FindUp<TM_Model>(hit)) {
+        eng::GameObject* owner = model->parent_Tra.get();
+        if (!owner) return;
+        if (TM_Box* box = owner->get_component<TM_Box>()) DropOnBox(box);
+        else if (TM_Board* board = owner->get_component<TM_Board>()) DropOnBoard(board);
+        return;
+    }
+    if (TM_Box* box = FindUp<TM_Box>(hit)) DropOnBox(box);
+    else if (TM_Board* board = FindUp<TM_Board>(hit)) DropOnBoard(board);
+}
+
+void UI_Play::DropOnBox(TM_Box* box) {
+    if (!box->AddModelToBox(selectedObj.get())) {
+        ShakeAtBox(box->game_object());
+        return;
+    }
+    // The add may have run the win test already; the hand is empty either way.
+    mouseState = MouseState::Free;
+    selectedObj.reset();
+}
+
+void UI_Play::DropOnBoard(TM_Board* board) {
+    if (!board->AddModelToBoard(selectedObj.get())) {
+        ShakeAtBoard(board->game_object());
+        return;
+    }
+    mouseState = MouseState::Free;
+    selectedObj.reset();
+}
+
+void UI_Play::ShakeAtBox(eng::GameObject* _boxTra) {
+    PlayRefusal();
+    TM_Box* box = _boxTra ? _boxTra->get_component<TM_Box>() : nullptr;
+    if (!box) return;
+    for (int s = 0; s < box->boxCapacity; ++s)
+        if (TM_Model* m = box->ModelAt(s)) m->OnShake();
+}
+
+void UI_Play::ShakeAtBoard(eng::GameObject* _boardTra) {
+    PlayRefusal();
+    TM_Board* board = _boardTra ? _boardTra->get_component<TM_Board>() : nullptr;
+    if (!board) return;
+    if (TM_Model* m = board->ModelAt(0)) m->OnShake();
+}
+
+// ---- Win, time-out, relive ----
+
+void UI_Play::IsGameWin() {
+    if (GameManager::State() == GameState::Result) return;
+    if (!TM_Game::instance || !TM_Game::instance->IsAllComplete()) return;
+    WinNow();
+}
+
+void UI_Play::OnClick_Next_Btn() { WinNow(); }
+
+void UI_Play::WinNow() {
+    GameManager::SetState(GameState::Result);
+    UserData::AddPower(StaticData::passLevelAddPower);
+    UserData::SetRecentLevel(UserData::GetRecentLevel() + 1);
+    curLevelTime = 0;
+    SetWidgetText(m_LevelTime_Text.get(), UI_Config::GetTimeText_Minute(0));
+    start_routine(IOnGameWin());
+}
+
+eng::Routine UI_Play::IOnGameWin() {
+    if (TM_Game* g = TM_Game::instance)
+        for (int k = 0; k < static_cast<int>(g->boxList.size()); ++k)
+            if (TM_Box* box = g->BoxAt(k); box && box->isComplete && box->game_object()->active_in_hierarchy())
+                box->OnAnim_Wave();
+    isBeginRotate = true;
+    rotateSpeed = StaticData::winRotateSpeed;
+    co_await eng::wait(StaticData::winRotateTime);
+    StopRotate();
+    co_await eng::wait(0.2);
+    UserData::AddGold(curAddGoldNum);
+    UIManager::ShowWin();
+    UIManager::CloseUIByID(UIID::UI_Play);
+}
+
+void UI_Play::OnGame_Relive() {
+    StopRotate();
+    UIManager::OpenUI(UIID::UI_Relive);
+    if (CM_Music::instance) CM_Music::instance->OnPlay_Game_Fail(1);
+    GameManager::SetState(GameState::Pause);
+}
+
+void UI_Play::OnRelive() { start_routine(IOnRelive()); }
+
+eng::Routine UI_Play::IOnRelive() {
+    StopRotate();
+    if (TM_Game* g = TM_Game::instance; g && !g->m_SubAddLevelTimeAnim_Prefab.empty())
+        if (eng::GameObject* icon = UI_Config::LoadObj(g->m_SubAddLevelTimeAnim_Prefab, game_object()))
+            if (auto* anim = icon->get_component<AddItem_Anim>()) {
+                const eng::vec3 to = m_LevelTime_Text ? m_LevelTime_Text->transform().position()
+                                                      : transform().position();
+                anim->OnAnimInit(transform().position(), to, game_object(), -1, 0, nullptr, 0);
+            }
+    co_await eng::wait(0.5);
+    if (curLevelTime < 0) curLevelTime = 0;
+    curLevelTime += static_cast<float>(StaticData::reliveAddGameTime);
+    GameManager::SetState(GameState::Playing);
+}
+
+// ---- Buttons and restart ----
+
+void UI_Play::OnClick_Pause_Btn() {
+    GameManager::SetState(GameState::Pause);
+    UIManager::OpenUI(UIID::UI_Pause);
+    UIManager::OpenUI(UIID::UI_Top);
+}
+
+void UI_Play::OnGame_Restart() {
+    StopRotate();
+    UIManager::CloseUIByID(UIID::UI_Top);
+    if (TM_Game* g = TM_Game::instance; g && !g->m_SubPowerAnim_Prefab.empty()) {
+        eng::GameObject* from = FindDeep(UIManager::GetUi(UIID::UI_Top), "m_Power_Obj");
+        eng::GameObject* to = FindDeep(UIManager::GetUi(UIID::UI_Main), "m_StartGame_Btn_Obj");
+        if (eng::GameObject* icon = UI_Config::LoadObj(g->m_SubPowerAnim_Prefab, game_object()))
+            if (auto* anim = icon->get_component<AddItem_Anim>())
+                anim->OnAnimInit(from ? from->transform().position() : transform().position(),
+                                 to ? to->transform().position() : transform().position(), game_object(), -1, 0,
+                                 nullptr, 0);
+    }
+    UIManager::CloseUIByID(UIID::UI_Play);
+    UIManager::OpenUI(UIID::UI_Play);
+}
+
+// ---- Gold ----
+
+void UI_Play::OnAddGold() {
+    curAddGoldNum += StaticData::play_AddStar;
+    OnInit_Gold();
+}
+
+void UI_Play::OnAddGoldAnim(eng::vec3 screenStart) {
+    TM_Game* g = TM_Game::instance;
+    if (!g || g->m_AddGoldAnim_Prefab.empty()) {
+        OnAddGold();  // no coin art: the coin still counts
+        return;
+    }
+    eng::GameObject* icon = UI_Config::LoadObj(g->m_AddGoldAnim_Prefab, game_object());
+    auto* anim = icon ? icon->get_component<AddItem_Anim>() : nullptr;
+    if (!anim) {
+        if (icon) eng::GameObject::destroy(icon);
+        OnAddGold();
+        return;
+    }
+    eng::GameObject* gold = m_Gold_Obj.get();
+    eng::GameObject* coin = gold && gold->transform().child_count() > 1 ? gold->transform().child(1)->game_object()
+                                                                        : gold;
+    const eng::vec3 end = coin ? coin->transform().position() : transform().position();
+    eng::Ref<UI_Play> self(this);
+    anim->OnAnimInit(screenStart, end, game_object(), -1, 0,
+                     [self] {
+                         if (UI_Play* p = self.get()) p->OnAddGold();
+                     },
+                     AdvertOdd::AD_CreateStar);
+}
+
+// ---- Booster buttons ----
+
+void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned) {
+    if (!btn || btn->transform().child_count() < 2) return;
+    eng::GameObject* cover = btn->transform().child(0)->game_object();
+    eng::GameObject* face = btn->transform().child(1)->game_object();
+    const bool locked = UserData::GetRecentLevel() < unlockLevel;
+    cover->set_active(locked);
+    face->set_active(!locked);
+    if (locked) {
+        if (cover->transform().child_count() > 0)
+            SetWidgetText(cover->transform().child(0)->game_object(), "LVL " + std::to_string(unlockLevel));
+        return;
+    }
+    SetWidgetText(numText, std::to_string(owned));
+    if (face->transform().child_count() > 1) face->transform().child(1)->game_object()->set_active(owned <= 0);
+}
+
+void UI_Play::OnInit_CoolTime_Btn() {
+    InitBoosterButton(m_CoolTime_Btn_Obj.get(), m_CoolTimeNum_Text.get(), StaticData::unlockLevel_CoolTime,
+                      UserData::GetCoolTimeNum());
+}
+
+void UI_Play::OnInit_Refresh_Btn() {
+    InitBoosterButton(m_Refresh_Btn_Obj.get(), m_RefreshNum_Text.get(), StaticData::unlockLevel_Refresh,
+                      UserData::GetRefreshNum());
+}
+
+void UI_Play::OnInit_Hint_Btn() {
+    InitBoosterButton(m_Hint_Btn_Obj.get(), m_HintNum_Text.get(), StaticData::unlockLevel_Hint,
+                      UserData::GetHintNum());
+}
+
+void UI_Play::OnShow_CoolTime() { SetActive(m_CoolTime_Obj, true); }

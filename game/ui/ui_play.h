@@ -1,0 +1,113 @@
+#pragma once
+// UI_Play: the play panel and the controller of the running level.
+//
+// Opening it builds the player's level and resets the level's counters. Every frame it turns pointer
+// input into picks, drops and cabinet turns (a press starts a gesture; more than mouseDistance pixels of
+// horizontal travel between two frames makes it a turn, which never picks or drops; otherwise the release
+// is a tap, handled by the input mode); every fixed step it runs the level timer. A completed box asks
+// for the win test (IsGameWin); the win sequence turns the cabinet, banks the level's gold and hands over
+// to the win screen. On time-out the relive panel takes over; a relive resumes with extra time.
+//
+// The panel object is created once and reused for every level; Init resets what a level needs.
+// Booster buttons and tutorial hands are bound here and kept up to date; their own behaviour (using a
+// booster, the tutorial steps) lives with the boosters and the tutorial.
+#include <functional>
+#include <string>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "game/gameplay/game_manager.h"
+#include "game/ui/ui_parent.h"
+
+class TM_Model;
+class TM_Box;
+class TM_Board;
+struct NewbieData;
+
+class UI_Play : public UIParent {
+public:
+    ~UI_Play() override;
+
+    static UI_Play* instance;
+
+    MouseState mouseState = MouseState::Free;  // input mode
+    eng::Ref<TM_Model> selectedObj;             // the held model
+    float curLevelTime = 0;                     // seconds left
+    int curAddGoldNum = 0;                      // gold collected in this level, banked on a win
+    eng::vec2 mouseStartPos{0};                 // turn gesture; only x is used
+    eng::vec2 mouseEndPos{0};
+    float rotateSpeed = 0;                      // current turn speed of the cabinet
+    bool isBeginRotate = false;                 // the current gesture is a turn
+    int boxLength = 3;                          // boxes per cabinet layer
+    bool isCoolTime = false;                    // timer frozen
+    float coolTime = 0;                         // freeze seconds granted
+    bool isNewbie = false;                      // tutorial running
+    int curNewbieID = 0;
+    const NewbieData* curNewbieData = nullptr;
+    eng::Ref<eng::GameObject> curNewbieObj;
+
+    // Widgets, bound by name when the panel wakes (m_Next_Btn_Obj is optional).
+    eng::Ref<eng::GameObject> m_Pause_Btn_Obj, m_Next_Btn_Obj;
+    eng::Ref<eng::GameObject> m_Gold_Obj, m_GoldNum_Text;  // second child of m_Gold_Obj: the coin icon
+    eng::Ref<eng::GameObject> m_Level_Obj, m_LevelTime_Text, m_CancelLevelTime_Obj, m_CoolTime_Obj;
+    eng::Ref<eng::GameObject> m_CoolTime_Btn_Obj, m_CoolTimeNum_Text;
+    eng::Ref<eng::GameObject> m_Refresh_Btn_Obj, m_RefreshNum_Text;
+    eng::Ref<eng::GameObject> m_Hint_Btn_Obj, m_HintNum_Text;
+    eng::Ref<eng::GameObject> m_Hand_Obj_4, m_Hand_Obj_5;  // pointing and swipe hands
+
+    void OpenPanel() override;
+    void Init();
+
+    void OnUpdate_GetModel();
+    void OnUpdate_Newbie();
+    void OnUpdate_Rotate();
+    void OnUpdate_LevelTime();
+
+    void IsGameWin();
+    void OnGame_Relive();
+    void OnRelive();
+    void OnGame_Restart();
+    void OnClick_Pause_Btn();
+    void OnClick_Next_Btn();
+    void OnAddGold();
+    void OnInit_Gold();
+    void OnInit_LevelTime();
+    void OnInit_HintHand();
+    void OnInit_Newbie();
+    void StopRotate();
+    void ShakeAtBox(eng::GameObject* _boxTra);
+    void ShakeAtBoard(eng::GameObject* _boardTra);
+
+    // Booster buttons: lock cover below the unlock level, else the owned count and the buy badge at 0.
+    void OnInit_CoolTime_Btn();
+    void OnInit_Refresh_Btn();
+    void OnInit_Hint_Btn();
+    void OnShow_CoolTime();
+
+    // One gold coin from a completed box, flying to the gold counter's coin icon.
+    void OnAddGoldAnim(eng::vec3 screenStart);
+    // Points the level builder's hooks (coins, win test, relive, reward fly-ins) at this panel.
+    void ConnectLevelHooks();
+
+    // Whether the level's layout is the tutorial type (releases over widgets still reach the cabinet).
+    bool IsTutorialLevel() const;
+
+    eng::Routine IOnGameWin();
+    eng::Routine IOnRelive();
+
+protected:
+    void awake() override;
+    void update() override;
+    void fixed_update() override;
+
+private:
+    void OnTap();
+    void OnTapFree(eng::GameObject* hit);
+    void OnTapSelect(eng::GameObject* hit);
+    // Puts the held model into box or board; a refusal shakes the target and keeps the model held.
+    void DropOnBox(TM_Box* box);
+    void DropOnBoard(TM_Board* board);
+    void WinNow();  // the shared part of a win and a skip
+    void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned);
+    void BindWidgets();
+};
