@@ -25,6 +25,8 @@
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_manager.h"
 #include "game/data/user_data.h"
+#include "game/gameplay/gameplay_components.h"
+#include "game/gameplay/gameplay_driver.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
 #include "tools/driver/driver.h"
@@ -43,6 +45,7 @@ void RegisterComponents() {
     eng::register_render_components();
     eng::register_physics_components();
     RegisterServicesComponents();
+    RegisterGameplayComponents();
 }
 
 bool BuildGameScene(GameApp& app, std::string* error) {
@@ -126,6 +129,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     d.add_command("sounds", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
     d.add_state("services", [] { return ServicesState(); });
     RegisterAdsDriver(d);
+    RegisterGameplayDriver(d);
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
     d.add_state("stageCache", [] {
         const StageCache& c = UI_Config::stageCache;
