@@ -1,0 +1,43 @@
+#pragma once
+// Image: a sprite (or a plain colour when it has none) drawn in the element's rectangle.
+//
+// Types: Simple (the sprite stretched to the rectangle, or fitted inside it with preserve_aspect),
+// Sliced (9-slice by the sprite's border: corners keep their size, edges and centre stretch; rounded
+// panels and buttons), Filled (a part of the sprite: Horizontal from the leading edge, Vertical from the
+// bottom or top, Radial360 clockwise from the top, by fill_amount in 0..1).
+// Sprites are rasterised at the size they are drawn, in size steps of about 19 %, so they stay crisp.
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/vector_sprite.h"
+
+namespace eng {
+
+class LoadContext;
+
+class Image : public Graphic {
+  public:
+    enum class Type { Simple, Sliced, Filled };
+    enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+    std::shared_ptr<const VectorSprite> sprite;
+    Type type = Type::Simple;
+    FillMethod fill_method = FillMethod::Horizontal;
+    float fill_amount = 1;
+    bool fill_origin_end = false;  // fill from the right (horizontal) or the top (vertical)
+    bool fill_clockwise = true;    // radial
+    bool preserve_aspect = false;
+
+    // Sets the sprite by resource path ("Sprites/Coin" or "Coin"); false (and a logged error) when the
+    // sprite is missing or broken, in which case the image keeps its sprite.
+    bool set_sprite(std::string_view path);
+
+    void draw(UiBatch& batch, const DrawParams& p) const override;
+
+    // {"type": "Image", "sprite": "Sprites/Coin", "color": "#ffffff", "imageType": "simple"|"sliced"|
+    //  "filled", "fillMethod": "horizontal"|"vertical"|"radial", "fillAmount": 1, "fillOrigin": "start"|
+    //  "end", "clockwise": true, "preserveAspect": false, "raycastTarget": true}
+    void load(const nlohmann::json& j, LoadContext& ctx);
+};
+
+}  // namespace eng

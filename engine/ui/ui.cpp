@@ -1,0 +1,226 @@
+#include "engine/ui/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text/text_cache.h"
+
+namespace eng {
+
+UiTextures::~UiTextures() {
+    for (auto& [key, e] : entries_) renderer_.destroy_texture(e.id);
+}
+
+TextureId UiTextures::get(const std::string& key, const Make& make, std::shared_ptr<const void> pin) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        int w = 0, h = 0;
+        TextureFormat format = TextureFormat::Rgba8;
+        std::vector<uint8_t> pixels;
+        make(w, h, format, pixels);
+        const TextureId id = w > 0 && h > 0 ? renderer_.create_texture(w, h, format, pixels.data()) : 0;
+        it = entries_.emplace(key, Entry{id, frame_, std::move(pin)}).first;
+    }
+    it->second.last_used = frame_;
+    return it->second.id;
+}
+
+void UiTextures::end_frame(int keep_frames) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.last_used > keep_frames) {
+            if (it->second.id) renderer_.destroy_texture(it->second.id);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
+}
+
+void UiBatch::add(const DrawParams& p, Rect r, vec4 c, TextureId tex, vec4 uv) {
+    if (r.w <= 0 || r.h <= 0) return;
+    c *= p.tint;
+    if (c.w <= 0.0f) return;
+    Quad2D q;
+    q.rect = {r.x, r.y, r.w, r.h};
+    q.color = c;
+    q.texture = tex;
+    q.uv = uv;
+    q.clipped = p.clipped;
+    q.clip = {p.clip.x, p.clip.y, p.clip.w, p.clip.h};
+    if (p.clipped) {
+        const Rect in = p.clip.intersect(r);
+        if (in.w <= 0 || in.h <= 0) return;  // wholly clipped away
+    }
+    quads.push_back(q);
+}
+
+namespace ui {
+namespace {
+
+Rect bounds(const mat4& m, const Rect& r) {
+    vec2 lo{1e30f}, hi{-1e30f};
+    const vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}};
+    for (vec2 c : corners) {
+        const vec4 p = m * vec4(c, 0, 1);
+        lo = glm::min(lo, vec2(p));
+        hi = glm::max(hi, vec2(p));
+    }
+    return Rect::from_min_max(lo, hi);
+}
+
+struct WalkState {
+    mat4 to_screen{1};
+    float alpha = 1;
+    vec4 tint{1};
+    bool clipped = false;
+    Rect clip;
+    bool blocked = false;
+    float look_scale = 1;  // pressed look: p' = p * look_scale + look_offset
+    vec2 look_offset{0};
+};
+
+vec2 look(const WalkState& s, vec2 p) {
+    return p * s.look_scale + s.look_offset;
+}
+
+void visit(GameObject* o, const Canvas* root, WalkState st, std::vector<Element>& out) {
+    if (!o->active_self() || o->is_destroyed()) return;
+    if (auto* c = o->get_component<Canvas>(); c && c != root && c->is_active_and_enabled() && c->is_root())
+        return;  // draws on its own
+    if (auto* g = o->get_component<CanvasGroup>(); g && g->enabled()) {
+        st.alpha = g->ignore_parent_groups ? g->alpha : st.alpha * g->alpha;
+        if (!g->blocks_raycasts) st.blocked = true;
+    }
+    const mat4 m = st.to_screen * o->transform().local_to_world();
+    const Rect sr = bounds(m, local_rect(o));
+    const float scale = glm::length(vec2(m[0]));
+    if (auto* s = o->get_component<Selectable>(); s && s->enabled()) {
+        if (!s->is_interactable()) {
+            st.tint *= s->disabled_tint;
+        } else if (s->pressed()) {
+            st.tint *= s->pressed_tint;
+            const vec2 c = look(st, sr.center());
+            st.look_offset = c + (st.look_offset - c) * s->pressed_scale;
+            st.look_scale *= s->pressed_scale;
+        }
+    }
+    const vec2 lo = look(st, sr.min()), hi = look(st, sr.max());
+    Element e;
+    e.object = o;
+    e.draw.rect = Rect::from_min_max(lo, hi);
+    e.draw.scale = scale * st.look_scale;
+    e.draw.tint = st.tint * vec4(1, 1, 1, st.alpha);
+    e.draw.clipped = st.clipped;
+    e.draw.clip = st.clip;
+    e.hit_rect = sr;
+    bool any = false;
+    for (auto& comp : o->components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (!g || !g->enabled() || g->is_destroyed()) continue;
+        e.graphic = g;
+        e.raycastable = g->raycast_target && !st.blocked;
+        out.push_back(e);
+        any = true;
+    }
+    if (!any) out.push_back(e);
+    if (auto* mask = o->get_component<RectMask>(); mask && mask->enabled()) {
+        st.clip = st.clipped ? st.clip.intersect(e.draw.rect) : e.draw.rect;
+        st.clipped = true;
+    }
+    Transform& t = o->transform();
+    for (int i = 0; i < t.child_count(); ++i) visit(t.child(i)->game_object(), root, st, out);
+}
+
+std::unique_ptr<UiTextures>& textures_slot() {
+    static std::unique_ptr<UiTextures> t;
+    return t;
+}
+
+}  // namespace
+
+std::vector<Element> walk() {
+    std::vector<Element> out;
+    for (Canvas* c : Canvas::sorted_roots()) {
+        WalkState st;
+        if (!c->world_to_screen_mapping(&st.to_screen)) continue;
+        // Groups above the canvas still count.
+        for (GameObject* p = c->game_object()->parent(); p; p = p->parent())
+            if (auto* g = p->get_component<CanvasGroup>(); g && g->enabled()) {
+                st.alpha *= g->alpha;
+                if (!g->blocks_raycasts) st.blocked = true;
+            }
+        visit(c->game_object(), c, st, out);
+    }
+    return out;
+}
+
+bool screen_rect(const GameObject* obj, Rect* out) {
+    Canvas* c = canvas_of(obj);
+    mat4 m;
+    if (!c || !c->world_to_screen_mapping(&m)) return false;
+    *out = bounds(m * obj->transform().local_to_world(), local_rect(obj));
+    return true;
+}
+
+namespace {
+void layout_tree(GameObject* o) {
+    if (auto* rt = o->get_component<RectTransform>()) rt->apply_layout();
+    Transform& t = o->transform();
+    for (int i = 0; i < t.child_count(); ++i) layout_tree(t.child(i)->game_object());
+}
+}  // namespace
+
+void layout() {
+    for (Canvas* c : Canvas::sorted_roots()) {
+        c->refresh();
+        layout_tree(c->game_object());
+    }
+}
+
+void install(App& app) {
+    app.add_hook(Phase::Input, [] { layout(); });
+    app.add_hook(Phase::Events, [] { event_system().process(); });
+}
+
+std::vector<Quad2D> collect(UiTextures* textures) {
+    UiBatch batch;
+    batch.textures = textures;
+    for (const Element& e : walk())
+        if (e.graphic && e.draw.tint.w > 0) e.graphic->draw(batch, e.draw);
+    return std::move(batch.quads);
+}
+
+void draw(Renderer& renderer) {
+    auto& t = textures_slot();
+    if (!t || &t->renderer() != &renderer) {
+        if (t) t->forget();  // a previous renderer's textures go with it
+        t = std::make_unique<UiTextures>(renderer);
+    }
+    const std::vector<Quad2D> quads = collect(t.get());
+    renderer.draw_2d(quads);
+    t->end_frame();
+}
+
+void release_renderer() {
+    textures_slot().reset();
+}
+
+FontSet& fonts() {
+    static FontSet* f = new FontSet();  // lives to the end of the process (labels may draw at exit)
+    return *f;
+}
+
+TextCache& text_cache() {
+    static TextCache* c = new TextCache(fonts(), 512);
+    return *c;
+}
+
+}  // namespace ui
+}  // namespace eng
