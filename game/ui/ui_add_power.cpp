@@ -1,0 +1,112 @@
+#include "game/ui/ui_add_power.h"
+
+#include "game/data/static_data.h"
+#include "game/data/user_data.h"
+#include "game/ui/ui_main_widgets.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_top.h"
+#include "game/ui/ui_top_links.h"
+
+UI_AddPower* UI_AddPower::instance = nullptr;
+
+UI_AddPower::~UI_AddPower() {
+    if (instance == this) instance = nullptr;
+}
+
+void UI_AddPower::awake() {
+    instance = this;
+    m_Panel_Obj = FindWidget("m_Panel_Obj");
+    m_UI_Obj = FindWidget("m_UI_Obj");
+    m_CurPowerNum_Text = FindWidget("m_CurPowerNum_Text");
+    m_RecoveryTime_Text = FindWidget("m_RecoveryTime_Text");
+    m_FreeAddPower_Item_Obj = FindWidget("m_FreeAddPower_Item_Obj");
+    m_ADsAddPowerNum_Text = FindWidget("m_ADsAddPowerNum_Text");
+    m_FreeAddPower_Btn_Obj = FindWidget("m_FreeAddPower_Btn_Obj");
+    m_BuyPower_Item_Obj = FindWidget("m_BuyPower_Item_Obj");
+    m_GoldAddPowerNum_Text = FindWidget("m_GoldAddPowerNum_Text");
+    m_BuyPower_Btn_Obj = FindWidget("m_BuyPower_Btn_Obj");
+    m_BuyPrice_Text = FindWidget("m_BuyPrice_Text");
+    m_Close_Btn_Obj = FindWidget("m_Close_Btn_Obj");
+    screen_widgets::OnClick(m_FreeAddPower_Btn_Obj, [this] { OnClick_FreeAddPower_Btn(); });
+    screen_widgets::OnClick(m_BuyPower_Btn_Obj, [this] { OnClick_BuyPower_Btn(); });
+    screen_widgets::OnClick(m_Close_Btn_Obj, [this] { OnClick_Close_Btn(); });
+}
+
+void UI_AddPower::OpenPanel() {
+    closing_ = false;
+    PlayStandardOpenAnim();
+    Init();
+    UIParent::OpenPanel();
+}
+
+void UI_AddPower::ClosePanel(bool isAnim) {
+    if (isAnim) PlayStandardCloseAnim();
+    UIParent::ClosePanel(isAnim);
+}
+
+void UI_AddPower::Close() {
+    if (closing_) return;  // the animated close is already under way
+    closing_ = true;
+    UIManager::CloseUI(game_object(), true);
+}
+
+void UI_AddPower::Init() {
+    const int power = UserData::GetPower();
+    screen_widgets::SetText(m_CurPowerNum_Text, std::to_string(power));
+    screen_widgets::SetText(m_ADsAddPowerNum_Text, "+" + std::to_string(StaticData::ADAddPower));
+    screen_widgets::SetText(m_GoldAddPowerNum_Text, "+" + std::to_string(StaticData::buyAddPower));
+    const int left = StaticData::powerRecoveryTime - UI_Top::ElapsedSinceStamp();
+    screen_widgets::SetText(m_RecoveryTime_Text, UI_Top::CountdownText(left));
+    if (left <= 0 && power >= StaticData::maxPower) {
+        Close();
+        return;
+    }
+    const bool offerGold = power == 0;
+    screen_widgets::SetActive(m_BuyPower_Item_Obj, offerGold);
+    if (offerGold) screen_widgets::SetText(m_BuyPrice_Text, std::to_string(StaticData::buyPowerPrice));
+}
+
+void UI_AddPower::update() {
+    if (closing_) return;
+    OnUpdate_RecoveryTime();
+}
+
+void UI_AddPower::OnUpdate_RecoveryTime() {
+    const int left = StaticData::powerRecoveryTime - UI_Top::ElapsedSinceStamp();
+    screen_widgets::SetText(m_RecoveryTime_Text, UI_Top::CountdownText(left));
+    // The top bar's fixed step usually grants the point (and restarts the stamp) before this runs, so the
+    // count is followed every frame rather than only when the countdown reads zero.
+    const int power = UserData::GetPower();
+    screen_widgets::SetText(m_CurPowerNum_Text, std::to_string(power));
+    if (power >= StaticData::maxPower) Close();
+}
+
+void UI_AddPower::OnClick_FreeAddPower_Btn() {
+    TopLinks::RequestRewardedVideo("AddPower", [ref = eng::Ref<UI_AddPower>(this)] {
+        if (UI_AddPower* self = ref.get()) self->OnAddPower_1();
+    });
+}
+
+void UI_AddPower::OnAddPower_1() {
+    TopLinks::AddAwardAnim(1, StaticData::ADAddPower, TopLinks::WorldPosition(m_FreeAddPower_Btn_Obj));
+    Close();
+}
+
+void UI_AddPower::OnClick_BuyPower_Btn() {
+    if (!UserData::SubGold(StaticData::buyPowerPrice)) {
+        TopLinks::ShowPrompt(0);
+        return;
+    }
+    if (UI_Top::IsShown()) UI_Top::instance->OnInit_Gold();
+    OnAddPower_2();
+}
+
+void UI_AddPower::OnAddPower_2() {
+    // The fly-in starts at the advert button, as on the advert path.
+    TopLinks::AddAwardAnim(1, StaticData::buyAddPower, TopLinks::WorldPosition(m_FreeAddPower_Btn_Obj));
+    Close();
+}
+
+void UI_AddPower::OnClick_Close_Btn() {
+    Close();
+}

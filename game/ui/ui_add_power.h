@@ -1,0 +1,43 @@
+#pragma once
+// UI_AddPower: power for a rewarded advert, or (only at 0 power) a pack of power for gold. It shows the
+// current power and the countdown to the next recovered point, and closes itself once power is full.
+// The power itself arrives through the reward fly-in, which credits it 0.7 s after the panel closes.
+#include "game/ui/ui_parent.h"
+
+class UI_AddPower : public UIParent {
+public:
+    static UI_AddPower* instance;
+    ~UI_AddPower() override;
+
+    eng::GameObject* m_Panel_Obj = nullptr;              // dimmed backdrop
+    eng::GameObject* m_UI_Obj = nullptr;                 // the window
+    eng::GameObject* m_CurPowerNum_Text = nullptr;       // power now
+    eng::GameObject* m_RecoveryTime_Text = nullptr;      // countdown to the next point
+    eng::GameObject* m_FreeAddPower_Item_Obj = nullptr;  // power by advert
+    eng::GameObject* m_ADsAddPowerNum_Text = nullptr;    // "+1"
+    eng::GameObject* m_FreeAddPower_Btn_Obj = nullptr;
+    eng::GameObject* m_BuyPower_Item_Obj = nullptr;     // power for gold (only at 0 power)
+    eng::GameObject* m_GoldAddPowerNum_Text = nullptr;  // "+5"
+    eng::GameObject* m_BuyPower_Btn_Obj = nullptr;
+    eng::GameObject* m_BuyPrice_Text = nullptr;  // "200"
+    eng::GameObject* m_Close_Btn_Obj = nullptr;
+
+    void OpenPanel() override;
+    void ClosePanel(bool isAnim) override;
+    void Init();
+
+    void OnClick_FreeAddPower_Btn();
+    void OnAddPower_1();
+    void OnClick_BuyPower_Btn();
+    void OnAddPower_2();
+    void OnClick_Close_Btn();
+
+protected:
+    void awake() override;
+    void update() override;
+
+private:
+    void OnUpdate_RecoveryTime();
+    void Close();
+    bool closing_ = false;  // an animated close is pending
+};

@@ -1,0 +1,96 @@
+#include "game/ui/ui_top_links.h"
+
+#include "engine/core/game_object.h"
+#include "game/data/user_data.h"
+#include "game/monetisation/game_advert.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_prompt.h"
+#include "game/ui/ui_top.h"
+
+std::function<void(const std::string&, std::function<void()>)> TopLinks::requestRewardedVideo;
+std::function<void(float)> TopLinks::isShowInterstitial;
+std::function<void(int, int, eng::vec3)> TopLinks::addAwardAnim;
+std::function<void(eng::GameObject*, eng::vec3, eng::vec3)> TopLinks::startPowerFlyIn;
+std::function<std::string(int)> TopLinks::propSprite;
+std::function<void(int)> TopLinks::showPrompt;
+
+void TopLinks::RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward) {
+    if (requestRewardedVideo)
+        requestRewardedVideo(awardName, std::move(onReward));
+    else if (GameAdvert::instance)
+        GameAdvert::instance->ShowRequestRewardBasedVideo(awardName, std::move(onReward));
+}
+
+void TopLinks::IsShowInterstitial(float weight) {
+    if (isShowInterstitial)
+        isShowInterstitial(weight);
+    else if (GameAdvert::instance)
+        GameAdvert::instance->IsShowInterstitial(weight);
+}
+
+void TopLinks::AddAwardAnim(int type, int num, eng::vec3 startPos) {
+    if (addAwardAnim)
+        addAwardAnim(type, num, startPos);
+    else
+        CreditAward(type, num);
+}
+
+std::string TopLinks::PropSprite(int kind) {
+    if (propSprite) {
+        std::string name = propSprite(kind);
+        if (!name.empty()) return name;
+    }
+    switch (kind) {
+        case 2:
+            return "Sprites/Hint";
+        case 3:
+            return "Sprites/Refresh";
+        case 4:
+            return "Sprites/Freeze";
+        default:
+            return {};
+    }
+}
+
+void TopLinks::ShowPrompt(int message) {
+    if (showPrompt) {
+        showPrompt(message);
+        return;
+    }
+    if (eng::GameObject* obj = UIManager::OpenUI(UIID::UI_Prompt))
+        if (auto* prompt = obj->get_component<UI_Prompt>()) prompt->Init(message);
+}
+
+void TopLinks::CreditAward(int type, int num) {
+    switch (type) {
+        case 0:
+            if (UI_Top::IsShown())
+                UI_Top::instance->OnAddGold(num);
+            else
+                UserData::AddGold(num);
+            break;
+        case 1:
+            if (UI_Top::IsShown()) {
+                UI_Top::instance->OnAddPower(num);
+                UI_Top::instance->Init();
+            } else {
+                UserData::AddPower(num);
+            }
+            break;
+        case 2:
+            UserData::SetHintNum(UserData::GetHintNum() + num);
+            break;
+        case 3:
+            UserData::SetRefreshNum(UserData::GetRefreshNum() + num);
+            break;
+        case 4:
+            UserData::SetCoolTimeNum(UserData::GetCoolTimeNum() + num);
+            break;
+        default:
+            break;
+    }
+}
+
+eng::vec3 TopLinks::WorldPosition(const eng::GameObject* obj) {
+    return obj ? obj->transform().position() : eng::vec3(0);
+}

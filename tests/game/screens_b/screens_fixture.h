@@ -1,0 +1,217 @@
+#pragma once
+// Shared set-up for the top bar, add-power and win screen tests: a fresh save store, a set clock, a
+// panel manager with small panel templates (every widget by name, no layout), recorded texts, prompts,
+// weights and adverts, and a fixed random draw.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/services/text_node.h"
+#include "game/ui/ui_add_power.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_top.h"
+#include "game/ui/ui_top_links.h"
+#include "game/ui/ui_top_panels.h"
+#include "game/ui/ui_win.h"
+#include "game/ui/ui_win_add_star_anim.h"
+
+namespace fs = std::filesystem;
+
+// Stands in for the panels these screens open (main screen, play, settings, shop).
+class StubPanel : public UIParent {};
+
+class ScreensTest : public ::testing::Test {
+protected:
+    fs::path root;
+    eng::PrefsStore store;
+    std::map<const eng::GameObject*, std::string> texts;
+    std::vector<int> prompts;                 // messages shown
+    std::vector<float> weights;               // interstitial weights reported
+    std::vector<std::string> adverts;         // rewarded requests by award name
+    std::function<void()> pendingReward;      // the last request's reward, paid by watchAdvert()
+    std::vector<std::pair<int, int>> awards;  // reward fly-ins started (kind, amount)
+    std::vector<std::pair<int, int>> draws;   // random draws asked for (min, max)
+    int nextDraw = 0;                         // offset from min of every random draw (clamped into range)
+
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("cs_screens_b_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "Prefabs/UI/Win");
+        WriteTemplates();
+        eng::Resources::set_root(root);
+        eng::Templates::clear_cache();
+        RegisterTopPanels();
+        eng::ComponentRegistry::add<StubPanel>("StubPanel");
+        eng::scene().clear();
+        eng::app().reset();
+        eng::tween::kill_all();
+        ASSERT_TRUE(store.open(root / "prefs.db"));
+        UserData::SetStore(&store);
+        eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        UserData::SetTodayTime("power");
+        UI_Config::stageCache = StageCache{};
+        UI_Win::isCanRate = false;
+
+        SetUIAccess({[this](const eng::GameObject* o) -> std::optional<std::string> {
+                         auto it = texts.find(o);
+                         if (it == texts.end()) return std::nullopt;
+                         return it->second;
+                     },
+                     [this](eng::GameObject* o, const std::string& t) {
+                         texts[o] = t;
+                         return true;
+                     },
+                     {}});
+        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
+        TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
+        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
+            adverts.push_back(name);
+            pendingReward = std::move(cb);
+        };
+        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
+            awards.emplace_back(type, num);
+            TopLinks::CreditAward(type, num);
+        };
+        savedRandom = UserData::randomRange;
+        UserData::randomRange = [this](int min, int max) {
+            draws.emplace_back(min, max);
+            return std::min(max - 1, min + nextDraw);
+        };
+        eng::GameObject* canvas = eng::GameObject::create("Canvas");
+        canvas->add_component<UIManager>();
+    }
+
+    void TearDown() override {
+        eng::tween::kill_all();
+        eng::scene().clear();
+        SetUIAccess({});
+        TopLinks::showPrompt = {};
+        TopLinks::isShowInterstitial = {};
+        TopLinks::requestRewardedVideo = {};
+        TopLinks::addAwardAnim = {};
+        UserData::randomRange = savedRandom;
+        UserData::SetStore(nullptr);
+        store.close();
+        eng::clock().use_system_time();
+        fs::remove_all(root);
+    }
+
+    // Frames of 1/60 s; the set clock moves with them.
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
+    }
+    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+
+    // The power stamp `age` seconds before now.
+    static void SetPowerStampAge(int age) {
+        const eng::DateTime now = eng::clock().now();
+        eng::clock().set(now.add_seconds(-age));
+        UserData::SetTodayTime("power");
+        eng::clock().set(now);
+    }
+    static int PowerStampAge() { return UI_Config::GetTimeDifference(UserData::GetTodayTime("power")); }
+
+    void watchAdvert() {
+        ASSERT_TRUE(pendingReward) << "no rewarded request is waiting";
+        auto cb = std::move(pendingReward);
+        pendingReward = {};
+        cb();
+    }
+
+    static eng::GameObject* Panel(UIID id) { return UIManager::GetUi(id); }
+    static bool Shown(UIID id) {
+        eng::GameObject* o = Panel(id);
+        return o && o->active_self();
+    }
+    static eng::GameObject* Widget(UIID id, const std::string& name) {
+        std::vector<eng::GameObject*> stack{Panel(id)};
+        while (!stack.empty()) {
+            eng::GameObject* cur = stack.back();
+            stack.pop_back();
+            if (!cur) continue;
+            if (cur->name() == name) return cur;
+            for (int i = 0; i < cur->transform().child_count(); ++i)
+                stack.push_back(cur->transform().child(i)->game_object());
+        }
+        return nullptr;
+    }
+    bool Visible(UIID id, const std::string& name) {
+        eng::GameObject* o = Widget(id, name);
+        return o && o->active_in_hierarchy();
+    }
+    std::string Text(UIID id, const std::string& name) {
+        eng::GameObject* o = Widget(id, name);
+        auto it = texts.find(o);
+        return it == texts.end() ? std::string("<unset>") : it->second;
+    }
+    std::string TextOf(eng::GameObject* o) {
+        auto it = texts.find(o);
+        return it == texts.end() ? std::string("<unset>") : it->second;
+    }
+
+private:
+    std::function<int(int, int)> savedRandom;
+
+    static std::string Node(const std::string& name, const std::string& extra = "") {
+        return R"({"name":")" + name + "\"" + extra + "}";
+    }
+    static std::string Nodes(std::initializer_list<const char*> names) {
+        std::string out;
+        for (const char* n : names) out += (out.empty() ? "" : ",") + Node(n);
+        return out;
+    }
+    void Write(const std::string& name, const std::string& json) {
+        std::ofstream(root / "Prefabs/UI" / (name + ".json")) << json;
+    }
+    void WriteTemplates() {
+        for (const char* stub : {"UI_Main", "UI_Play", "UI_Setting", "UI_Shop"})
+            Write(stub, R"({"name":"x","active":false,"components":[{"type":"StubPanel"}]})");
+        Write("UI_Top",
+              R"({"name":"UI_Top","active":false,"components":[{"type":"UI_Top"}],"children":[)" +
+                  Nodes({"m_Setting_Btn_Obj", "m_Power_Obj", "m_PowerNum_Text", "m_Infinite_Img_Obj",
+                         "m_PowerRecoveryTime_Text", "m_FullInfo_Obj", "m_AddPower_Btn_Obj", "m_Gold_Obj",
+                         "m_GoldNum_Text", "m_AddGold_Btn_Obj"}) +
+                  "]}");
+        Write("UI_AddPower",
+              R"({"name":"UI_AddPower","active":false,"components":[{"type":"UI_AddPower"}],"children":[)" +
+                  Nodes({"m_Panel_Obj", "m_UI_Obj", "m_CurPowerNum_Text", "m_RecoveryTime_Text",
+                         "m_FreeAddPower_Item_Obj", "m_ADsAddPowerNum_Text", "m_FreeAddPower_Btn_Obj",
+                         "m_BuyPower_Item_Obj", "m_GoldAddPowerNum_Text", "m_BuyPower_Btn_Obj",
+                         "m_BuyPrice_Text", "m_Close_Btn_Obj"}) +
+                  "]}");
+        const std::string cell0 = R"({"name":"Gold","children":[{"name":"Icon"},{"name":"Amount"}]})";
+        const std::string cell1 = R"({"name":"Prop","children":[{"name":"Icon"},{"name":"Amount"}]})";
+        Write(
+            "UI_Win",
+            R"({"name":"UI_Win","active":false,"components":[{"type":"UI_Win","topUIID":"UI_Top"}],"children":[)" +
+                Nodes({"m_UI_Obj", "m_Panel_Obj"}) + "," +
+                R"({"name":"m_StarChest_Obj","components":[{"type":"UI_Win_AddStarAnim","m_StarIcon_Prefab":""}],)"
+                R"("children":[{"name":"m_StarChest_Slider"},{"name":"m_StarChest_Progress_Text"}]},)" +
+                Nodes({"m_StarItem_Obj", "m_StarImg_Tra_1", "m_StarNum_Text", "m_DrawStar_Btn_Obj",
+                       "m_DoubleStarItem_Obj", "m_StarImg_Tra_2", "m_DoubleStarNum_Text", "m_DoubleVar_Text",
+                       "m_DoubleDrawStar_Btn_Obj", "m_OpenChest_Obj", "m_OpenChest_Img_Obj"}) +
+                R"(,{"name":"m_OpenChest_List_Obj","children":[)" + cell0 + "," + cell1 + "]}," +
+                Nodes({"m_OpenChest_Btn_Obj", "m_SkipChest_Btn_Obj", "m_ClaimChest_Btn_Obj", "m_Next_Btn_Obj",
+                       "m_Main_Btn_Obj"}) +
+                "]}");
+        std::ofstream(root / "Prefabs/UI/Win/StarIcon.json") << R"({"name":"StarIcon"})";
+    }
+};

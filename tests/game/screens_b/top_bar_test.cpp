@@ -1,0 +1,228 @@
+// The top bar's power recovery (opening catch-up, the countdown, the unlimited spell), its buttons and
+// the gold spend; the add-power panel's offers.
+#include "screens_fixture.h"
+
+namespace {
+
+using TopBarTest = ScreensTest;
+
+// What the bar shows right after it opens, from a power count and the stamp's age.
+struct OpeningCase {
+    const char* name;
+    int power, stampAge;
+    int shownPower;
+    const char* countdown;  // nullptr: the full marker instead
+    bool stampRestarted;
+};
+
+class TopBarOpening : public ScreensTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(TopBarOpening, GrantsWholePeriodsAndShowsTheRest) {
+    const OpeningCase& c = GetParam();
+    UserData::SetPower(c.power);
+    SetPowerStampAge(c.stampAge);
+    UIManager::OpenUI(UIID::UI_Top);
+    EXPECT_EQ(UserData::GetPower(), c.shownPower);
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerNum_Text"), std::to_string(c.shownPower));
+    if (c.countdown) {
+        EXPECT_TRUE(UI_Top::instance->isRecovery);
+        EXPECT_TRUE(Visible(UIID::UI_Top, "m_PowerRecoveryTime_Text"));
+        EXPECT_FALSE(Visible(UIID::UI_Top, "m_FullInfo_Obj"));
+        EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), c.countdown);
+    } else {
+        EXPECT_FALSE(UI_Top::instance->isRecovery);
+        EXPECT_TRUE(Visible(UIID::UI_Top, "m_FullInfo_Obj"));
+        EXPECT_FALSE(Visible(UIID::UI_Top, "m_PowerRecoveryTime_Text"));
+    }
+    if (c.stampRestarted) EXPECT_EQ(PowerStampAge(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TopBarOpening,
+    ::testing::Values(OpeningCase{"ThreeHoursAtThreeCapsAtFive", 3, 10800, 5, nullptr, true},
+                      OpeningCase{"LeftoverOfAPeriodIsDropped", 1, 3700, 3, "30:00", true},
+                      OpeningCase{"OneSecondLeft", 4, 1799, 4, "00:01", false},
+                      OpeningCase{"ExactlyOnePeriodWaitsForTheTick", 2, 1800, 2, "00:00", false},
+                      OpeningCase{"StampInTheFutureRestartsAtNow", 2, -600, 2, "30:00", true},
+                      OpeningCase{"FullStaysFull", 5, 99999, 5, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TopBarTest, LastSecondOfTheCountdownFillsTheStore) {
+    UserData::SetPower(4);
+    SetPowerStampAge(1799);
+    UIManager::OpenUI(UIID::UI_Top);
+    ASSERT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "00:01");
+    seconds(1.1);
+    EXPECT_EQ(UserData::GetPower(), 5);
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerNum_Text"), "5");
+    EXPECT_TRUE(Visible(UIID::UI_Top, "m_FullInfo_Obj"));
+    EXPECT_FALSE(Visible(UIID::UI_Top, "m_PowerRecoveryTime_Text"));
+    EXPECT_LE(PowerStampAge(), 1);
+}
+
+TEST_F(TopBarTest, EachCompletedCountdownAddsExactlyOnePoint) {
+    UserData::SetPower(2);
+    SetPowerStampAge(1799);
+    UIManager::OpenUI(UIID::UI_Top);
+    seconds(1.1);
+    EXPECT_EQ(UserData::GetPower(), 3) << "one point per completed countdown";
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "30:00");
+    seconds(2);
+    EXPECT_EQ(UserData::GetPower(), 3) << "the next countdown starts from a full period";
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "29:58");
+}
+
+TEST_F(TopBarTest, ClockJumpWhileShownGrantsEveryWholePeriod) {
+    // The game sat in the background with the bar up: all whole periods come back, not just one.
+    UserData::SetPower(1);
+    UIManager::OpenUI(UIID::UI_Top);
+    eng::clock().advance(3 * 1800 + 100);
+    frames(2);
+    EXPECT_EQ(UserData::GetPower(), 4);
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "30:00");
+}
+
+TEST_F(TopBarTest, RecoveryStopsWhileTheBarIsHidden) {
+    UserData::SetPower(3);
+    SetPowerStampAge(1790);
+    UIManager::OpenUI(UIID::UI_Top);
+    UIManager::CloseUIByID(UIID::UI_Top);
+    seconds(20);
+    EXPECT_EQ(UserData::GetPower(), 3);
+    UIManager::OpenUI(UIID::UI_Top);  // the catch-up grants it on the next opening
+    EXPECT_EQ(UserData::GetPower(), 4);
+}
+
+TEST_F(TopBarTest, UnlimitedPowerShowsItsTimeAndEndsByItself) {
+    UserData::SetPower(2);
+    UserData::SetInfinitePower(2 * 3600 + 5);
+    UIManager::OpenUI(UIID::UI_Top);
+    frames(1);
+    EXPECT_TRUE(Visible(UIID::UI_Top, "m_Infinite_Img_Obj"));
+    EXPECT_FALSE(Visible(UIID::UI_Top, "m_PowerNum_Text"));
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "02:00:05");
+    UserData::SetInfinitePower(59);
+    frames(1);
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "00:59");
+    UserData::SetInfinitePower(0);
+    frames(1);
+    EXPECT_FALSE(Visible(UIID::UI_Top, "m_Infinite_Img_Obj"));
+    EXPECT_TRUE(Visible(UIID::UI_Top, "m_PowerNum_Text"));
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerNum_Text"), "2");
+    EXPECT_TRUE(UI_Top::instance->isRecovery);
+}
+
+TEST_F(TopBarTest, AddPowerButtonOpensThePanelOnlyBelowFullWithoutTheSpell) {
+    struct Case {
+        int power;
+        float infinite;
+        bool opens;
+    };
+    for (const Case c : {Case{5, 0, false}, Case{2, 600, false}, Case{4, 0, true}, Case{0, 0, true}}) {
+        SCOPED_TRACE("power " + std::to_string(c.power) + ", unlimited " + std::to_string(c.infinite));
+        UserData::SetPower(c.power);
+        UserData::SetInfinitePower(c.infinite);
+        UIManager::OpenUI(UIID::UI_Top);
+        UIManager::CloseUIByID(UIID::UI_AddPower);
+        UI_Top::instance->OnClick_AddPower_Btn();
+        EXPECT_EQ(Shown(UIID::UI_AddPower), c.opens);
+    }
+}
+
+TEST_F(TopBarTest, AddGoldButtonIsInertWhileTheShopIsSwitchedOff) {
+    UIManager::OpenUI(UIID::UI_Top);
+    UI_Top::instance->OnClick_AddGold_Btn();
+    EXPECT_FALSE(Shown(UIID::UI_Shop));
+    StaticData::isOpen_Shop = 0;
+    UI_Top::instance->OnClick_AddGold_Btn();
+    StaticData::isOpen_Shop = 1;
+    EXPECT_TRUE(Shown(UIID::UI_Shop));
+}
+
+TEST_F(TopBarTest, GoldSpendRefusesAShortfallWithThePrompt) {
+    UserData::SetGold(150);
+    UIManager::OpenUI(UIID::UI_Top);
+    EXPECT_FALSE(UI_Top::instance->OnSubGold(200));
+    EXPECT_EQ(UserData::GetGold(), 150);
+    EXPECT_EQ(prompts, std::vector<int>{0});
+    EXPECT_TRUE(UI_Top::instance->OnSubGold(100));
+    EXPECT_EQ(UserData::GetGold(), 50);
+    EXPECT_EQ(Text(UIID::UI_Top, "m_GoldNum_Text"), "50");
+    EXPECT_EQ(prompts.size(), 1u);
+}
+
+TEST_F(TopBarTest, SpendingFromAFullStoreRestartsTheRecoveryPeriod) {
+    UserData::SetPower(5);
+    SetPowerStampAge(5000);  // long at full power
+    ASSERT_TRUE(UI_Top::SpendPower(1));
+    UIManager::OpenUI(UIID::UI_Top);
+    EXPECT_EQ(UserData::GetPower(), 4) << "the spent point must not come straight back";
+    EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "30:00");
+
+    SetPowerStampAge(600);  // below full the running period is kept
+    ASSERT_TRUE(UI_Top::SpendPower(1));
+    EXPECT_EQ(PowerStampAge(), 600);
+}
+
+// ---- Add-power panel ----
+
+using AddPowerTest = ScreensTest;
+
+TEST_F(AddPowerTest, GoldOfferOnlyAtZeroPower) {
+    for (int power : {0, 1, 4}) {
+        SCOPED_TRACE("power " + std::to_string(power));
+        UserData::SetPower(power);
+        UIManager::OpenUI(UIID::UI_AddPower);
+        EXPECT_EQ(Visible(UIID::UI_AddPower, "m_BuyPower_Item_Obj"), power == 0);
+        EXPECT_EQ(Text(UIID::UI_AddPower, "m_CurPowerNum_Text"), std::to_string(power));
+        EXPECT_EQ(Text(UIID::UI_AddPower, "m_ADsAddPowerNum_Text"), "+1");
+        EXPECT_EQ(Text(UIID::UI_AddPower, "m_GoldAddPowerNum_Text"), "+5");
+    }
+    EXPECT_EQ(Text(UIID::UI_AddPower, "m_BuyPrice_Text"), "200");
+}
+
+TEST_F(AddPowerTest, ShortOfGoldShowsThePromptAndChangesNothing) {
+    UserData::SetPower(0);
+    UserData::SetGold(199);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    UI_AddPower::instance->OnClick_BuyPower_Btn();
+    seconds(1);
+    EXPECT_EQ(prompts, std::vector<int>{0});
+    EXPECT_EQ(UserData::GetGold(), 199);
+    EXPECT_EQ(UserData::GetPower(), 0);
+    EXPECT_TRUE(awards.empty());
+    EXPECT_TRUE(Shown(UIID::UI_AddPower));
+}
+
+TEST_F(AddPowerTest, GoldBuysAPackAndTheAdvertOnePoint) {
+    UserData::SetPower(0);
+    UserData::SetGold(250);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    UI_AddPower::instance->OnClick_BuyPower_Btn();
+    EXPECT_EQ(UserData::GetGold(), 50);
+    EXPECT_EQ(awards, (std::vector<std::pair<int, int>>{{1, 5}}));
+    seconds(0.6);
+    EXPECT_FALSE(Shown(UIID::UI_AddPower));
+
+    UserData::SetPower(2);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    UI_AddPower::instance->OnClick_FreeAddPower_Btn();
+    EXPECT_EQ(adverts, std::vector<std::string>{"AddPower"});
+    EXPECT_EQ(awards.size(), 1u) << "nothing before the advert pays";
+    watchAdvert();
+    EXPECT_EQ(awards.back(), (std::pair<int, int>{1, 1}));
+    EXPECT_EQ(UserData::GetPower(), 3);
+}
+
+TEST_F(AddPowerTest, ClosesItselfWhenTheLastPointComesBack) {
+    UserData::SetPower(4);
+    SetPowerStampAge(1798);
+    UIManager::OpenUI(UIID::UI_Top);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    EXPECT_EQ(Text(UIID::UI_AddPower, "m_RecoveryTime_Text"), "00:02");
+    seconds(3);
+    EXPECT_EQ(UserData::GetPower(), 5);
+    EXPECT_FALSE(Shown(UIID::UI_AddPower));
+}
+
+}  // namespace
