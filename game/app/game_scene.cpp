@@ -27,6 +27,9 @@
 #include "game/data/user_data.h"
 #include "game/gameplay/gameplay_components.h"
 #include "game/gameplay/gameplay_driver.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/play_driver.h"
+#include "engine/assets/template.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
 #include "tools/driver/driver.h"
@@ -46,6 +49,7 @@ void RegisterComponents() {
     eng::register_physics_components();
     RegisterServicesComponents();
     RegisterGameplayComponents();
+    RegisterPlayComponents();
 }
 
 bool BuildGameScene(GameApp& app, std::string* error) {
@@ -79,6 +83,15 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     stats->appID_Android = eng::settings().get_string("attribution.app_id");
     stats->adPlatform = eng::settings().get_string("ads.network");
     stats_obj->set_active(true);
+
+    // Music and game sounds, the game state, the level builder with its anchors.
+    eng::Templates::instantiate("Prefabs/Game/Music");
+    eng::GameObject::create("GameManager")->add_component<GameManager>();
+    if (!eng::Templates::instantiate("Prefabs/Game/Game", nullptr, error)) return false;
+
+    // The interface: the panel manager owns every panel, created from "Prefabs/UI/<Name>" templates.
+    eng::GameObject* canvas = eng::GameObject::create("Canvas");
+    canvas->add_component<UIManager>();
 
     // Advertising: consent first, then the SDK, then the controller that paces and shows adverts.
     GameAdvert::LoadSettings(eng::settings());
@@ -130,6 +143,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     d.add_state("services", [] { return ServicesState(); });
     RegisterAdsDriver(d);
     RegisterGameplayDriver(d);
+    RegisterPlayDriver(d);
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
     d.add_state("stageCache", [] {
         const StageCache& c = UI_Config::stageCache;

@@ -316,5 +316,9 @@ void TM_Game::OnGame_Relive() {
 }
 
 void TM_Game::OnAddAwardAnim(int type, int num, eng::vec3 startPos) {
-    if (onAddAwardAnim) onAddAwardAnim(type, num, startPos);
+    // Rewards granted before the play panel first opens (add-power panel, shop) fly from here too.
+    if (onAddAwardAnim)
+        onAddAwardAnim(type, num, startPos);
+    else
+        start_routine(IOnAddAwardAnim(type, num, startPos));
 }
