@@ -11,6 +11,7 @@
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_loading_text_anim.h"
 #include "game/ui/ui_main_chest.h"
+#include "game/gameplay/game_manager.h"
 #include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
@@ -51,7 +52,7 @@ void UI_Main::OpenPanel() {
 }
 
 void UI_Main::Init() {
-    ScreenLinks::SetGameState(ScreenGameState::Init);
+    GameManager::SetState(GameState::Init);
     w::SetActive(m_LevelList_Obj.get(), true);
     w::SetActive(m_Panel_Obj.get(), false);
     OnInit_LevelList();
@@ -138,11 +139,7 @@ void UI_Main::OnClick_StartGame_Btn() {
 
 eng::Routine UI_Main::IOnClick_StartGame_Btn() {
     w::SetActive(m_Panel_Obj.get(), true);
-    if (ScreenLinks::startPowerFlyIn && m_StartGame_Btn_Obj) {
-        const eng::vec3 to = m_StartGame_Btn_Obj->transform().position();
-        eng::GameObject* power = ScreenLinks::topPowerObj ? ScreenLinks::topPowerObj() : nullptr;
-        ScreenLinks::startPowerFlyIn(game_object(), power ? power->transform().position() : to, to);
-    }
+    if (m_StartGame_Btn_Obj) ScreenLinks::StartPowerFlyIn(game_object(), m_StartGame_Btn_Obj->transform().position());
     co_await eng::wait(1.0);
     UIManager::CloseUIByID(UIID::UI_Top);
     UIManager::OpenUI(UIID::UI_Play);

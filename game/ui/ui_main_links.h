@@ -1,8 +1,8 @@
 #pragma once
-// ScreenLinks: what the main screen and the small panels (loading, pause, settings, prompt, guide card)
-// ask of units that live elsewhere: the game state holder, the play panel's restart, the top bar's power
-// icon, the power-spend fly-in and the chest panel. The scene fills them once at start-up; an
-// empty link does nothing, so each panel runs (and is tested) on its own.
+// ScreenLinks: what the main screen and the small panels ask of units that live elsewhere and may be
+// absent: the advertising controller's interstitial weights, the top bar's power icon, the power-spend
+// fly-in and the chest panel. Each does nothing when its unit is not there, so the panels also run on
+// their own (tests, tools).
 #include <functional>
 
 #include "engine/core/math.h"
@@ -11,22 +11,16 @@ namespace eng {
 class GameObject;
 }
 
-// GameManager.gameState values.
-enum class ScreenGameState : int { Init = 0, Playing = 1, Result = 2, Pause = 3 };
-
 struct ScreenLinks {
-    static std::function<void(ScreenGameState)> setGameState;  // GameManager::instance->gameState = s
-    static std::function<void()> restartLevel;                    // UI_Play::instance->OnGame_Restart()
-    static std::function<eng::GameObject*()> topPowerObj;         // UI_Top::instance->m_Power_Obj
-    // Creates the power-spend fly-in (TM_Game's power-spend template) under parent and starts it,
-    // visual only, from `from` to `to` (world positions, screen pixels).
-    static std::function<void(eng::GameObject* parent, eng::vec3 from, eng::vec3 to)> startPowerFlyIn;
     // Opens the chest panel for a chest type (0 level chest, 1 star chest) and starts it with that type.
+    // Filled by the chest panel's unit; empty: the chest buttons only refresh their display.
     static std::function<void(int type)> openChest;
 
-    static void SetGameState(ScreenGameState s) {
-        if (setGameState) setGameState(s);
-    }
-    // Reports an interstitial weight to the advertising controller, when there is one.
+    // Reports an interstitial weight to the advertising controller.
     static void IsShowInterstitial(float weight);
+    // The top bar's power icon (UI_Top's m_Power_Obj), or nullptr.
+    static eng::GameObject* TopPowerObj();
+    // Creates the power-spend fly-in under parent and starts it, visual only, from the top bar's power
+    // icon (or `to` when there is none) to `to` (world position, screen pixels).
+    static void StartPowerFlyIn(eng::GameObject* parent, eng::vec3 to);
 };

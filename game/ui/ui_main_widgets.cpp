@@ -1,30 +1,65 @@
 #include "game/ui/ui_main_widgets.h"
 
 #include "engine/core/game_object.h"
-#include "game/services/text_node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/slider.h"
 
 namespace screen_widgets {
 
-void OnClick(eng::GameObject*, std::function<void()>) {}
-void SetSlider(eng::GameObject*, float, float) {}
-float SliderValue(const eng::GameObject*) {
-    return 0;
+void OnClick(eng::GameObject* obj, std::function<void()> fn) {
+    if (!obj) return;
+    if (auto* b = obj->get_component<eng::Button>()) b->on_click.add_listener(std::move(fn));
 }
-float SliderMax(const eng::GameObject*) {
-    return 0;
+
+void SetSlider(eng::GameObject* obj, float maxValue, float value) {
+    if (!obj) return;
+    if (auto* s = obj->get_component<eng::Slider>()) {
+        s->min_value = 0;
+        s->max_value = maxValue;
+        s->set_value(value);
+    }
 }
-void SetSprite(eng::GameObject*, const std::string&) {}
-std::string SpriteName(const eng::GameObject*) {
-    return {};
+
+float SliderValue(const eng::GameObject* obj) {
+    const auto* s = obj ? obj->get_component<eng::Slider>() : nullptr;
+    return s ? s->value() : 0;
+}
+
+float SliderMax(const eng::GameObject* obj) {
+    const auto* s = obj ? obj->get_component<eng::Slider>() : nullptr;
+    return s ? s->max_value : 0;
+}
+
+void SetSprite(eng::GameObject* obj, const std::string& sprite) {
+    if (!obj) return;
+    if (auto* i = obj->get_component<eng::Image>()) i->set_sprite(sprite);
+}
+
+std::string SpriteName(const eng::GameObject* obj) {
+    const auto* i = obj ? obj->get_component<eng::Image>() : nullptr;
+    return i && i->sprite ? i->sprite->name : std::string();
 }
 
 void SetText(eng::GameObject* obj, const std::string& text) {
-    if (obj) SetWidgetText(obj, text);
+    if (!obj) return;
+    if (auto* t = obj->get_component<eng::Text>()) t->set_text(text);
 }
 
 std::string Text(const eng::GameObject* obj) {
-    if (!obj) return {};
-    return GetWidgetText(obj).value_or(std::string());
+    const auto* t = obj ? obj->get_component<eng::Text>() : nullptr;
+    return t ? t->text() : std::string();
+}
+
+eng::GameObject* FindDeep(const eng::GameObject* obj, const std::string& name) {
+    if (!obj) return nullptr;
+    for (int i = 0; i < obj->transform().child_count(); ++i) {
+        eng::GameObject* c = obj->transform().child(i)->game_object();
+        if (c->name() == name) return c;
+        if (eng::GameObject* found = FindDeep(c, name)) return found;
+    }
+    return nullptr;
 }
 
 eng::GameObject* Child(const eng::GameObject* obj, int i) {

@@ -18,9 +18,11 @@ float SliderMax(const eng::GameObject* obj);
 // Image on obj shows the named sprite ("Sprites/Sound_On" or "Sound_On").
 void SetSprite(eng::GameObject* obj, const std::string& sprite);
 std::string SpriteName(const eng::GameObject* obj);
-// Text on obj (through the label helpers of the services).
+// Text on obj.
 void SetText(eng::GameObject* obj, const std::string& text);
 std::string Text(const eng::GameObject* obj);
+// The first descendant of obj named `name` (any depth, inactive included), or nullptr.
+eng::GameObject* FindDeep(const eng::GameObject* obj, const std::string& name);
 // Child i of obj, or nullptr.
 eng::GameObject* Child(const eng::GameObject* obj, int i);
 void SetActive(eng::GameObject* obj, bool on);

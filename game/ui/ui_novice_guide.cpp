@@ -1,5 +1,6 @@
 #include "game/ui/ui_novice_guide.h"
 
+#include "game/gameplay/game_manager.h"
 #include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
@@ -10,10 +11,10 @@ void UI_NoviceGuide::awake() {
 }
 
 void UI_NoviceGuide::Init(int) {
-    ScreenLinks::SetGameState(ScreenGameState::Pause);
+    GameManager::SetState(GameState::Pause);
 }
 
 void UI_NoviceGuide::OnClick_Close_Btn() {
     UIManager::CloseUI(game_object(), false);
-    ScreenLinks::SetGameState(ScreenGameState::Playing);
+    GameManager::SetState(GameState::Playing);
 }

@@ -2,9 +2,11 @@
 
 #include "game/data/user_data.h"
 #include "game/monetisation/advert_odd.h"
+#include "game/gameplay/game_manager.h"
 #include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_play.h"
 
 UI_Pause* UI_Pause::instance = nullptr;
 
@@ -42,7 +44,7 @@ void UI_Pause::OnClick_Close_Btn() {
 void UI_Pause::OnClose() {
     UIManager::CloseUIByID(UIID::UI_Top);
     UIManager::CloseUI(game_object(), true);
-    ScreenLinks::SetGameState(ScreenGameState::Playing);
+    GameManager::SetState(GameState::Playing);
 }
 
 void UI_Pause::OnClick_Main_Btn() {
@@ -58,6 +60,6 @@ void UI_Pause::OnClick_Restart_Btn() {
         return;
     }
     ScreenLinks::IsShowInterstitial(AdvertOdd::AD_RestartGame);
-    if (ScreenLinks::restartLevel) ScreenLinks::restartLevel();
+    if (UI_Play::instance) UI_Play::instance->OnGame_Restart();
     OnClose();
 }

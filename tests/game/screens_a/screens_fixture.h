@@ -1,0 +1,135 @@
+#pragma once
+// The main screen and the small panels in a test: the shipped assets, language and panel templates, a
+// panel manager whose top bar, play panel, add-power panel and shop are stubs that count their openings,
+// the game state holder, and an advertising controller that never starts its SDKs (its pacing
+// accumulator shows the reported weights).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_components.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/game_manager.h"
+#include "game/monetisation/game_advert.h"
+#include "game/services/text_node.h"
+#include "game/ui/ui_main.h"
+#include "game/ui/ui_main_widgets.h"
+#include "game/ui/ui_manager.h"
+
+namespace fs = std::filesystem;
+
+// A panel that counts its openings.
+class CountingPanel : public UIParent {
+public:
+    int opens = 0;
+    void OpenPanel() override {
+        ++opens;
+        UIParent::OpenPanel();
+    }
+};
+
+class ScreensTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::unique_ptr<eng::PrefsStore> store;
+    UIManager* manager = nullptr;
+    GameAdvert* advert = nullptr;
+
+    void SetUp() override {
+        const char* base = std::getenv("CS_TEST_TMP");
+        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
+        std::string pattern = (root / "cs-screens-a-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        store = std::make_unique<eng::PrefsStore>();
+        ASSERT_TRUE(store->open(dir / "prefs.db"));
+        UserData::SetStore(store.get());
+        const char* assets = std::getenv("CS_ASSETS_DIR");
+        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
+        eng::Resources::set_root(assets);
+        eng::Templates::clear_cache();
+        eng::scene().clear();
+        eng::app().reset();
+        eng::input().reset();
+        eng::tween::kill_all();
+        eng::random().seed(7);
+        eng::register_ui_components();
+        RegisterServicesComponents();
+        RegisterScreensAPanels();
+        eng::ComponentRegistry::add<CountingPanel>("CountingPanel");
+        SetUIAccess({[](const eng::GameObject* o) -> std::optional<std::string> {
+                         const auto* t = o->get_component<eng::Text>();
+                         return t ? std::optional<std::string>(t->text()) : std::nullopt;
+                     },
+                     [](eng::GameObject* o, const std::string& s) {
+                         auto* t = o->get_component<eng::Text>();
+                         if (t) t->set_text(s);
+                         return t != nullptr;
+                     },
+                     nullptr});
+
+        eng::GameObject* cfg = eng::GameObject::create("UI_Config");
+        cfg->set_active(false);
+        UI_Config::Instance = cfg->add_component<UI_Config>();
+        UI_Config::SetLang(0);
+
+        eng::GameObject::create("GameManager")->add_component<GameManager>();
+        eng::GameObject* ads = eng::GameObject::create("GameAdvert");
+        ads->set_active(false);  // no SDKs, no game-time weight: only what the panels report
+        advert = ads->add_component<GameAdvert>();
+
+        eng::GameObject* canvas = eng::GameObject::create("Canvas");
+        canvas->set_active(false);
+        canvas->add_component<eng::Canvas>();
+        for (const char* n : {"UI_Top", "UI_Play", "UI_AddPower", "UI_Shop"}) {
+            eng::GameObject* p = eng::GameObject::create(n, canvas);
+            p->set_active(false);
+            p->add_component<CountingPanel>();
+        }
+        eng::GameObject::create("m_Power_Obj", canvas->find("UI_Top"))->transform().set_local_position({-300, 900, 0});
+        manager = canvas->add_component<UIManager>();
+        canvas->set_active(true);
+    }
+
+    void TearDown() override {
+        SetUIAccess({});
+        eng::tween::kill_all();
+        eng::scene().clear();
+        eng::app().reset();
+        UI_Config::Instance = nullptr;
+        UserData::SetStore(nullptr);
+        store.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
+    }
+    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+
+    static eng::GameObject* Ui(UIID id) { return UIManager::GetUi(id); }
+    static bool Shown(UIID id) {
+        eng::GameObject* o = UIManager::GetUi(id);
+        return o && o->active_in_hierarchy();
+    }
+    static int Opens(UIID id) { return Ui(id)->get_component<CountingPanel>()->opens; }
+    static std::string TextOf(eng::GameObject* o) { return screen_widgets::Text(o); }
+    float Weight() const { return advert->advertVar; }
+};
