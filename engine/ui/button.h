@@ -16,7 +16,7 @@ namespace eng {
 class LoadContext;
 
 class Selectable : public Component, public PointerDownHandler, public PointerUpHandler {
-  public:
+public:
     bool interactable = true;
     float pressed_scale = 0.95f;
     vec4 pressed_tint{0.82f, 0.82f, 0.82f, 1};
@@ -31,15 +31,15 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
     // "interactable", "pressedScale", "pressedTint", "disabledTint"
     void load_selectable(const nlohmann::json& j, LoadContext& ctx);
 
-  protected:
+protected:
     void on_disable() override { pressed_ = false; }
 
-  private:
+private:
     bool pressed_ = false;
 };
 
 class Button : public Selectable, public PointerClickHandler {
-  public:
+public:
     Signal<> on_click;
 
     void on_pointer_click(const PointerEventData& e) override;

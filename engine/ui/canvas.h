@@ -25,7 +25,7 @@ namespace eng {
 class LoadContext;
 
 class Canvas : public Component {
-  public:
+public:
     enum class RenderMode { ScreenSpace, WorldSpace };
     enum class ScaleMode { Expand, MatchWidthOrHeight, ConstantPixelSize };
 
@@ -57,18 +57,18 @@ class Canvas : public Component {
     //  "scaleMode": "expand"|"match"|"constant", "match": 0, "overrideSorting": false, "worldSize": [w, h]}
     void load(const nlohmann::json& j, LoadContext& ctx);
 
-  protected:
+protected:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
 
-  private:
+private:
     long long enable_order_ = 0;
 };
 
 // Multiplies the alpha of everything below it; can switch off interaction and ray casts for the subtree.
 class CanvasGroup : public Component {
-  public:
+public:
     float alpha = 1;
     bool interactable = true;
     bool blocks_raycasts = true;
@@ -80,7 +80,7 @@ class CanvasGroup : public Component {
 
 // Clips the subtree (drawing and ray casts) to this object's rectangle: scroll view viewports.
 class RectMask : public Component {
-  public:
+public:
     void load(const nlohmann::json&, LoadContext&) {}
 };
 

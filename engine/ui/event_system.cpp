@@ -15,7 +15,8 @@ std::vector<std::weak_ptr<Component>> nearest(GameObject* obj) {
     std::vector<std::weak_ptr<Component>> out;
     for (GameObject* o = obj; o; o = o->parent()) {
         for (auto& c : o->components())
-            if (dynamic_cast<H*>(c.get()) && c->is_active_and_enabled() && !c->is_destroyed()) out.push_back(c);
+            if (dynamic_cast<H*>(c.get()) && c->is_active_and_enabled() && !c->is_destroyed())
+                out.push_back(c);
         if (!out.empty()) break;
     }
     return out;
@@ -28,7 +29,8 @@ void send(const std::vector<std::weak_ptr<Component>>& targets, F&& f) {
             if (auto* h = dynamic_cast<H*>(c.get())) f(*h);
 }
 
-bool same_targets(const std::vector<std::weak_ptr<Component>>& a, const std::vector<std::weak_ptr<Component>>& b) {
+bool same_targets(const std::vector<std::weak_ptr<Component>>& a,
+                  const std::vector<std::weak_ptr<Component>>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].owner_before(b[i]) || b[i].owner_before(a[i])) return false;
@@ -122,7 +124,8 @@ void EventSystem::process() {
             // A click needs the release over the element that was pressed (or one with the same handler).
             const auto now = nearest<PointerClickHandler>(element_under(e.position));
             if (same_targets(now, click_targets_))
-                send<PointerClickHandler>(click_targets_, [&](PointerClickHandler& h) { h.on_pointer_click(e); });
+                send<PointerClickHandler>(click_targets_,
+                                          [&](PointerClickHandler& h) { h.on_pointer_click(e); });
         }
         reset();
         return;

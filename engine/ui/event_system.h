@@ -26,30 +26,30 @@ class Graphic;
 class Component;
 
 struct PointerEventData {
-    vec2 position{0};        // screen pixels, origin bottom-left
-    vec2 press_position{0};  // where the press began
-    vec2 delta{0};           // movement since the previous frame
+    vec2 position{0};               // screen pixels, origin bottom-left
+    vec2 press_position{0};         // where the press began
+    vec2 delta{0};                  // movement since the previous frame
     GameObject* pressed = nullptr;  // the element the press hit (may be null)
     bool dragging = false;
 };
 
 class PointerDownHandler {
-  public:
+public:
     virtual ~PointerDownHandler() = default;
     virtual void on_pointer_down(const PointerEventData& e) = 0;
 };
 class PointerUpHandler {
-  public:
+public:
     virtual ~PointerUpHandler() = default;
     virtual void on_pointer_up(const PointerEventData& e) = 0;
 };
 class PointerClickHandler {
-  public:
+public:
     virtual ~PointerClickHandler() = default;
     virtual void on_pointer_click(const PointerEventData& e) = 0;
 };
 class DragHandler {
-  public:
+public:
     virtual ~DragHandler() = default;
     virtual void on_begin_drag(const PointerEventData&) {}
     virtual void on_drag(const PointerEventData&) {}
@@ -62,7 +62,7 @@ struct RaycastHit {
 };
 
 class EventSystem {
-  public:
+public:
     // Elements under a screen point, topmost first.
     std::vector<RaycastHit> raycast_all(vec2 screen_point) const;
     // The topmost element under the point, or null ("is this tap on the interface?").
@@ -82,7 +82,7 @@ class EventSystem {
     // The object the current press hit (null when none or released).
     GameObject* pressed_object() const;
 
-  private:
+private:
     std::weak_ptr<GameObject> pressed_;
     std::vector<std::weak_ptr<Component>> down_targets_;  // PointerDown/Up handlers (component handles)
     std::vector<std::weak_ptr<Component>> click_targets_;

@@ -16,11 +16,11 @@ class UiTextures;
 
 // Where and how one element draws this frame.
 struct DrawParams {
-    Rect rect;          // screen pixels (axis-aligned; rotations are not drawn)
-    float scale = 1;    // screen pixels per local unit (canvas scale × transform scale)
-    vec4 tint{1};       // colour multiplier from canvas groups and pressed or disabled buttons
+    Rect rect;        // screen pixels (axis-aligned; rotations are not drawn)
+    float scale = 1;  // screen pixels per local unit (canvas scale × transform scale)
+    vec4 tint{1};     // colour multiplier from canvas groups and pressed or disabled buttons
     bool clipped = false;
-    Rect clip;          // screen pixels
+    Rect clip;  // screen pixels
 };
 
 // The frame's quads and the textures they need.
@@ -32,7 +32,7 @@ struct UiBatch {
 };
 
 class Graphic : public Component {
-  public:
+public:
     vec4 color{1};
     bool raycast_target = true;
 

@@ -61,14 +61,17 @@ void Image::draw(UiBatch& b, const DrawParams& p) const {
 
     if (type == Type::Sliced && sp->sliced()) {
         const float s = scale_bucket(p.scale);
-        const int tw = std::max(1, int(std::lround(sp->size.x * s))), th = std::max(1, int(std::lround(sp->size.y * s)));
-        const TextureId tex = b.textures->get(sp->name + "@s" + fmt(s), [&](int& w, int& h, TextureFormat& f, auto& px) {
-            SpriteRaster ras = rasterize_sprite(*sp, tw, th);
-            w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
-        });
+        const int tw = std::max(1, int(std::lround(sp->size.x * s))),
+                  th = std::max(1, int(std::lround(sp->size.y * s)));
+        const TextureId tex =
+            b.textures->get(sp->name + "@s" + fmt(s), [&](int& w, int& h, TextureFormat& f, auto& px) {
+                SpriteRaster ras = rasterize_sprite(*sp, tw, th);
+                w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
+            });
         // Screen sizes of the insets (l, t, r, b), shrunk together when the rectangle is too small.
         vec4 bd = sp->border * p.scale;
-        const float fx = bd.x + bd.z > r.w ? r.w / (bd.x + bd.z) : 1, fy = bd.y + bd.w > r.h ? r.h / (bd.y + bd.w) : 1;
+        const float fx = bd.x + bd.z > r.w ? r.w / (bd.x + bd.z) : 1,
+                    fy = bd.y + bd.w > r.h ? r.h / (bd.y + bd.w) : 1;
         bd.x *= fx, bd.z *= fx, bd.y *= fy, bd.w *= fy;
         const float xs[4] = {r.x, r.x + bd.x, r.x + r.w - bd.z, r.x + r.w};
         const float ys[4] = {r.y, r.y + bd.w, r.y + r.h - bd.y, r.y + r.h};
@@ -88,23 +91,25 @@ void Image::draw(UiBatch& b, const DrawParams& p) const {
         const int step = int(std::lround(amount * 360));
         if (step == 0) return;
         const bool cw = fill_clockwise;
-        const TextureId tex = b.textures->get(base + "r" + std::to_string(step) + (cw ? "c" : "a"),
-                                              [&](int& w, int& h, TextureFormat& f, auto& px) {
-            SpriteRaster ras = rasterize_sprite(*sp, tw, th);
-            // Keep the part within the swept angle (from the top), with a one-pixel soft edge.
-            const float limit = float(step) / 360.0f * 2 * kPi;
-            for (int y = 0; y < ras.height; ++y)
-                for (int x = 0; x < ras.width; ++x) {
-                    const float dx = x + 0.5f - ras.width * 0.5f, dy = y + 0.5f - ras.height * 0.5f;  // y up
-                    float a = std::atan2(cw ? dx : -dx, dy);
-                    if (a < 0) a += 2 * kPi;
-                    const float dist = (limit - a) * std::max(1.0f, std::hypot(dx, dy));
-                    const float k = std::clamp(dist + 0.5f, 0.0f, 1.0f);
-                    uint8_t& al = ras.pixels[(size_t(y) * ras.width + x) * 4 + 3];
-                    al = uint8_t(std::lround(al * k));
-                }
-            w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
-        });
+        const TextureId tex = b.textures->get(
+            base + "r" + std::to_string(step) + (cw ? "c" : "a"),
+            [&](int& w, int& h, TextureFormat& f, auto& px) {
+                SpriteRaster ras = rasterize_sprite(*sp, tw, th);
+                // Keep the part within the swept angle (from the top), with a one-pixel soft edge.
+                const float limit = float(step) / 360.0f * 2 * kPi;
+                for (int y = 0; y < ras.height; ++y)
+                    for (int x = 0; x < ras.width; ++x) {
+                        const float dx = x + 0.5f - ras.width * 0.5f,
+                                    dy = y + 0.5f - ras.height * 0.5f;  // y up
+                        float a = std::atan2(cw ? dx : -dx, dy);
+                        if (a < 0) a += 2 * kPi;
+                        const float dist = (limit - a) * std::max(1.0f, std::hypot(dx, dy));
+                        const float k = std::clamp(dist + 0.5f, 0.0f, 1.0f);
+                        uint8_t& al = ras.pixels[(size_t(y) * ras.width + x) * 4 + 3];
+                        al = uint8_t(std::lround(al * k));
+                    }
+                w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
+            });
         b.add(p, r, color, tex);
         return;
     }
@@ -145,16 +150,25 @@ void Image::load(const nlohmann::json& j, LoadContext& ctx) {
     ctx.read(j, "color", color);
     std::string t = "simple";
     ctx.read(j, "imageType", t);
-    if (t == "simple") type = Type::Simple;
-    else if (t == "sliced") type = Type::Sliced;
-    else if (t == "filled") type = Type::Filled;
-    else ctx.fail("field 'imageType': expected \"simple\", \"sliced\" or \"filled\", got \"" + t + "\"");
+    if (t == "simple")
+        type = Type::Simple;
+    else if (t == "sliced")
+        type = Type::Sliced;
+    else if (t == "filled")
+        type = Type::Filled;
+    else
+        ctx.fail("field 'imageType': expected \"simple\", \"sliced\" or \"filled\", got \"" + t + "\"");
     std::string m = "horizontal";
     ctx.read(j, "fillMethod", m);
-    if (m == "horizontal") fill_method = FillMethod::Horizontal;
-    else if (m == "vertical") fill_method = FillMethod::Vertical;
-    else if (m == "radial") fill_method = FillMethod::Radial360;
-    else ctx.fail("field 'fillMethod': expected \"horizontal\", \"vertical\" or \"radial\", got \"" + m + "\"");
+    if (m == "horizontal")
+        fill_method = FillMethod::Horizontal;
+    else if (m == "vertical")
+        fill_method = FillMethod::Vertical;
+    else if (m == "radial")
+        fill_method = FillMethod::Radial360;
+    else
+        ctx.fail("field 'fillMethod': expected \"horizontal\", \"vertical\" or \"radial\", got \"" + m +
+                 "\"");
     ctx.read(j, "fillAmount", fill_amount);
     std::string origin = "start";
     ctx.read(j, "fillOrigin", origin);

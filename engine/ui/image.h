@@ -16,7 +16,7 @@ namespace eng {
 class LoadContext;
 
 class Image : public Graphic {
-  public:
+public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 

@@ -45,16 +45,22 @@ void Text::draw(UiBatch& b, const DrawParams& p) const {
         return Rect{left + img->origin_x, top - img->origin_y - bm.height, float(bm.width), float(bm.height)};
     };
     if (!img->outline.empty()) {
-        const TextureId t = b.textures->get(std::string(id) + "o", [&](int& w, int& h, TextureFormat& f, auto& px) {
-            w = img->outline.width, h = img->outline.height, f = TextureFormat::Alpha8;
-            flipped(img->outline, px);
-        }, img);
+        const TextureId t = b.textures->get(
+            std::string(id) + "o",
+            [&](int& w, int& h, TextureFormat& f, auto& px) {
+                w = img->outline.width, h = img->outline.height, f = TextureFormat::Alpha8;
+                flipped(img->outline, px);
+            },
+            img);
         b.add(p, place(img->outline), outline_color * vec4(1, 1, 1, color.w), t);
     }
-    const TextureId t = b.textures->get(id, [&](int& w, int& h, TextureFormat& f, auto& px) {
-        w = img->fill.width, h = img->fill.height, f = TextureFormat::Alpha8;
-        flipped(img->fill, px);
-    }, img);
+    const TextureId t = b.textures->get(
+        id,
+        [&](int& w, int& h, TextureFormat& f, auto& px) {
+            w = img->fill.width, h = img->fill.height, f = TextureFormat::Alpha8;
+            flipped(img->fill, px);
+        },
+        img);
     b.add(p, place(img->fill), color, t);
 }
 

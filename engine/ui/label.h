@@ -14,7 +14,7 @@ namespace eng {
 class LoadContext;
 
 class Text : public Graphic {
-  public:
+public:
     Text() { raycast_target = false; }
 
     const std::string& text() const { return text_; }
@@ -36,10 +36,11 @@ class Text : public Graphic {
 
     // {"type": "Text", "text": "Play", "fontSize": 48, "bold": false, "color": "#ffffff",
     //  "alignment": "center"|"left"|"right"|"topLeft"|..., "wrap": true, "bestFit": false, "minSize": 10,
-    //  "lineSpacing": 1, "outlineColor": "#000000", "outlineWidth": 0, "language": "", "raycastTarget": false}
+    //  "lineSpacing": 1, "outlineColor": "#000000", "outlineWidth": 0, "language": "", "raycastTarget":
+    //  false}
     void load(const nlohmann::json& j, LoadContext& ctx);
 
-  private:
+private:
     std::string text_;
 };
 

@@ -35,7 +35,7 @@ struct Rect {
 };
 
 class RectTransform : public Component {
-  public:
+public:
     vec2 anchor_min() const { return anchor_min_; }
     vec2 anchor_max() const { return anchor_max_; }
     vec2 pivot() const { return pivot_; }
@@ -65,7 +65,7 @@ class RectTransform : public Component {
     //  "anchoredPosition": [x, y], "sizeDelta": [w, h]}  ("anchors": [x, y] sets both anchors)
     void load(const nlohmann::json& j, LoadContext& ctx);
 
-  private:
+private:
     vec2 anchor_reference() const;  // in the parent's local space
     void settle() const;            // applies a loaded anchored position once the parent is known
 

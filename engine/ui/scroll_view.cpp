@@ -14,7 +14,8 @@ namespace {
 // How far an elastic edge lets the content go when pulled OVERSTRETCH past it.
 float rubber(float overstretch, float view_size) {
     if (view_size <= 0) return 0;
-    return (1 - 1 / (std::abs(overstretch) * 0.55f / view_size + 1)) * view_size * (overstretch < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::abs(overstretch) * 0.55f / view_size + 1)) * view_size *
+           (overstretch < 0 ? -1.0f : 1.0f);
 }
 
 Rect bounds_in(const mat4& m, const Rect& r) {
@@ -52,13 +53,17 @@ vec2 ScrollView::offset_for(vec2 delta) const {
     c.x += delta.x, c.y += delta.y;
     if (horizontal) {
         // Content narrower than the view stays at the left edge.
-        if (c.w <= v.w || c.x > v.x) off.x = v.x - c.x;
-        else if (c.x + c.w < v.x + v.w) off.x = v.x + v.w - (c.x + c.w);
+        if (c.w <= v.w || c.x > v.x)
+            off.x = v.x - c.x;
+        else if (c.x + c.w < v.x + v.w)
+            off.x = v.x + v.w - (c.x + c.w);
     }
     if (vertical) {
         // Content shorter than the view stays at the top edge.
-        if (c.h <= v.h || c.y + c.h < v.y + v.h) off.y = v.y + v.h - (c.y + c.h);
-        else if (c.y > v.y) off.y = v.y - c.y;
+        if (c.h <= v.h || c.y + c.h < v.y + v.h)
+            off.y = v.y + v.h - (c.y + c.h);
+        else if (c.y > v.y)
+            off.y = v.y - c.y;
     }
     return off;
 }
@@ -120,7 +125,8 @@ void ScrollView::set_vertical_normalized_position(float y) {
 void ScrollView::on_begin_drag(const PointerEventData& e) {
     dragging_ = true;
     velocity_ = vec2(0);
-    drag_start_pointer_ = to_view_local(e.position);
+    drag_start_pointer_ =
+        to_view_local(e.press_position);  // the content follows from where the finger went down
     drag_start_content_ = content_position();
 }
 
@@ -149,7 +155,8 @@ void ScrollView::late_update() {
     const vec2 pos = content_position();
     if (dt > 0) {
         if (dragging_) {
-            if (inertia && has_prev_) velocity_ = glm::mix(velocity_, (pos - prev_position_) / dt, std::min(1.0f, dt * 10));
+            if (inertia && has_prev_)
+                velocity_ = glm::mix(velocity_, (pos - prev_position_) / dt, std::min(1.0f, dt * 10));
         } else {
             const vec2 off = offset_for(vec2(0));
             vec2 move{0};
@@ -180,16 +187,18 @@ void ScrollView::late_update() {
 
 void ScrollView::set_horizontal_scrollbar(Scrollbar* s) {
     hbar_ = s ? s->shared_handle() : nullptr;
-    if (s) s->on_value_changed.add_listener([w = weak_from_this()](float v) {
-        if (auto c = w.lock()) static_cast<ScrollView*>(c.get())->set_horizontal_normalized_position(v);
-    });
+    if (s)
+        s->on_value_changed.add_listener([w = weak_from_this()](float v) {
+            if (auto c = w.lock()) static_cast<ScrollView*>(c.get())->set_horizontal_normalized_position(v);
+        });
 }
 
 void ScrollView::set_vertical_scrollbar(Scrollbar* s) {
     vbar_ = s ? s->shared_handle() : nullptr;
-    if (s) s->on_value_changed.add_listener([w = weak_from_this()](float v) {
-        if (auto c = w.lock()) static_cast<ScrollView*>(c.get())->set_vertical_normalized_position(v);
-    });
+    if (s)
+        s->on_value_changed.add_listener([w = weak_from_this()](float v) {
+            if (auto c = w.lock()) static_cast<ScrollView*>(c.get())->set_vertical_normalized_position(v);
+        });
 }
 
 void ScrollView::update_scrollbars() {
@@ -214,10 +223,15 @@ void ScrollView::load(const nlohmann::json& j, LoadContext& ctx) {
     ctx.read(j, "horizontal", horizontal);
     ctx.read(j, "vertical", vertical);
     ctx.read(j, "movement", mv);
-    if (mv == "elastic") movement = Movement::Elastic;
-    else if (mv == "clamped") movement = Movement::Clamped;
-    else if (mv == "unrestricted") movement = Movement::Unrestricted;
-    else ctx.fail("field 'movement': expected \"elastic\", \"clamped\" or \"unrestricted\", got \"" + mv + "\"");
+    if (mv == "elastic")
+        movement = Movement::Elastic;
+    else if (mv == "clamped")
+        movement = Movement::Clamped;
+    else if (mv == "unrestricted")
+        movement = Movement::Unrestricted;
+    else
+        ctx.fail("field 'movement': expected \"elastic\", \"clamped\" or \"unrestricted\", got \"" + mv +
+                 "\"");
     ctx.read(j, "elasticity", elasticity);
     ctx.read(j, "inertia", inertia);
     ctx.read(j, "decelerationRate", deceleration_rate);
@@ -228,7 +242,9 @@ void ScrollView::load(const nlohmann::json& j, LoadContext& ctx) {
         auto find = [&](const std::string& path, const char* field) -> GameObject* {
             if (path.empty()) return nullptr;
             GameObject* o = game_object()->find(path);
-            if (!o) throw TemplateError(where + ": field '" + field + "': no object '" + path + "' under the scroll view");
+            if (!o)
+                throw TemplateError(where + ": field '" + field + "': no object '" + path +
+                                    "' under the scroll view");
             return o;
         };
         set_content(find(content_path, "content"));
@@ -312,9 +328,12 @@ void Scrollbar::load(const nlohmann::json& j, LoadContext& ctx) {
     load_selectable(j, ctx);
     std::string dir = "bottomToTop", handle;
     ctx.read(j, "direction", dir);
-    if (dir == "bottomToTop") direction = Direction::BottomToTop;
-    else if (dir == "leftToRight") direction = Direction::LeftToRight;
-    else ctx.fail("field 'direction': expected \"bottomToTop\" or \"leftToRight\", got \"" + dir + "\"");
+    if (dir == "bottomToTop")
+        direction = Direction::BottomToTop;
+    else if (dir == "leftToRight")
+        direction = Direction::LeftToRight;
+    else
+        ctx.fail("field 'direction': expected \"bottomToTop\" or \"leftToRight\", got \"" + dir + "\"");
     ctx.read(j, "value", value_);
     ctx.read(j, "size", size_);
     ctx.read(j, "handleRect", handle);
@@ -322,7 +341,9 @@ void Scrollbar::load(const nlohmann::json& j, LoadContext& ctx) {
     ctx.defer([this, handle, where] {
         if (handle.empty()) return;
         GameObject* o = game_object()->find(handle);
-        if (!o) throw TemplateError(where + ": field 'handleRect': no object '" + handle + "' under the scroll bar");
+        if (!o)
+            throw TemplateError(where + ": field 'handleRect': no object '" + handle +
+                                "' under the scroll bar");
         set_handle_rect(o);
     });
 }

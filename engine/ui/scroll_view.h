@@ -19,13 +19,13 @@ namespace eng {
 class Scrollbar;
 
 class ScrollView : public Component, public DragHandler {
-  public:
+public:
     enum class Movement { Elastic, Clamped, Unrestricted };
 
     bool horizontal = true;
     bool vertical = true;
     Movement movement = Movement::Elastic;
-    float elasticity = 0.1f;         // seconds to spring back
+    float elasticity = 0.1f;  // seconds to spring back
     bool inertia = true;
     float deceleration_rate = 0.135f;  // velocity kept per second
     Signal<vec2> on_value_changed;
@@ -62,10 +62,10 @@ class ScrollView : public Component, public DragHandler {
     //  "decelerationRate": 0.135, "horizontalScrollbar": "path", "verticalScrollbar": "path"}
     void load(const nlohmann::json& j, LoadContext& ctx);
 
-  protected:
+protected:
     void late_update() override;
 
-  private:
+private:
     vec2 offset_for(vec2 delta) const;  // how far the content must move to be back in bounds
     void move_content(vec2 delta);      // viewport-local units
     void set_content_position(vec2 p);
@@ -84,7 +84,7 @@ class ScrollView : public Component, public DragHandler {
 };
 
 class Scrollbar : public Selectable, public DragHandler {
-  public:
+public:
     enum class Direction { LeftToRight, BottomToTop };
     Direction direction = Direction::BottomToTop;
     Signal<float> on_value_changed;
@@ -94,7 +94,10 @@ class Scrollbar : public Selectable, public DragHandler {
     void set_value_without_notify(float v);
     float size() const { return size_; }
     void set_size(float s);
-    void set_handle_rect(GameObject* h) { handle_ = h ? h->shared_handle() : nullptr; update_visuals(); }
+    void set_handle_rect(GameObject* h) {
+        handle_ = h ? h->shared_handle() : nullptr;
+        update_visuals();
+    }
     GameObject* handle_rect() const { return handle_.lock().get(); }
 
     void on_pointer_down(const PointerEventData& e) override;
@@ -105,7 +108,7 @@ class Scrollbar : public Selectable, public DragHandler {
     //  "handleRect": "Sliding Area/Handle"}
     void load(const nlohmann::json& j, LoadContext& ctx);
 
-  private:
+private:
     void update_visuals();
     void set_from_pointer(vec2 screen, bool keep_grab);
     float value_ = 0, size_ = 0.2f;

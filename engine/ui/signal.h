@@ -9,7 +9,7 @@ namespace eng {
 
 template <class... Args>
 class Signal {
-  public:
+public:
     using Listener = std::function<void(Args...)>;
     int add_listener(Listener fn) {
         listeners_.push_back({next_, std::move(fn)});
@@ -25,7 +25,7 @@ class Signal {
         for (auto& l : copy) l.second(args...);
     }
 
-  private:
+private:
     std::vector<std::pair<int, Listener>> listeners_;
     int next_ = 1;
 };

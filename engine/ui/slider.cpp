@@ -38,9 +38,11 @@ void Slider::set_internal(float v, bool notify) {
 void Slider::update_visuals() {
     const float t = normalized_value();
     if (auto f = fill_.lock())
-        if (auto* rt = f->get_component<RectTransform>()) rt->set_anchors({0, rt->anchor_min().y}, {t, rt->anchor_max().y});
+        if (auto* rt = f->get_component<RectTransform>())
+            rt->set_anchors({0, rt->anchor_min().y}, {t, rt->anchor_max().y});
     if (auto h = handle_.lock())
-        if (auto* rt = h->get_component<RectTransform>()) rt->set_anchors({t, rt->anchor_min().y}, {t, rt->anchor_max().y});
+        if (auto* rt = h->get_component<RectTransform>())
+            rt->set_anchors({t, rt->anchor_min().y}, {t, rt->anchor_max().y});
 }
 
 void Slider::set_from_pointer(vec2 p) {
@@ -81,7 +83,9 @@ void Slider::load(const nlohmann::json& j, LoadContext& ctx) {
         auto find = [&](const std::string& path, const char* field) -> GameObject* {
             if (path.empty()) return nullptr;
             GameObject* o = game_object()->find(path);
-            if (!o) throw TemplateError(where + ": field '" + field + "': no object '" + path + "' under the slider");
+            if (!o)
+                throw TemplateError(where + ": field '" + field + "': no object '" + path +
+                                    "' under the slider");
             return o;
         };
         if (GameObject* f = find(fill, "fillRect")) fill_ = f->shared_handle();

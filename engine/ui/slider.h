@@ -13,7 +13,7 @@ namespace eng {
 class RectTransform;
 
 class Slider : public Selectable, public DragHandler {
-  public:
+public:
     float min_value = 0;
     float max_value = 1;
     bool whole_numbers = false;
@@ -27,8 +27,14 @@ class Slider : public Selectable, public DragHandler {
     float normalized_value() const;
     void set_normalized_value(float t);
 
-    void set_fill_rect(GameObject* fill) { fill_ = fill ? fill->shared_handle() : nullptr; update_visuals(); }
-    void set_handle_rect(GameObject* handle) { handle_ = handle ? handle->shared_handle() : nullptr; update_visuals(); }
+    void set_fill_rect(GameObject* fill) {
+        fill_ = fill ? fill->shared_handle() : nullptr;
+        update_visuals();
+    }
+    void set_handle_rect(GameObject* handle) {
+        handle_ = handle ? handle->shared_handle() : nullptr;
+        update_visuals();
+    }
     GameObject* fill_rect() const { return fill_.lock().get(); }
     GameObject* handle_rect() const { return handle_.lock().get(); }
 
@@ -40,7 +46,7 @@ class Slider : public Selectable, public DragHandler {
     //  "fillRect": "Fill Area/Fill", "handleRect": "Handle Slide Area/Handle"}  (paths from this object)
     void load(const nlohmann::json& j, LoadContext& ctx);
 
-  private:
+private:
     void set_internal(float v, bool notify);
     void update_visuals();
     void set_from_pointer(vec2 screen_point);

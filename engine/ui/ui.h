@@ -26,7 +26,7 @@ class TextCache;
 // Textures made for the interface (sprite rasters, label bitmaps), kept while they are used and freed
 // once unused for a while.
 class UiTextures {
-  public:
+public:
     explicit UiTextures(Renderer& r) : renderer_(r) {}
     ~UiTextures();
     UiTextures(const UiTextures&) = delete;
@@ -42,7 +42,7 @@ class UiTextures {
     void forget() { entries_.clear(); }
     Renderer& renderer() { return renderer_; }
 
-  private:
+private:
     struct Entry {
         TextureId id = 0;
         long long last_used = 0;

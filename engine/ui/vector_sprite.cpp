@@ -82,8 +82,10 @@ void add_round_rect(std::vector<SpriteContour>& out, vec4 r, vec4 radii) {
     for (int i = 0; i < 4; ++i) radii[i] = std::clamp(radii[i], 0.0f, lim);
     SpriteContour k;
     // Corners tl, tr, br, bl in y-down coordinates (angles clockwise on screen from +x).
-    const vec2 centres[4] = {{x + radii[0], y + radii[0]}, {x + w - radii[1], y + radii[1]},
-                             {x + w - radii[2], y + h - radii[2]}, {x + radii[3], y + h - radii[3]}};
+    const vec2 centres[4] = {{x + radii[0], y + radii[0]},
+                             {x + w - radii[1], y + radii[1]},
+                             {x + w - radii[2], y + h - radii[2]},
+                             {x + radii[3], y + h - radii[3]}};
     const float starts[4] = {180, 270, 0, 90};
     for (int i = 0; i < 4; ++i) {
         if (radii[i] > 0.01f)
@@ -155,8 +157,10 @@ void parse_path(const Parser& ps, const std::string& d, std::vector<SpriteContou
     };
     char cmd = 0;
     while (i < tok.size()) {
-        if (std::isalpha(static_cast<unsigned char>(tok[i][0]))) cmd = tok[i++][0];
-        else if (cmd == 0) ps.fail("field 'd': expected a command, got '" + tok[i] + "'");
+        if (std::isalpha(static_cast<unsigned char>(tok[i][0])))
+            cmd = tok[i++][0];
+        else if (cmd == 0)
+            ps.fail("field 'd': expected a command, got '" + tok[i] + "'");
         switch (cmd) {
             case 'M':
                 close_current(false);
@@ -222,16 +226,19 @@ SpriteShape parse_shape(Parser& ps, const json& j, vec2 sprite_size) {
         }
         vec4 radii{0};
         if (auto it = j.find("radius"); it != j.end()) {
-            if (it->is_number()) radii = vec4(it->get<float>());
+            if (it->is_number())
+                radii = vec4(it->get<float>());
             else if (it->is_array() && it->size() == 4)
                 for (int k = 0; k < 4; ++k) radii[k] = (*it)[k].get<float>();
-            else ps.fail("field 'radius': expected a number or [tl, tr, br, bl]");
+            else
+                ps.fail("field 'radius': expected a number or [tl, tr, br, bl]");
         }
         add_round_rect(s.contours, rect, radii);
     } else if (type == "circle") {
         add_ellipse(s.contours, ps.point(req("center"), "field 'center'"), vec2(ps.number(j, "radius", 0)));
     } else if (type == "ellipse") {
-        add_ellipse(s.contours, ps.point(req("center"), "field 'center'"), ps.point(req("radii"), "field 'radii'"));
+        add_ellipse(s.contours, ps.point(req("center"), "field 'center'"),
+                    ps.point(req("radii"), "field 'radii'"));
     } else if (type == "ring") {
         const vec2 c = ps.point(req("center"), "field 'center'");
         add_ellipse(s.contours, c, vec2(ps.number(j, "outer", 0)));
@@ -299,7 +306,8 @@ SpriteShape parse_shape(Parser& ps, const json& j, vec2 sprite_size) {
     s.opacity = ps.number(j, "opacity", 1);
     if (auto it = j.find("fillRule"); it != j.end()) {
         const std::string rule = it->is_string() ? it->get<std::string>() : "";
-        if (rule != "nonzero" && rule != "evenodd") ps.fail("field 'fillRule': expected \"nonzero\" or \"evenodd\"");
+        if (rule != "nonzero" && rule != "evenodd")
+            ps.fail("field 'fillRule': expected \"nonzero\" or \"evenodd\"");
         s.even_odd = rule == "evenodd";
     }
     const vec2 pivot = ps.point(j, "pivot", sprite_size * 0.5f);
@@ -337,7 +345,8 @@ struct Edge {
 constexpr int kSub = 8;
 
 // Coverage (0..1) of a set of contours at the given scale, nonzero or even-odd.
-void cover(const std::vector<std::vector<vec2>>& polys, bool even_odd, int w, int h, std::vector<float>& out) {
+void cover(const std::vector<std::vector<vec2>>& polys, bool even_odd, int w, int h,
+           std::vector<float>& out) {
     out.assign(size_t(w) * h, 0.0f);
     std::vector<Edge> edges;
     float ymin = 1e30f, ymax = -1e30f;
@@ -376,7 +385,8 @@ void cover(const std::vector<std::vector<vec2>>& polys, bool even_odd, int w, in
                 wind += even_odd ? 1 : xs[k].second;
                 const bool inside = even_odd ? (wind & 1) : wind != 0;
                 if (!inside) continue;
-                const float xa = std::clamp(xs[k].first, 0.0f, float(w)), xb = std::clamp(xs[k + 1].first, 0.0f, float(w));
+                const float xa = std::clamp(xs[k].first, 0.0f, float(w)),
+                            xb = std::clamp(xs[k + 1].first, 0.0f, float(w));
                 if (xb <= xa) continue;
                 any = true;
                 const int ia = int(xa), ib = std::min(w - 1, int(xb));
@@ -396,8 +406,8 @@ void cover(const std::vector<std::vector<vec2>>& polys, bool even_odd, int w, in
 }
 
 // The stroke outline as positively wound pieces: a quad per segment and a disc per joint.
-std::vector<std::vector<vec2>> stroke_pieces(const std::vector<std::vector<vec2>>& polys, const std::vector<bool>& closed,
-                                             float half) {
+std::vector<std::vector<vec2>> stroke_pieces(const std::vector<std::vector<vec2>>& polys,
+                                             const std::vector<bool>& closed, float half) {
     std::vector<std::vector<vec2>> out;
     auto positive = [](std::vector<vec2>& p) {
         float area = 0;
@@ -435,8 +445,8 @@ std::vector<std::vector<vec2>> stroke_pieces(const std::vector<std::vector<vec2>
     return out;
 }
 
-void composite(std::vector<vec4>& dst, const std::vector<float>& cov, int w, int h, const SpriteShape& s, bool stroke,
-               vec2 scale) {
+void composite(std::vector<vec4>& dst, const std::vector<float>& cov, int w, int h, const SpriteShape& s,
+               bool stroke, vec2 scale) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * w + x;
@@ -471,7 +481,8 @@ VectorSprite parse_sprite(const json& j, const std::string& source) {
     sp.size = ps.point(*sz, "field 'size'");
     if (sp.size.x <= 0 || sp.size.y <= 0) ps.fail("field 'size': must be positive");
     if (auto b = j.find("border"); b != j.end()) {
-        if (!b->is_array() || b->size() != 4 || !std::all_of(b->begin(), b->end(), [](const json& e) { return e.is_number(); }))
+        if (!b->is_array() || b->size() != 4 ||
+            !std::all_of(b->begin(), b->end(), [](const json& e) { return e.is_number(); }))
             ps.fail("field 'border': expected [left, top, right, bottom]");
         for (int k = 0; k < 4; ++k) sp.border[k] = (*b)[k].get<float>();
         if (sp.border.x + sp.border.z > sp.size.x || sp.border.y + sp.border.w > sp.size.y)

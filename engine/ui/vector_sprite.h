@@ -76,7 +76,9 @@ struct SpriteRaster {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     // Alpha at pixel x, y counted from the top-left (for tests).
-    uint8_t alpha_at_top_left(int x, int y) const { return pixels[(size_t(height - 1 - y) * width + x) * 4 + 3]; }
+    uint8_t alpha_at_top_left(int x, int y) const {
+        return pixels[(size_t(height - 1 - y) * width + x) * 4 + 3];
+    }
 };
 
 // Parses a sprite. Errors (SpriteError) name SOURCE and the shape index and field.

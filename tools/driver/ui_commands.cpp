@@ -1,0 +1,77 @@
+#include "tools/driver/ui_commands.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui.h"
+#include "tools/driver/driver.h"
+
+namespace eng {
+
+GameObject* find_ui_object(std::string_view path) {
+    if (GameObject* o = scene().find(path)) return o;
+    // Paths may leave out the canvas: look under every root object that carries a canvas.
+    for (auto& root : scene().roots())
+        if (root->get_component<Canvas>() && !root->is_destroyed())
+            if (GameObject* o = root->find(path)) return o;
+    return nullptr;
+}
+
+namespace {
+
+GameObject* require(const std::string& path) {
+    GameObject* o = find_ui_object(path);
+    if (!o || o->is_destroyed()) throw DriverError("no interface object '" + path + "'");
+    return o;
+}
+
+std::string describe(vec2 p) {
+    // Driver coordinates are top-left pixels.
+    return "(" + std::to_string(int(std::lround(p.x))) + ", " +
+           std::to_string(int(std::lround(Driver::flip_y(p.y)))) + ")";
+}
+
+}  // namespace
+
+void register_ui_commands(Driver& driver) {
+    driver.add_command("click", 1, 1, [&driver](const Driver::Args& a, std::ostream&) {
+        GameObject* o = require(a[0]);
+        if (!o->active_in_hierarchy()) throw DriverError("'" + a[0] + "' is inactive");
+        ui::layout();
+        Rect r;
+        if (!ui::screen_rect(o, &r)) throw DriverError("'" + a[0] + "' is not on an active canvas");
+        const vec2 c = r.center();
+        GameObject* top = event_system().element_under(c);
+        // The tap must land on the object, a part of it, or the element it belongs to (a caption that
+        // takes no taps passes them to its button).
+        const bool reaches = top && (top->transform().is_child_of(&o->transform()) ||
+                                     o->transform().is_child_of(&top->transform()));
+        if (!reaches) {
+            throw DriverError(
+                "'" + a[0] + "' is covered at " + describe(c) + " by " +
+                (top ? "'" + top->transform().path() + "'" : std::string("nothing that takes taps")));
+        }
+        input().queue({PointerEvent::Kind::Press, c});
+        driver.frames(1);
+        input().queue({PointerEvent::Kind::Release, c});
+        driver.frames(1);
+    });
+    driver.add_command("text", 1, 1, [](const Driver::Args& a, std::ostream& out) {
+        GameObject* o = require(a[0]);
+        nlohmann::json j;
+        j["path"] = a[0];
+        j["active"] = o->active_in_hierarchy();
+        Text* t = o->get_component<Text>();
+        if (!t) t = o->get_component_in_children<Text>(true);
+        j["text"] = t ? nlohmann::json(t->text()) : nlohmann::json(nullptr);
+        out << j.dump() << "\n";
+    });
+}
+
+}  // namespace eng
