@@ -1,0 +1,115 @@
+// Rect layout: anchors and pivot against the parent, the transform as the source of truth, canvas scaling.
+#include "tests/engine/ui/ui_fixture.h"
+
+namespace eng::test {
+namespace {
+
+using Layout = UiFixture;
+
+// A 400×300 parent centred on the screen; the child's screen rectangle for each layout.
+TEST_F(Layout, AnchorsPivotAndSizeGiveTheScreenRect) {
+    struct Case {
+        const char* what;
+        vec2 amin, amax, pivot, pos, size;
+        Rect expected;
+    } cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {490, 935, 100, 50}},
+        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {350, 1040, 100, 50}},
+        {"bottom-right, pivot centre", {1, 0}, {1, 0}, {0.5f, 0.5f}, {-50, 25}, {100, 50}, {640, 810, 100, 50}},
+        {"stretch with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}, {360, 840, 360, 240}},
+        {"stretch width, top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}, {340, 1030, 400, 80}},
+        {"offset stretch (fill anchored at 30 %)", {0, 0}, {0.3f, 1}, {0, 0.5f}, {0, 0}, {0, 0}, {340, 810, 120, 300}},
+    };
+    GameObject* parent = node(canvas_, "Parent", {0, 0}, {400, 300});
+    for (const Case& c : cases) {
+        GameObject* o = node(parent, c.what, c.pos, c.size, c.amin, c.amax, c.pivot);
+        Rect r;
+        ASSERT_TRUE(ui::screen_rect(o, &r)) << c.what;
+        EXPECT_NEAR(r.x, c.expected.x, 0.01f) << c.what;
+        EXPECT_NEAR(r.y, c.expected.y, 0.01f) << c.what;
+        EXPECT_NEAR(r.w, c.expected.w, 0.01f) << c.what;
+        EXPECT_NEAR(r.h, c.expected.h, 0.01f) << c.what;
+        EXPECT_NEAR(o->get_component<RectTransform>()->anchored_position().x, c.pos.x, 1e-3f) << c.what;
+    }
+}
+
+TEST_F(Layout, TransformPositionIsTheSourceOfTruth) {
+    GameObject* icon = node(canvas_, "Icon", {100, 200}, {64, 64}, {0, 0}, {0, 0});
+    auto* rt = icon->get_component<RectTransform>();
+    // Interface world positions are screen pixels (the canvas is at scale 1 here).
+    EXPECT_NEAR(icon->transform().position().x, 100, 1e-3f);
+    EXPECT_NEAR(icon->transform().position().y, 200, 1e-3f);
+    // A fly-in moves the transform; the anchored position follows, and survives the next layout pass.
+    icon->transform().set_position({700, 1500, 0});
+    EXPECT_NEAR(rt->anchored_position().x, 700, 1e-3f);
+    frame();
+    EXPECT_NEAR(icon->transform().position().x, 700, 1e-3f);
+    EXPECT_NEAR(icon->transform().position().y, 1500, 1e-3f);
+    // Changing the pivot keeps the rectangle where it is.
+    Rect before, after;
+    ui::screen_rect(icon, &before);
+    rt->set_pivot({0, 0});
+    ui::screen_rect(icon, &after);
+    EXPECT_NEAR(before.x, after.x, 1e-3f);
+    EXPECT_NEAR(before.y, after.y, 1e-3f);
+}
+
+TEST_F(Layout, ResizedScreenKeepsAnchoredPositions) {
+    // A top bar anchored to the top edge stays there when the screen gets taller.
+    GameObject* bar = node(canvas_, "TopBar", {0, -10}, {0, 120}, {0, 1}, {1, 1}, {0.5f, 1});
+    frame();
+    Rect r;
+    ui::screen_rect(bar, &r);
+    EXPECT_NEAR(r.y + r.h, 1910, 0.01f);
+    screen().height = 2520;  // 9:21
+    frame();
+    ui::screen_rect(bar, &r);
+    EXPECT_NEAR(r.y + r.h, 2510, 0.01f);
+    EXPECT_NEAR(r.w, 1080, 0.01f);
+    EXPECT_NEAR(bar->get_component<RectTransform>()->anchored_position().y, -10, 1e-3f);
+}
+
+// The whole 1080×1920 reference layout fits every phone and tablet aspect.
+TEST_F(Layout, CanvasScaleFitsTheReferenceOnEveryAspect) {
+    struct Case {
+        int w, h;
+        float scale;
+    } cases[] = {{1080, 1920, 1}, {540, 960, 0.5f}, {1080, 2520, 1}, {1170, 2532, 1170 / 1080.0f},
+                 {1536, 2048, 2048 / 1920.0f}, {1440, 1920, 1}};
+    Canvas* c = canvas_->get_component<Canvas>();
+    for (const Case& k : cases) {
+        screen().width = k.w;
+        screen().height = k.h;
+        EXPECT_NEAR(c->scale_factor(), k.scale, 1e-4f) << k.w << "x" << k.h;
+        const vec2 size = c->canvas_size();
+        EXPECT_GE(size.x + 1e-3f, 1080) << k.w << "x" << k.h;
+        EXPECT_GE(size.y + 1e-3f, 1920) << k.w << "x" << k.h;
+    }
+    // Screen pixels through the canvas scale: a centred 100-unit box on a 540×960 screen is 50 pixels.
+    screen().width = 540;
+    screen().height = 960;
+    GameObject* box = node(canvas_, "Box", {0, 0}, {100, 100});
+    frame();
+    Rect r;
+    ui::screen_rect(box, &r);
+    EXPECT_NEAR(r.w, 50, 1e-3f);
+    EXPECT_NEAR(r.center().x, 270, 1e-3f);
+}
+
+TEST_F(Layout, DrawOrderFollowsHierarchyAndCanvasSorting) {
+    GameObject* a = node(canvas_, "A", {0, 0}, {10, 10});
+    node(a, "A1", {0, 0}, {10, 10});
+    node(canvas_, "B", {0, 0}, {10, 10});
+    GameObject* overlay = GameObject::create("Overlay");
+    overlay->add_component<Canvas>()->sorting_order = 5;
+    node(overlay, "O", {0, 0}, {10, 10});
+    GameObject* under = GameObject::create("Under");
+    under->add_component<Canvas>()->sorting_order = -1;
+    node(under, "U", {0, 0}, {10, 10});
+    std::vector<std::string> order;
+    for (const ui::Element& e : ui::walk()) order.push_back(e.object->name());
+    EXPECT_EQ(order, (std::vector<std::string>{"Under", "U", "Canvas", "A", "A1", "B", "Overlay", "O"}));
+}
+
+}  // namespace
+}  // namespace eng::test
