@@ -153,6 +153,8 @@ bool UI_Top::OnSubPower(int _num) {
 
 void UI_Top::OnInit_Gold() {
     screen_widgets::SetText(m_GoldNum_Text, UI_Config::OnNumConversions(UserData::GetGold(), 2));
+    // A button that could do nothing is not shown while the shop is switched off.
+    screen_widgets::SetActive(m_AddGold_Btn_Obj, StaticData::isOpen_Shop != 1);
 }
 
 void UI_Top::OnAddGold(int _num) {

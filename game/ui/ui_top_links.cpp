@@ -1,7 +1,10 @@
 #include "game/ui/ui_top_links.h"
 
 #include "engine/core/game_object.h"
+#include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "game/gameplay/add_item_anim.h"
+#include "game/gameplay/tm_game.h"
 #include "game/monetisation/game_advert.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_prompt.h"
@@ -31,15 +34,32 @@ void TopLinks::IsShowInterstitial(float weight) {
 void TopLinks::AddAwardAnim(int type, int num, eng::vec3 startPos) {
     if (addAwardAnim)
         addAwardAnim(type, num, startPos);
+    else if (TM_Game::instance && TM_Game::instance->game_object()->active_in_hierarchy())
+        TM_Game::instance->OnAddAwardAnim(type, num, startPos);
     else
         CreditAward(type, num);
 }
 
-std::string TopLinks::PropSprite(int kind) {
-    if (propSprite) {
-        std::string name = propSprite(kind);
-        if (!name.empty()) return name;
+void TopLinks::StartPowerFlyIn(eng::GameObject* parent, eng::vec3 from, eng::vec3 to) {
+    if (startPowerFlyIn) {
+        startPowerFlyIn(parent, from, to);
+        return;
     }
+    TM_Game* g = TM_Game::instance;
+    if (!g || g->m_SubPowerAnim_Prefab.empty()) return;
+    eng::GameObject* icon = UI_Config::LoadObj(g->m_SubPowerAnim_Prefab, parent);
+    if (auto* anim = icon ? icon->get_component<AddItem_Anim>() : nullptr)
+        anim->OnAnimInit(from, to, parent, -1, 0, nullptr, 0);
+}
+
+std::string TopLinks::PropSprite(int kind) {
+    std::string name;
+    if (propSprite)
+        name = propSprite(kind);
+    else if (TM_Game* g = TM_Game::instance;
+             g && kind >= 0 && kind < static_cast<int>(g->m_Prop_Sprites.size()))
+        name = g->m_Prop_Sprites[kind];
+    if (!name.empty()) return name;
     switch (kind) {
         case 2:
             return "Sprites/Hint";

@@ -1,8 +1,8 @@
 #pragma once
 // TopLinks: what the top bar, the add-power panel and the win screen ask of units that live elsewhere
 // (the advertising controller, the level builder's reward fly-ins and booster images, the message prompt).
-// The scene fills the level builder's links once at start-up; an empty link falls back to the behaviour
-// noted on each, so the panels run, and are tested, on their own.
+// An empty link uses the real unit when it exists and a plain fallback otherwise (noted on each), so the
+// panels run in the game without wiring and tests can put a recorder in any link.
 #include <functional>
 #include <string>
 
@@ -20,12 +20,14 @@ struct TopLinks {
     // Interstitial weight report. Empty: the advertising controller's pacing, or dropped without one.
     static std::function<void(float weight)> isShowInterstitial;
     // Reward fly-in of a kind (0 gold, 1 power, 2 to 4 boosters) from a screen point; it credits the reward
-    // itself 0.7 s later. Empty: the reward is credited at once (CreditAward).
+    // itself 0.7 s later. Empty: the level builder's OnAddAwardAnim, or without one the reward is credited
+    // at once (CreditAward).
     static std::function<void(int type, int num, eng::vec3 startPos)> addAwardAnim;
-    // Creates the visual power-spend fly-in under parent and starts it from `from` to `to`. Empty: none.
+    // Creates the visual power-spend fly-in under parent and starts it from `from` to `to`. Empty: the
+    // level builder's power-spend template, or no icon without one.
     static std::function<void(eng::GameObject* parent, eng::vec3 from, eng::vec3 to)> startPowerFlyIn;
-    // Sprite name of a booster kind (2 hint, 3 refresh, 4 freeze). Empty or an empty answer: the icon set's
-    // own booster sprites.
+    // Sprite name of a booster kind (2 hint, 3 refresh, 4 freeze). Empty: the level builder's
+    // m_Prop_Sprites; the icon set's own booster sprites when neither names one.
     static std::function<std::string(int kind)> propSprite;
     // Shows a message (0: not enough gold). Empty: the message prompt panel, UI_Prompt.Init(message).
     static std::function<void(int message)> showPrompt;
@@ -33,6 +35,7 @@ struct TopLinks {
     static void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward);
     static void IsShowInterstitial(float weight);
     static void AddAwardAnim(int type, int num, eng::vec3 startPos);
+    static void StartPowerFlyIn(eng::GameObject* parent, eng::vec3 from, eng::vec3 to);
     static std::string PropSprite(int kind);
     static void ShowPrompt(int message);
     // World position of an interface object (screen pixels); the origin for none.

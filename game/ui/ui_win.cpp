@@ -1,5 +1,6 @@
 #include "game/ui/ui_win.h"
 
+#include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
@@ -43,6 +44,8 @@ void UI_Win::awake() {
     m_ClaimChest_Btn_Obj = FindWidget("m_ClaimChest_Btn_Obj");
     m_Next_Btn_Obj = FindWidget("m_Next_Btn_Obj");
     m_Main_Btn_Obj = FindWidget("m_Main_Btn_Obj");
+    if (auto* rect = m_StarItem_Obj ? m_StarItem_Obj->get_component<eng::RectTransform>() : nullptr)
+        starItemX_ = rect->anchored_position().x;
     if (m_OpenChest_List_Obj && m_OpenChest_List_Obj->transform().child_count() < 2)
         ReportMissing("m_OpenChest_List_Obj cells (gold, booster)");
 
@@ -100,7 +103,11 @@ void UI_Win::OnShow_StarChest() {
     screen_widgets::SetText(m_DoubleStarNum_Text, std::to_string(star * doubleVar));
     screen_widgets::SetSlider(m_StarChest_Slider, static_cast<float>(T), static_cast<float>(startStar));
     screen_widgets::SetText(m_StarChest_Progress_Text, std::to_string(startStar) + " / " + std::to_string(T));
-    screen_widgets::SetActive(m_DoubleStarItem_Obj, r >= StaticData::starDoubleOpenLevel);
+    const bool doubled = r >= StaticData::starDoubleOpenLevel;
+    screen_widgets::SetActive(m_DoubleStarItem_Obj, doubled);
+    // Alone, the plain offer moves to the middle of the window.
+    if (auto* rect = m_StarItem_Obj ? m_StarItem_Obj->get_component<eng::RectTransform>() : nullptr)
+        rect->set_anchored_position({doubled ? starItemX_ : 0.0f, rect->anchored_position().y});
 }
 
 // ---- Draws ----
@@ -239,8 +246,7 @@ eng::Routine UI_Win::IOnClick_Next_Btn() {
                                ? UI_Top::instance->m_Power_Obj->transform().position()
                                : eng::vec3(0);
     UIManager::CloseUIByID(UIID::UI_Top);
-    if (TopLinks::startPowerFlyIn)
-        TopLinks::startPowerFlyIn(game_object(), from, TopLinks::WorldPosition(m_Next_Btn_Obj));
+    TopLinks::StartPowerFlyIn(game_object(), from, TopLinks::WorldPosition(m_Next_Btn_Obj));
     co_await eng::wait(1.0);
     UIManager::OpenUI(UIID::UI_Play);
     UIManager::CloseUI(game_object(), false);

@@ -76,4 +76,5 @@ private:
     eng::Routine IOnDrawStar(bool type);
     eng::Routine IOnClick_Next_Btn();
     eng::GameObject* ChestCell(int index) const;
+    float starItemX_ = 0;  // the plain offer's place beside the doubled one
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up for the top bar, add-power and win screen tests: a fresh save store, a set clock, a
-// panel manager with small panel templates (every widget by name, no layout), recorded texts, prompts,
-// weights and adverts, and a fixed random draw.
+// panel manager with small panel templates (every widget by name, no layout), recorded prompts, weights,
+// adverts and reward fly-ins, and a fixed random draw.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,11 +21,13 @@
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_components.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "game/services/text_node.h"
 #include "game/ui/ui_add_power.h"
+#include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_top_links.h"
@@ -42,7 +44,6 @@ class ScreensTest : public ::testing::Test {
 protected:
     fs::path root;
     eng::PrefsStore store;
-    std::map<const eng::GameObject*, std::string> texts;
     std::vector<int> prompts;                 // messages shown
     std::vector<float> weights;               // interstitial weights reported
     std::vector<std::string> adverts;         // rewarded requests by award name
@@ -58,6 +59,8 @@ protected:
         WriteTemplates();
         eng::Resources::set_root(root);
         eng::Templates::clear_cache();
+        eng::register_ui_components();
+        RegisterServicesComponents();
         RegisterTopPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
         eng::scene().clear();
@@ -70,16 +73,6 @@ protected:
         UI_Config::stageCache = StageCache{};
         UI_Win::isCanRate = false;
 
-        SetUIAccess({[this](const eng::GameObject* o) -> std::optional<std::string> {
-                         auto it = texts.find(o);
-                         if (it == texts.end()) return std::nullopt;
-                         return it->second;
-                     },
-                     [this](eng::GameObject* o, const std::string& t) {
-                         texts[o] = t;
-                         return true;
-                     },
-                     {}});
         TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
         TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
         TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
@@ -102,7 +95,6 @@ protected:
     void TearDown() override {
         eng::tween::kill_all();
         eng::scene().clear();
-        SetUIAccess({});
         TopLinks::showPrompt = {};
         TopLinks::isShowInterstitial = {};
         TopLinks::requestRewardedVideo = {};
@@ -157,21 +149,22 @@ protected:
         eng::GameObject* o = Widget(id, name);
         return o && o->active_in_hierarchy();
     }
-    std::string Text(UIID id, const std::string& name) {
-        eng::GameObject* o = Widget(id, name);
-        auto it = texts.find(o);
-        return it == texts.end() ? std::string("<unset>") : it->second;
+    static std::string Text(UIID id, const std::string& name) {
+        return screen_widgets::Text(Widget(id, name));
     }
-    std::string TextOf(eng::GameObject* o) {
-        auto it = texts.find(o);
-        return it == texts.end() ? std::string("<unset>") : it->second;
-    }
+    static std::string TextOf(const eng::GameObject* o) { return screen_widgets::Text(o); }
 
 private:
     std::function<int(int, int)> savedRandom;
 
-    static std::string Node(const std::string& name, const std::string& extra = "") {
-        return R"({"name":")" + name + "\"" + extra + "}";
+    // Text and slider widgets carry their component; the rest are plain objects.
+    static std::string Node(const std::string& name) {
+        std::string comp;
+        if (name.size() > 5 && name.substr(name.size() - 5) == "_Text")
+            comp = R"(,"components":[{"type":"Text"}])";
+        if (name.size() > 7 && name.substr(name.size() - 7) == "_Slider")
+            comp = R"(,"components":[{"type":"Slider"}])";
+        return R"({"name":")" + name + "\"" + comp + "}";
     }
     static std::string Nodes(std::initializer_list<const char*> names) {
         std::string out;
@@ -197,14 +190,18 @@ private:
                          "m_BuyPower_Item_Obj", "m_GoldAddPowerNum_Text", "m_BuyPower_Btn_Obj",
                          "m_BuyPrice_Text", "m_Close_Btn_Obj"}) +
                   "]}");
-        const std::string cell0 = R"({"name":"Gold","children":[{"name":"Icon"},{"name":"Amount"}]})";
-        const std::string cell1 = R"({"name":"Prop","children":[{"name":"Icon"},{"name":"Amount"}]})";
+        const std::string cell0 =
+            R"({"name":"Gold","children":[{"name":"Icon"},{"name":"Amount","components":[{"type":"Text"}]}]})";
+        const std::string cell1 =
+            R"({"name":"Prop","children":[{"name":"Icon","components":[{"type":"Image"}]},)"
+            R"({"name":"Amount","components":[{"type":"Text"}]}]})";
         Write(
             "UI_Win",
             R"({"name":"UI_Win","active":false,"components":[{"type":"UI_Win","topUIID":"UI_Top"}],"children":[)" +
                 Nodes({"m_UI_Obj", "m_Panel_Obj"}) + "," +
                 R"({"name":"m_StarChest_Obj","components":[{"type":"UI_Win_AddStarAnim","m_StarIcon_Prefab":""}],)"
-                R"("children":[{"name":"m_StarChest_Slider"},{"name":"m_StarChest_Progress_Text"}]},)" +
+                R"("children":[)" +
+                Nodes({"m_StarChest_Slider", "m_StarChest_Progress_Text"}) + "]}," +
                 Nodes({"m_StarItem_Obj", "m_StarImg_Tra_1", "m_StarNum_Text", "m_DrawStar_Btn_Obj",
                        "m_DoubleStarItem_Obj", "m_StarImg_Tra_2", "m_DoubleStarNum_Text", "m_DoubleVar_Text",
                        "m_DoubleDrawStar_Btn_Obj", "m_OpenChest_Obj", "m_OpenChest_Img_Obj"}) +

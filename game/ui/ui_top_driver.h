@@ -1,0 +1,9 @@
+#pragma once
+// What the top bar and the win screen add to the automation driver:
+//   RegisterScreensDriver(d)   state + "power", "gold", "stars", "powerCountdown" (the recovery countdown
+//                              "mm:ss", null at full power), "infinitePowerSeconds"
+namespace eng {
+class Driver;
+}
+
+void RegisterScreensDriver(eng::Driver& driver);
