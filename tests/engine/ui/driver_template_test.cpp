@@ -38,14 +38,15 @@ const char* kPanel = R"({
   ]})";
 
 class UiDriver : public UiFixture {
-  protected:
+protected:
     void SetUp() override {
         UiFixture::SetUp();
         register_ui_components();
         std::string error;
         panel_ = Templates::instantiate_json(json::parse(kPanel), canvas_, "Prefabs/UI/UI_Main", &error);
         ASSERT_TRUE(panel_) << error;
-        driver_ = std::make_unique<Driver>(Driver::Host{[] { app().frame(1.0 / 60); }, [] {}, [] { return nullptr; }});
+        driver_ = std::make_unique<Driver>(
+            Driver::Host{[] { app().frame(1.0 / 60); }, [] {}, [] { return nullptr; }});
         register_ui_commands(*driver_);
     }
     std::string run(const std::string& line) {
@@ -127,8 +128,9 @@ TEST_F(UiDriver, TextPrintsTheLabel) {
     EXPECT_EQ(run("text UI_Main/m_StartGame_Btn_Obj/Text"),
               R"({"active":true,"path":"UI_Main/m_StartGame_Btn_Obj/Text","text":"Play"})"
               "\n");
-    EXPECT_EQ(run("text UI_Main/m_Hidden_Btn_Obj"), R"({"active":false,"path":"UI_Main/m_Hidden_Btn_Obj","text":null})"
-                                                     "\n");
+    EXPECT_EQ(run("text UI_Main/m_Hidden_Btn_Obj"),
+              R"({"active":false,"path":"UI_Main/m_Hidden_Btn_Obj","text":null})"
+              "\n");
 }
 
 }  // namespace

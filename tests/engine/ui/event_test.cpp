@@ -40,7 +40,8 @@ TEST_F(Events, ElementsThatDoNotTakeRaycastsLetTapsThrough) {
         {"inactive cover", [](GameObject* c) { c->set_active(false); }},
         {"raycast target off", [](GameObject* c) { c->get_component<Image>()->raycast_target = false; }},
         {"disabled image", [](GameObject* c) { c->get_component<Image>()->set_enabled(false); }},
-        {"canvas group not blocking", [](GameObject* c) { c->add_component<CanvasGroup>()->blocks_raycasts = false; }},
+        {"canvas group not blocking",
+         [](GameObject* c) { c->add_component<CanvasGroup>()->blocks_raycasts = false; }},
         {"label (no ray casts by default)",
          [](GameObject* c) {
              c->get_component<Image>()->set_enabled(false);
@@ -66,7 +67,7 @@ TEST_F(Events, MaskClipsRaycastsOfItsChildren) {
     GameObject* view = node(canvas_, "Viewport", {0, 0}, {200, 200});
     view->add_component<RectMask>();
     button(view, "Row", {0, 150}, {200, 200}, &clicks);  // half outside the viewport
-    tap(centre() + vec2(0, 180));                          // on the row, outside the mask
+    tap(centre() + vec2(0, 180));                        // on the row, outside the mask
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(event_system().element_under(centre() + vec2(0, 180)), nullptr);
     tap(centre() + vec2(0, 80));

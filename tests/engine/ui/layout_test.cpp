@@ -14,11 +14,29 @@ TEST_F(Layout, AnchorsPivotAndSizeGiveTheScreenRect) {
         Rect expected;
     } cases[] = {
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {490, 935, 100, 50}},
-        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {350, 1040, 100, 50}},
-        {"bottom-right, pivot centre", {1, 0}, {1, 0}, {0.5f, 0.5f}, {-50, 25}, {100, 50}, {640, 810, 100, 50}},
+        {"top-left corner, pivot top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {10, -20},
+         {100, 50},
+         {350, 1040, 100, 50}},
+        {"bottom-right, pivot centre",
+         {1, 0},
+         {1, 0},
+         {0.5f, 0.5f},
+         {-50, 25},
+         {100, 50},
+         {640, 810, 100, 50}},
         {"stretch with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}, {360, 840, 360, 240}},
         {"stretch width, top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}, {340, 1030, 400, 80}},
-        {"offset stretch (fill anchored at 30 %)", {0, 0}, {0.3f, 1}, {0, 0.5f}, {0, 0}, {0, 0}, {340, 810, 120, 300}},
+        {"offset stretch (fill anchored at 30 %)",
+         {0, 0},
+         {0.3f, 1},
+         {0, 0.5f},
+         {0, 0},
+         {0, 0},
+         {340, 810, 120, 300}},
     };
     GameObject* parent = node(canvas_, "Parent", {0, 0}, {400, 300});
     for (const Case& c : cases) {
@@ -74,8 +92,12 @@ TEST_F(Layout, CanvasScaleFitsTheReferenceOnEveryAspect) {
     struct Case {
         int w, h;
         float scale;
-    } cases[] = {{1080, 1920, 1}, {540, 960, 0.5f}, {1080, 2520, 1}, {1170, 2532, 1170 / 1080.0f},
-                 {1536, 2048, 2048 / 1920.0f}, {1440, 1920, 1}};
+    } cases[] = {{1080, 1920, 1},
+                 {540, 960, 0.5f},
+                 {1080, 2520, 1},
+                 {1170, 2532, 1170 / 1080.0f},
+                 {1536, 2048, 2048 / 1920.0f},
+                 {1440, 1920, 1}};
     Canvas* c = canvas_->get_component<Canvas>();
     for (const Case& k : cases) {
         screen().width = k.w;

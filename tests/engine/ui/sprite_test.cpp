@@ -19,18 +19,20 @@ TEST(Sprite, ParseErrorsNameTheFileShapeAndField) {
         const char* expected;
     } cases[] = {
         {R"({"shapes": []})", "x.json: missing field 'size'"},
-        {R"({"size": [8, 8], "shapes": [{"type": "blob", "fill": "#fff"}]})", "shapes[0]: unknown shape type 'blob'"},
+        {R"({"size": [8, 8], "shapes": [{"type": "blob", "fill": "#fff"}]})",
+         "shapes[0]: unknown shape type 'blob'"},
         {R"({"size": [8, 8], "shapes": [{"type": "circle", "center": [4, 4], "radius": 2}]})",
          "shapes[0]: the shape has neither"},
         {R"({"size": [8, 8], "shapes": [{"type": "circle", "center": [4], "fill": "#fff"}]})",
          "shapes[0]: field 'center': expected [x, y]"},
-        {R"({"size": [8, 8], "shapes": [{"type": "rect", "rect": [0, 0, 8, 8], "fill": "#fff"}, {"type": "rect", "rect": [0, 0, 8, 8], "fill": "#ggg"}]})",
+        {R"({"size": [8, 8], "shapes": [{"type": "rect", "rect": [0, 0, 8, 8], "fill": "#ffffff"}, {"type": "rect", "rect": [0, 0, 8, 8], "fill": "#ggg"}]})",
          "shapes[1]: field 'fill': expected a colour"},
-                {R"({"size": [8, 8], "shapes": [{"type": "path", "d": "M 0 0 L 4", "fill": "#fff"}]})",
+        {R"({"size": [8, 8], "shapes": [{"type": "path", "d": "M 0 0 L 4", "fill": "#fff"}]})",
          "field 'd': path ends in the middle of a command"},
         {R"({"size": [8, 8], "shapes": [{"type": "path", "d": "M 0 0 X 4 4", "fill": "#fff"}]})",
          "unknown path command 'X'"},
-        {R"({"size": [8, 8], "border": [5, 0, 5, 0], "shapes": []})", "field 'border': the insets are larger"},
+        {R"({"size": [8, 8], "border": [5, 0, 5, 0], "shapes": []})",
+         "field 'border': the insets are larger"},
     };
     for (const Case& c : cases) {
         try {
@@ -44,7 +46,8 @@ TEST(Sprite, ParseErrorsNameTheFileShapeAndField) {
 
 TEST(Sprite, CoverageIsAntiAliasedAndScalesWithTheDrawnSize) {
     const VectorSprite s = parse_sprite(
-        json::parse(R"({"size": [100, 100], "shapes": [{"type": "circle", "center": [50, 50], "radius": 40, "fill": "#ff0000"}]})"),
+        json::parse(
+            R"({"size": [100, 100], "shapes": [{"type": "circle", "center": [50, 50], "radius": 40, "fill": "#ff0000"}]})"),
         "c");
     for (int size : {32, 100, 257}) {
         const SpriteRaster r = rasterize_sprite(s, size, size);

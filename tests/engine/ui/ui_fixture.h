@@ -17,7 +17,7 @@
 namespace eng::test {
 
 class UiFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         saved_screen_ = screen();
         screen().width = 1080;

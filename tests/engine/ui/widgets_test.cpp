@@ -59,7 +59,7 @@ TEST_F(Widgets, SliderFollowsThePointerAndMovesItsFill) {
 }
 
 class Scroll : public UiFixture {
-  protected:
+protected:
     void SetUp() override {
         UiFixture::SetUp();
         // A 400-high viewport over 1000-high content, top-aligned.
