@@ -22,6 +22,7 @@
 #include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
 #include "game/app/game_scene.h"
 #include "game/services/services_runtime.h"
 #include "tools/driver/driver.h"
@@ -59,6 +60,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
 
 GameApp::~GameApp() {
     stop_game();
+    eng::ui::release_renderer();
     mesh_cache_.reset();
     renderer_.reset();
     offscreen_.reset();
@@ -153,6 +155,7 @@ bool GameApp::ensure_offscreen(std::string* error) {
 }
 
 void GameApp::set_renderer(std::unique_ptr<eng::Renderer> renderer) {
+    eng::ui::release_renderer();
     mesh_cache_.reset();
     renderer_ = std::move(renderer);
     if (renderer_) mesh_cache_ = std::make_unique<eng::MeshCache>(*renderer_);

@@ -23,13 +23,23 @@
 #include "game/monetisation/game_advert.h"
 #include "game/monetisation/statistic_data.h"
 #include "game/ui/ui_loading.h"
+#include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_top_panels.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/gameplay_components.h"
 #include "game/gameplay/gameplay_driver.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/play_driver.h"
 #include "engine/assets/template.h"
+#include "engine/core/layers.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
+#include "engine/ui/text/font_set.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_components.h"
+#include "tools/driver/ui_commands.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
 #include "tools/driver/driver.h"
@@ -44,16 +54,48 @@ std::unique_ptr<eng::AdsSdk> g_ads;
 
 }  // namespace
 
+// Font files per role from the settings file (where given), so other fonts can be used without a build.
+void ApplyFontSettings() {
+    const std::pair<const char*, eng::FontRole> roles[] = {
+        {"Latin", eng::FontRole::Latin}, {"LatinBold", eng::FontRole::LatinBold}, {"Arabic", eng::FontRole::Arabic},
+        {"ArabicBold", eng::FontRole::ArabicBold}, {"Cjk", eng::FontRole::Cjk}, {"CjkBold", eng::FontRole::CjkBold}};
+    for (const auto& [name, role] : roles) {
+        const std::string key = std::string("fonts.") + name;
+        if (!eng::settings().has(key)) continue;
+        std::vector<std::filesystem::path> files;
+        for (const auto& f : eng::settings().get_strings(key)) files.emplace_back(f);
+        eng::ui::fonts().set_fonts(role, std::move(files));
+    }
+}
+
 void RegisterComponents() {
+    eng::register_ui_components();
     eng::register_render_components();
     eng::register_physics_components();
     RegisterServicesComponents();
     RegisterGameplayComponents();
     RegisterPlayComponents();
+    RegisterScreensAPanels();
+    RegisterTopPanels();
 }
 
 bool BuildGameScene(GameApp& app, std::string* error) {
     RegisterComponents();
+    ApplyFontSettings();
+    eng::ui::install(eng::app());
+    // Labels and touches reach the interface toolkit through these three calls.
+    SetUIAccess({
+        [](const eng::GameObject* o) -> std::optional<std::string> {
+            const eng::Text* t = o->get_component<eng::Text>();
+            return t ? std::optional<std::string>(t->text()) : std::nullopt;
+        },
+        [](eng::GameObject* o, const std::string& text) {
+            eng::Text* t = o->get_component<eng::Text>();
+            if (t) t->set_text(text);
+            return t != nullptr;
+        },
+        [](eng::vec2 p) { return eng::event_system().element_under(p); },
+    });
     UserData::SetStore(app.prefs());
     eng::GameObject* cam = eng::GameObject::create("Main Camera");
     cam->transform().set_position({0, 0, -10});
@@ -91,6 +133,8 @@ bool BuildGameScene(GameApp& app, std::string* error) {
 
     // The interface: the panel manager owns every panel, created from "Prefabs/UI/<Name>" templates.
     eng::GameObject* canvas = eng::GameObject::create("Canvas");
+    canvas->set_layer(eng::layer_from_name("UI"));
+    canvas->add_component<eng::Canvas>();
     canvas->add_component<UIManager>();
 
     // Advertising: consent first, then the SDK, then the controller that paces and shows adverts.
@@ -134,6 +178,7 @@ void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width,
         rc.position = cam->transform().position();
         renderer.draw_3d(rc, items, eng::find_light(eng::scene()));
     }
+    eng::ui::draw(renderer);
 }
 
 void RegisterGameDriverCommands(GameApp& app) {
@@ -144,6 +189,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     RegisterAdsDriver(d);
     RegisterGameplayDriver(d);
     RegisterPlayDriver(d);
+    eng::register_ui_commands(d);
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
     d.add_state("stageCache", [] {
         const StageCache& c = UI_Config::stageCache;
