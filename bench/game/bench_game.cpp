@@ -31,6 +31,8 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+
+#include <GLES3/gl3.h>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -466,7 +468,7 @@ private:
 };
 
 struct GameRun {
-    int rounds = 5, logic_frames = 2400, render_frames = 600;
+    int rounds = 5, logic_frames = 2400, render_frames = 300;
     std::vector<LevelFigures> levels;
     std::string play_mode;
 };
@@ -533,12 +535,21 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
         row(sec, "median over levels (of per-level medians)", fmt(all.median) + " ms");
         row(sec, "slowest level median", fmt(all.worst) + " ms");
         const Summary b = summarize(big->build), f = summarize(big->first_frame);
+        int ties = 0;
+        for (const LevelFigures& lf : run.levels) ties += lf.boxes == big->boxes && lf.models == big->models;
         row(sec, "largest level",
             std::to_string(big->level) + " (" + std::to_string(big->boxes) + " boxes, " +
-                std::to_string(big->models) + " models)");
+                std::to_string(big->models) + " models" +
+                (ties > 1 ? "; first of " + std::to_string(ties) + " of that size" : "") + ")");
         row(sec, "largest level build median", fmt(b.median) + " ms");
         row(sec, "largest level frame after build median", fmt(f.median) + " ms");
         if (all.median > 0) row(sec, "largest / median level", fmt(b.median / all.median, 2) + "x");
+        for (const LevelFigures& lf : run.levels)
+            row("per level",
+                "level " + std::to_string(lf.level) + " (" + std::to_string(lf.boxes) + " boxes, " +
+                    std::to_string(lf.models) + " models)",
+                fmt(summarize(lf.build).median) + " ms build, " + fmt(summarize(lf.first_frame).median) +
+                    " ms next frame");
     }
 
     enter_level(app, run, big->level);
@@ -611,6 +622,28 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
     row(sec, "triangles per frame median", fmt(tr.median, 0));
     meshes.reset();
     renderer.reset();
+    ctx.reset();
+
+    // The same frames through the game's own path: the screenshot makes GameApp's off-screen renderer,
+    // after which every step_frame draws. glFinish puts the GPU's work of each frame in its figure.
+    const fs::path shots = make_temp_dir("shot");
+    if (!app.screenshot((shots / "largest.png").string(), &error)) {
+        row(sec, "game path", "skipped: " + error);
+        fs::remove_all(shots);
+        return;
+    }
+    fs::remove_all(shots);
+    std::vector<double> game_path;
+    for (int i = 0; i < run.render_frames; ++i) {
+        hand.before_frame(run.logic_frames + run.render_frames + 1 + i);
+        const double t0 = now_ms();
+        app.step_frame();
+        glFinish();
+        game_path.push_back(now_ms() - t0);
+    }
+    const Summary gp = summarize(game_path);
+    summary_rows(sec, "frame through GameApp", gp, false);
+    if (tt.median > 0) row(sec, "GameApp path / own renderer", fmt(gp.median / tt.median, 2) + "x");
 }
 
 int run_game_benches(bool quick) {
@@ -651,7 +684,7 @@ int main(int argc, char** argv) {
     }
     quiet_logs();
     const double t0 = now_ms();
-    bench_start(fs::read_symlink("/proc/self/exe"), quick ? 2 : 10);
+    bench_start(fs::read_symlink("/proc/self/exe"), quick ? 2 : 8);
     const int code = run_game_benches(quick);
     print_table();
     std::printf("\nlog lines while measuring: %d warnings, %d errors%s%s\n", g_log.warnings, g_log.errors,
