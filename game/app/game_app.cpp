@@ -22,6 +22,7 @@
 #include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/ui.h"
 #include "game/app/game_scene.h"
 #include "game/services/services_runtime.h"
@@ -103,6 +104,7 @@ void GameApp::stop_game() {
     eng::scene().clear();
     eng::tween::kill_all();  // value tweens hold the game's pointers and no object of their own
     TeardownGameScene();
+    eng::event_system().reset();
     StopServicesAudio();
     eng::app().reset();
     if (prefs_) prefs_->flush();
