@@ -39,8 +39,8 @@ bool same_targets(const std::vector<std::weak_ptr<Component>>& a,
 
 }  // namespace
 
-std::vector<RaycastHit> EventSystem::raycast_all(vec2 p) const {
-    std::vector<RaycastHit> hits;
+std::vector<UiRaycastHit> EventSystem::raycast_all(vec2 p) const {
+    std::vector<UiRaycastHit> hits;
     const std::vector<ui::Element> all = ui::walk();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (!it->raycastable || !it->hit_rect.contains(p)) continue;
@@ -51,7 +51,7 @@ std::vector<RaycastHit> EventSystem::raycast_all(vec2 p) const {
 }
 
 GameObject* EventSystem::element_under(vec2 p) const {
-    const std::vector<RaycastHit> hits = raycast_all(p);
+    const std::vector<UiRaycastHit> hits = raycast_all(p);
     return hits.empty() ? nullptr : hits.front().object;
 }
 

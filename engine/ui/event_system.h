@@ -56,7 +56,8 @@ public:
     virtual void on_end_drag(const PointerEventData&) {}
 };
 
-struct RaycastHit {
+// An interface element hit by a ray cast (named apart from the physics hit: one program, two meanings).
+struct UiRaycastHit {
     GameObject* object = nullptr;
     Graphic* graphic = nullptr;
 };
@@ -64,7 +65,7 @@ struct RaycastHit {
 class EventSystem {
 public:
     // Elements under a screen point, topmost first.
-    std::vector<RaycastHit> raycast_all(vec2 screen_point) const;
+    std::vector<UiRaycastHit> raycast_all(vec2 screen_point) const;
     // The topmost element under the point, or null ("is this tap on the interface?").
     GameObject* element_under(vec2 screen_point) const;
     bool is_pointer_over_ui() const;
