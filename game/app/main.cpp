@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
     if (!options->assets_dir.empty()) eng::Resources::set_root(options->assets_dir);
-    if (options->command == "validate") return ValidateData(std::cout);
+    // Every template the tables name exists now, so a missing one is an error.
+    if (options->command == "validate")
+        return ValidateData(std::cout, eng::Resources::root(), ValidateOptions{.missingTemplateIsError = true});
     cs::GameApp game(*options);
     return game.run();
 }
