@@ -43,6 +43,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui.h"
 #include "game/app/game_app.h"
 #include "game/app/game_scene.h"
 #include "game/app/options.h"
@@ -620,6 +621,7 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
     const Summary dc = summarize(draws), tr = summarize(tris);
     row(sec, "draw calls per frame median (max)", fmt(dc.median, 0) + " (" + fmt(dc.worst, 0) + ")");
     row(sec, "triangles per frame median", fmt(tr.median, 0));
+    eng::ui::release_renderer();  // the interface's textures were made for this renderer
     meshes.reset();
     renderer.reset();
     ctx.reset();
