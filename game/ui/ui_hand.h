@@ -15,7 +15,7 @@ class LoadContext;
 
 class UI_Hand : public eng::Component {
 public:
-    eng::Ref<eng::GameObject> m_Hand_Obj;      // the hand; child 0 is its image
+    eng::Ref<eng::GameObject> m_Hand_Obj;     // the hand; child 0 is its image
     std::vector<std::string> m_Hand_Sprites;  // [0] released, [1] pressed
     bool isOpenHand = true;
 

@@ -39,8 +39,9 @@ void UI_Loading::ClosePanel(bool isAnim) {
 void UI_Loading::Init() {
     isStart = false;
     if (infoSum > 0)
-        screen_widgets::SetText(m_LoadingInfo_Text.get(),
-                                UI_Config::GetTxt("txt_loading_info_" + std::to_string(eng::random().range(0, infoSum))));
+        screen_widgets::SetText(
+            m_LoadingInfo_Text.get(),
+            UI_Config::GetTxt("txt_loading_info_" + std::to_string(eng::random().range(0, infoSum))));
     curValue = 0;
     screen_widgets::SetSlider(m_Loading_Slider.get(), maxValue, 0);
     isStart = true;

@@ -10,13 +10,13 @@ class UI_Loading : public UIParent {
 public:
     static UI_Loading* instance;
 
-    eng::Ref<eng::GameObject> m_Panel_Obj;          // full-screen background
-    eng::Ref<eng::GameObject> m_Loading_Slider;     // the bar
-    eng::Ref<eng::GameObject> m_LoadingInfo_Text;   // a random tip
+    eng::Ref<eng::GameObject> m_Panel_Obj;         // full-screen background
+    eng::Ref<eng::GameObject> m_Loading_Slider;    // the bar
+    eng::Ref<eng::GameObject> m_LoadingInfo_Text;  // a random tip
 
-    int infoSum = 0;             // number of tips "txt_loading_info_0" .. infoSum - 1
-    float loadingSpeed = 5;      // bar units per second
-    float maxValue = 10;         // bar length
+    int infoSum = 0;         // number of tips "txt_loading_info_0" .. infoSum - 1
+    float loadingSpeed = 5;  // bar units per second
+    float maxValue = 10;     // bar length
     float curValue = 0;
     bool isStart = false;
 

@@ -14,8 +14,8 @@ bool is_continuation(unsigned char c) {
 }  // namespace
 
 int LoadText_Anim::CharCount(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                          [](char c) { return !is_continuation(static_cast<unsigned char>(c)); }));
+    return static_cast<int>(std::count_if(
+        text.begin(), text.end(), [](char c) { return !is_continuation(static_cast<unsigned char>(c)); }));
 }
 
 std::string LoadText_Anim::FirstChars(const std::string& text, int n) {

@@ -7,11 +7,11 @@
 #include "engine/core/time.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
+#include "game/gameplay/game_manager.h"
 #include "game/ui/ui_hand.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_loading_text_anim.h"
 #include "game/ui/ui_main_chest.h"
-#include "game/gameplay/game_manager.h"
 #include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
@@ -111,7 +111,8 @@ void UI_Main::OnInit_LevelChest() {
     const int k = MainChest::GetDrawLevelChestNum();
     const int target = (k + 1) * StaticData::levelChestTarget;
     levelChestReady_ = !(MainChest::IsDrawLevelChest(k) || r < target);
-    ShowChest(button, m_LevelChest_Slider.get(), m_LevelChest_Progress_Text.get(), levelChestReady_, r, target);
+    ShowChest(button, m_LevelChest_Slider.get(), m_LevelChest_Progress_Text.get(), levelChestReady_, r,
+              target);
 }
 
 void UI_Main::OnInit_StarChest() {
@@ -139,7 +140,8 @@ void UI_Main::OnClick_StartGame_Btn() {
 
 eng::Routine UI_Main::IOnClick_StartGame_Btn() {
     w::SetActive(m_Panel_Obj.get(), true);
-    if (m_StartGame_Btn_Obj) ScreenLinks::StartPowerFlyIn(game_object(), m_StartGame_Btn_Obj->transform().position());
+    if (m_StartGame_Btn_Obj)
+        ScreenLinks::StartPowerFlyIn(game_object(), m_StartGame_Btn_Obj->transform().position());
     co_await eng::wait(1.0);
     UIManager::CloseUIByID(UIID::UI_Top);
     UIManager::OpenUI(UIID::UI_Play);

@@ -48,8 +48,8 @@ protected:
 
 private:
     eng::Routine IOnClick_StartGame_Btn();
-    void ShowChest(eng::GameObject* button, eng::GameObject* slider, eng::GameObject* text, bool ready, int value,
-                   int target);
+    void ShowChest(eng::GameObject* button, eng::GameObject* slider, eng::GameObject* text, bool ready,
+                   int value, int target);
     bool levelChestReady_ = false;
     bool starChestReady_ = false;
 };

@@ -1,8 +1,8 @@
 #include "game/ui/ui_pause.h"
 
 #include "game/data/user_data.h"
-#include "game/monetisation/advert_odd.h"
 #include "game/gameplay/game_manager.h"
+#include "game/monetisation/advert_odd.h"
 #include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"

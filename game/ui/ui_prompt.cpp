@@ -29,7 +29,8 @@ void UI_Prompt::OpenPanel() {
 }
 
 void UI_Prompt::Init(int _type) {
-    screen_widgets::SetText(m_Prompt_Info_Text.get(), UI_Config::GetTxt("txt_prompt_info_" + std::to_string(_type)));
+    screen_widgets::SetText(m_Prompt_Info_Text.get(),
+                            UI_Config::GetTxt("txt_prompt_info_" + std::to_string(_type)));
     isStart = true;
 }
 

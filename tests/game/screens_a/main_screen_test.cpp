@@ -130,7 +130,8 @@ TEST_F(MainScreenTest, ChestDisplays) {
             EXPECT_EQ(TextOf(d.text), d.label) << at;
             const float value = std::stof(d.label), target = std::stof(d.label.substr(d.label.find('/') + 2));
             EXPECT_FLOAT_EQ(w::SliderMax(d.slider), target) << at;
-            EXPECT_FLOAT_EQ(w::SliderValue(d.slider), std::min(value, target)) << at << ": a full bar at most";
+            EXPECT_FLOAT_EQ(w::SliderValue(d.slider), std::min(value, target))
+                << at << ": a full bar at most";
         }
     }
 }

@@ -102,7 +102,9 @@ protected:
             p->set_active(false);
             p->add_component<CountingPanel>();
         }
-        eng::GameObject::create("m_Power_Obj", canvas->find("UI_Top"))->transform().set_local_position({-300, 900, 0});
+        eng::GameObject::create("m_Power_Obj", canvas->find("UI_Top"))
+            ->transform()
+            .set_local_position({-300, 900, 0});
         manager = canvas->add_component<UIManager>();
         canvas->set_active(true);
     }

@@ -32,7 +32,8 @@ protected:
         eng::ui::install(eng::app());
         const char* lang = std::getenv("CS_SCREENSHOT_LANG");
         for (int i = 0; i < UI_Config::LangCount; ++i)
-            if (std::string(UI_Config::LangName(i)) == (lang && *lang ? lang : "English")) UI_Config::SetLang(i);
+            if (std::string(UI_Config::LangName(i)) == (lang && *lang ? lang : "English"))
+                UI_Config::SetLang(i);
     }
     void TearDown() override {
         eng::ui::release_renderer();

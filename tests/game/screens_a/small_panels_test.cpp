@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/ui/ui_loading.h"
+#include "game/ui/ui_hand.h"
 #include "game/ui/ui_loading_text_anim.h"
 #include "game/ui/ui_novice_guide.h"
 #include "game/ui/ui_pause.h"
@@ -178,8 +179,15 @@ TEST_F(SmallPanelsTest, TypingLabel) {
         float speed;
         std::vector<std::pair<double, std::string>> at;  // seconds from the start, text shown
     } cases[] = {
-        {"Loading...", 7, 0.2f, {{0.1, "Loading"}, {5.1, "Loading."}, {10.1, "Loading.."}, {15.1, "Loading..."},
-                                  {19.9, "Loading..."}, {20.1, "Loading"}}},
+        {"Loading...",
+         7,
+         0.2f,
+         {{0.1, "Loading"},
+          {5.1, "Loading."},
+          {10.1, "Loading.."},
+          {15.1, "Loading..."},
+          {19.9, "Loading..."},
+          {20.1, "Loading"}}},
         {"加载中...", -3, 2, {{0.1, "加载中"}, {0.6, "加载中."}, {1.6, "加载中..."}, {2.1, "加载中"}}},
         {"OK", 7, 0.2f, {{0.1, "OK"}, {30, "OK"}}},  // shorter than the fixed part: all of it, always
     };
@@ -197,6 +205,39 @@ TEST_F(SmallPanelsTest, TypingLabel) {
         }
         eng::GameObject::destroy(o);
     }
+}
+
+
+// ---- pointer hand ----
+
+TEST_F(SmallPanelsTest, HandFollowsThePointerAndShowsItsPressedLook) {
+    eng::GameObject* root = eng::GameObject::create("HandRoot");
+    root->set_active(false);
+    eng::GameObject* hand = eng::GameObject::create("m_Hand_Obj", root);
+    eng::GameObject::create("Image", hand)->add_component<eng::Image>();
+    auto* h = root->add_component<UI_Hand>();
+    h->m_Hand_Sprites = {"Sprites/Hand", "Sprites/Star"};
+    root->set_active(true);
+    auto look = [&] { return w::SpriteName(w::Child(hand, 0)); };
+    EXPECT_TRUE(hand->active_self());
+    EXPECT_EQ(look(), "Sprites/Hand");
+
+    eng::input().queue({eng::PointerEvent::Kind::Press, {300, 500}});
+    frames(1);
+    EXPECT_EQ(look(), "Sprites/Star");
+    eng::input().queue({eng::PointerEvent::Kind::Move, {320, 480}});
+    frames(1);
+    EXPECT_EQ(hand->transform().position().x, 320);
+    EXPECT_EQ(hand->transform().position().y, 480);
+    eng::input().queue({eng::PointerEvent::Kind::Release, {320, 480}});
+    frames(1);
+    EXPECT_EQ(look(), "Sprites/Hand");
+
+    // Switched off, the hand is hidden whenever the component is enabled again.
+    h->isOpenHand = false;
+    h->set_enabled(false);
+    h->set_enabled(true);
+    EXPECT_FALSE(hand->active_self());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ void collect_keys(const eng::GameObject* o, std::vector<std::string>& out) {
 
 TEST_F(TemplatesTest, PanelsBuildAndTheirLabelsAreTranslated) {
     manager->set_enabled(false);
-    const UIID ids[] = {UIID::UI_Main, UIID::UI_Loading, UIID::UI_Pause, UIID::UI_Setting, UIID::UI_Prompt,
-                        UIID::UI_NoviceGuide};
+    const UIID ids[] = {UIID::UI_Main,    UIID::UI_Loading, UIID::UI_Pause,
+                        UIID::UI_Setting, UIID::UI_Prompt,  UIID::UI_NoviceGuide};
     std::vector<std::string> errors;
     eng::LogSink previous = eng::set_log_sink([&](eng::LogLevel level, std::string_view line) {
         if (level == eng::LogLevel::Error) errors.emplace_back(line);
@@ -36,7 +36,8 @@ TEST_F(TemplatesTest, PanelsBuildAndTheirLabelsAreTranslated) {
     EXPECT_GE(keys.size(), 15u);
     for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
         UI_Config::SetLang(lang);
-        for (const auto& k : keys) EXPECT_FALSE(UI_Config::GetTxt(k).empty()) << k << " in " << UI_Config::LangName(lang);
+        for (const auto& k : keys)
+            EXPECT_FALSE(UI_Config::GetTxt(k).empty()) << k << " in " << UI_Config::LangName(lang);
     }
 }
 
