@@ -1,5 +1,7 @@
 #pragma once
 // Clips by resource path: "Audio/PickUp" -> assets/Audio/PickUp.json, synthesised on first load and kept.
+// Rendered clips are also kept on disk ($CS_CACHE_DIR, else $XDG_CACHE_HOME/cabinet-sort, else
+// ~/.cache/cabinet-sort), keyed by the description text, so later starts skip the synthesiser.
 #include <string>
 #include <string_view>
 
