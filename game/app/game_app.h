@@ -36,6 +36,7 @@ public:
 
     eng::PrefsStore* prefs() const { return prefs_.get(); }
     eng::AnalyticsSdks& analytics() { return *analytics_; }
+    eng::Renderer* renderer() const { return renderer_.get(); }  // null before run()
     eng::Driver& driver() { return *driver_; }
     const Options& options() const { return options_; }
     // Writes a PNG of the current frame (window, or an off-screen context made on first use).
