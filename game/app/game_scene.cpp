@@ -25,6 +25,7 @@
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_top_driver.h"
 #include "game/ui/ui_top_panels.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/gameplay_components.h"
@@ -190,6 +191,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     RegisterGameplayDriver(d);
     RegisterPlayDriver(d);
     eng::register_ui_commands(d);
+    RegisterScreensDriver(d);
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
     d.add_state("stageCache", [] {
         const StageCache& c = UI_Config::stageCache;
