@@ -10,7 +10,7 @@ namespace w = screen_widgets;
 
 namespace {
 
-class MainScreenTest : public ScreensTest {
+class ScreensMainTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(MainScreenTest, LevelStripCentresOnThePlayersLevel) {
+TEST_F(ScreensMainTest, LevelStripCentresOnThePlayersLevel) {
     struct Case {
         int level;
         std::vector<std::string> shown;
@@ -58,7 +58,7 @@ TEST_F(MainScreenTest, LevelStripCentresOnThePlayersLevel) {
     EXPECT_EQ(GameManager::State(), GameState::Init);
 }
 
-TEST_F(MainScreenTest, ShopButtonAndItsFreeGoldBadge) {
+TEST_F(ScreensMainTest, ShopButtonAndItsFreeGoldBadge) {
     EXPECT_FALSE(Open()->m_Shop_Btn_Obj->active_self()) << "the shipped switch hides the shop";
 
     StaticData::isOpen_Shop = 0;
@@ -80,7 +80,7 @@ TEST_F(MainScreenTest, ShopButtonAndItsFreeGoldBadge) {
     EXPECT_EQ(badgeShows(StaticData::addGold_LookADNum), 0) << "never once the daily adverts are used";
 }
 
-TEST_F(MainScreenTest, ChestDisplays) {
+TEST_F(ScreensMainTest, ChestDisplays) {
     struct Case {
         int level, stars;
         std::vector<int> marked;  // level chests marked opened, in this order
@@ -136,7 +136,7 @@ TEST_F(MainScreenTest, ChestDisplays) {
     }
 }
 
-TEST_F(MainScreenTest, ChestButtonsOpenTheChestPanelOnlyWhenReady) {
+TEST_F(ScreensMainTest, ChestButtonsOpenTheChestPanelOnlyWhenReady) {
     std::vector<int> opened;
     ScreenLinks::openChest = [&](int type) { opened.push_back(type); };
     UserData::SetRecentLevel(4);
@@ -152,7 +152,7 @@ TEST_F(MainScreenTest, ChestButtonsOpenTheChestPanelOnlyWhenReady) {
     EXPECT_TRUE(m->IsLevelChestReady()) << "the display was refreshed by the press";
 }
 
-TEST_F(MainScreenTest, StartWithoutPowerOpensTheAddPowerPanel) {
+TEST_F(ScreensMainTest, StartWithoutPowerOpensTheAddPowerPanel) {
     UserData::SetPower(0);
     UI_Main* m = Open();
     m->m_StartGame_Btn_Obj->get_component<eng::Button>()->click();
@@ -164,7 +164,7 @@ TEST_F(MainScreenTest, StartWithoutPowerOpensTheAddPowerPanel) {
     EXPECT_TRUE(Shown(UIID::UI_Main));
 }
 
-TEST_F(MainScreenTest, StartSequenceSpendsOnePowerAndOpensTheLevelAfterOneSecond) {
+TEST_F(ScreensMainTest, StartSequenceSpendsOnePowerAndOpensTheLevelAfterOneSecond) {
     struct Case {
         int power;
         float infinite;

@@ -12,7 +12,7 @@
 
 namespace {
 
-class ScreenshotTest : public ScreensTest {
+class ScreensScreenshotTest : public ScreensTest {
 protected:
     std::unique_ptr<eng::OffscreenContext> context;
     std::unique_ptr<eng::Renderer> renderer;
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(ScreenshotTest, PanelsDraw) {
+TEST_F(ScreensScreenshotTest, PanelsDraw) {
     UserData::SetRecentLevel(6);
     UserData::SetStar(40);
     UIManager::OpenUI(UIID::UI_Main);

@@ -22,7 +22,7 @@ T* Panel(UIID id) {
     return UIManager::GetUi(id)->get_component<T>();
 }
 
-class SmallPanelsTest : public ScreensTest {
+class ScreensSmallPanelsTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
@@ -32,7 +32,7 @@ protected:
 
 // ---- loading ----
 
-TEST_F(SmallPanelsTest, LoadingBarFillsInTwoSecondsThenTheMainScreenOpens) {
+TEST_F(ScreensSmallPanelsTest, LoadingBarFillsInTwoSecondsThenTheMainScreenOpens) {
     ASSERT_NE(UIManager::OpenUI(UIID::UI_Loading), nullptr);
     UI_Loading* loading = UI_Loading::instance;
     ASSERT_NE(loading, nullptr);
@@ -50,7 +50,7 @@ TEST_F(SmallPanelsTest, LoadingBarFillsInTwoSecondsThenTheMainScreenOpens) {
     EXPECT_TRUE(Shown(UIID::UI_Top));
 }
 
-TEST_F(SmallPanelsTest, LoadingEndedEarlyOpensTheMainScreenOnce) {
+TEST_F(ScreensSmallPanelsTest, LoadingEndedEarlyOpensTheMainScreenOnce) {
     UIManager::OpenUI(UIID::UI_Loading);
     seconds(0.5);
     UI_Loading::instance->OnClose();  // the app-open advert was dismissed
@@ -66,7 +66,7 @@ TEST_F(SmallPanelsTest, LoadingEndedEarlyOpensTheMainScreenOnce) {
 
 // ---- pause ----
 
-TEST_F(SmallPanelsTest, PauseButtonsReportTheirWeightsAndRestartChargesPower) {
+TEST_F(ScreensSmallPanelsTest, PauseButtonsReportTheirWeightsAndRestartChargesPower) {
     struct Case {
         const char* button;
         int power;
@@ -106,7 +106,7 @@ TEST_F(SmallPanelsTest, PauseButtonsReportTheirWeightsAndRestartChargesPower) {
 
 // ---- settings ----
 
-TEST_F(SmallPanelsTest, SettingSwitchesFollowTheSaveStore) {
+TEST_F(ScreensSmallPanelsTest, SettingSwitchesFollowTheSaveStore) {
     auto icon = [](const char* button) {
         return w::SpriteName(w::Child(Ui(UIID::UI_Setting)->find(std::string("m_UI_Obj/") + button), 0));
     };
@@ -139,7 +139,7 @@ TEST_F(SmallPanelsTest, SettingSwitchesFollowTheSaveStore) {
 
 // ---- prompt ----
 
-TEST_F(SmallPanelsTest, PromptClosesItselfAfterInitAndRestartsWhenReopened) {
+TEST_F(ScreensSmallPanelsTest, PromptClosesItselfAfterInitAndRestartsWhenReopened) {
     UIManager::OpenUI(UIID::UI_Prompt);
     UI_Prompt::instance->Init(0);
     EXPECT_EQ(TextOf(UI_Prompt::instance->m_Prompt_Info_Text.get()), UI_Config::GetTxt("txt_prompt_info_0"));
@@ -159,7 +159,7 @@ TEST_F(SmallPanelsTest, PromptClosesItselfAfterInitAndRestartsWhenReopened) {
 
 // ---- guide card ----
 
-TEST_F(SmallPanelsTest, GuideCardPausesUntilClosed) {
+TEST_F(ScreensSmallPanelsTest, GuideCardPausesUntilClosed) {
     GameManager::SetState(GameState::Playing);
     UIManager::OpenUI(UIID::UI_NoviceGuide);
     UI_NoviceGuide* g = Panel<UI_NoviceGuide>(UIID::UI_NoviceGuide);
@@ -172,7 +172,7 @@ TEST_F(SmallPanelsTest, GuideCardPausesUntilClosed) {
 
 // ---- typing label ----
 
-TEST_F(SmallPanelsTest, TypingLabel) {
+TEST_F(ScreensSmallPanelsTest, TypingLabel) {
     struct Case {
         std::string words;
         int fixed;  // startShowCharNum
@@ -210,7 +210,7 @@ TEST_F(SmallPanelsTest, TypingLabel) {
 
 // ---- pointer hand ----
 
-TEST_F(SmallPanelsTest, HandFollowsThePointerAndShowsItsPressedLook) {
+TEST_F(ScreensSmallPanelsTest, HandFollowsThePointerAndShowsItsPressedLook) {
     eng::GameObject* root = eng::GameObject::create("HandRoot");
     root->set_active(false);
     eng::GameObject* hand = eng::GameObject::create("m_Hand_Obj", root);

@@ -8,7 +8,7 @@
 
 namespace {
 
-class TemplatesTest : public ScreensTest {};
+class ScreensTemplatesTest : public ScreensTest {};
 
 void collect_keys(const eng::GameObject* o, std::vector<std::string>& out) {
     if (o->get_component<TextNode>() || o->get_component<TextNode_2>()) out.push_back(o->name());
@@ -16,7 +16,7 @@ void collect_keys(const eng::GameObject* o, std::vector<std::string>& out) {
         collect_keys(o->transform().child(i)->game_object(), out);
 }
 
-TEST_F(TemplatesTest, PanelsBuildAndTheirLabelsAreTranslated) {
+TEST_F(ScreensTemplatesTest, PanelsBuildAndTheirLabelsAreTranslated) {
     manager->set_enabled(false);
     const UIID ids[] = {UIID::UI_Main,    UIID::UI_Loading, UIID::UI_Pause,
                         UIID::UI_Setting, UIID::UI_Prompt,  UIID::UI_NoviceGuide};
