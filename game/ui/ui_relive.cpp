@@ -1,0 +1,157 @@
+#include "game/ui/ui_relive.h"
+
+#include "engine/assets/template.h"
+#include "game/data/static_data.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/tm_game.h"
+#include "game/monetisation/advert_odd.h"
+#include "game/ui/ui_fail.h"
+#include "game/ui/ui_main_widgets.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_play.h"
+#include "game/ui/ui_top.h"
+#include "game/ui/ui_top_links.h"
+
+UI_Relive* UI_Relive::instance = nullptr;
+
+UI_Relive::~UI_Relive() {
+    if (instance == this) instance = nullptr;
+}
+
+void UI_Relive::awake() {
+    instance = this;
+    m_Panel_Obj = FindWidget("m_Panel_Obj");
+    m_UI_Obj = FindWidget("m_UI_Obj");
+    m_Close_Btn_Obj = FindWidget("m_Close_Btn_Obj");
+    m_AddTime_Obj = FindWidget("m_AddTime_Obj");
+    m_AddGameTime_Text = FindWidget("m_AddGameTime_Text");
+    m_Relive_Btn_Obj = FindWidget("m_Relive_Btn_Obj");
+    m_RelivePrice_Text = FindWidget("m_RelivePrice_Text");
+    m_FreeRelive_Btn_Obj = FindWidget("m_FreeRelive_Btn_Obj");
+    m_AddGold_Btn_Obj = FindWidget("m_AddGold_Btn_Obj");
+    m_AddGoldNum_Text = FindWidget("m_AddGoldNum_Text");
+    m_LookNum_Text = FindWidget("m_LookNum_Text");
+    screen_widgets::OnClick(m_Relive_Btn_Obj, [this] { OnClick_Relive_Btn(); });
+    screen_widgets::OnClick(m_FreeRelive_Btn_Obj, [this] { OnClick_FreeRelive_Btn(); });
+    screen_widgets::OnClick(m_AddGold_Btn_Obj, [this] { OnClick_AddGold_Btn(); });
+    screen_widgets::OnClick(m_Close_Btn_Obj, [this] { OnClick_Close_Btn(); });
+}
+
+// ---- Opening and closing ----
+
+void UI_Relive::OpenPanel() {
+    offering_ = true;
+    TopLinks::IsShowInterstitial(AdvertOdd::AD_OpenReliveVar);
+    PlayStandardOpenAnim();
+    Init();
+    UIParent::OpenPanel();
+}
+
+void UI_Relive::ClosePanel(bool isAnim) {
+    if (!game_object()->active_in_hierarchy()) return;  // a hidden panel has nothing to close
+    offering_ = false;
+    TopLinks::IsShowInterstitial(AdvertOdd::AD_CloseReliveVar);
+    if (isAnim) PlayStandardCloseAnim();
+    UIParent::ClosePanel(isAnim);
+}
+
+void UI_Relive::Init() {
+    screen_widgets::SetActive(m_Relive_Btn_Obj, true);
+    screen_widgets::SetActive(m_FreeRelive_Btn_Obj, UserData::GetFreeRelive() > 0);
+    screen_widgets::SetActive(m_Close_Btn_Obj, false);  // IInit shows it once the offer is filled in
+    OnInit_AddGold();
+    start_routine(IInit());
+}
+
+eng::Routine UI_Relive::IInit() {
+    screen_widgets::SetText(m_AddGameTime_Text, "+" + std::to_string(StaticData::reliveAddGameTime));
+    screen_widgets::SetText(m_RelivePrice_Text, std::to_string(StaticData::relivePrice));
+    screen_widgets::SetActive(m_Close_Btn_Obj, true);
+    co_return;
+}
+
+void UI_Relive::OnInit_AddGold() {
+    const int watched = UserData::GetFreeDrawGoldNum();
+    const bool left = watched < StaticData::addGold_LookADNum;
+    if (left) {
+        screen_widgets::SetText(m_AddGoldNum_Text, "+" + std::to_string(StaticData::lookAD_AddGoldNum));
+        screen_widgets::SetText(m_LookNum_Text, std::to_string(StaticData::addGold_LookADNum - watched));
+    }
+    screen_widgets::SetActive(m_AddGold_Btn_Obj, left);
+}
+
+// ---- Relive ----
+
+void UI_Relive::OnClick_Relive_Btn() {
+    if (!offering_) return;
+    // The top bar refreshes its gold and shows the shortage prompt; without it the store and the prompt
+    // are asked directly.
+    const bool paid = UI_Top::instance ? UI_Top::instance->OnSubGold(StaticData::relivePrice)
+                                       : UserData::SubGold(StaticData::relivePrice);
+    if (!paid) {
+        if (!UI_Top::instance) TopLinks::ShowPrompt(0);
+        return;  // the offer stays
+    }
+    Relive();
+}
+
+void UI_Relive::OnClick_FreeRelive_Btn() {
+    if (!offering_ || UserData::GetFreeRelive() <= 0) return;
+    TopLinks::RequestRewardedVideo("Relive_ADs", [ref = eng::Ref<UI_Relive>(this)] {
+        if (UI_Relive* self = ref.get()) self->OnFreeRelive();
+    });
+}
+
+void UI_Relive::OnFreeRelive() {
+    // A reward that arrives after the offer was settled (or once none are left) pays nothing.
+    if (!offering_ || UserData::GetFreeRelive() <= 0) return;
+    UserData::SetFreeRelive(UserData::GetFreeRelive() - 1);
+    Relive();
+}
+
+void UI_Relive::Relive() {
+    offering_ = false;
+    if (TM_Game::instance)
+        TM_Game::instance->OnGame_Relive();
+    else if (UI_Play::instance)
+        UI_Play::instance->OnRelive();
+    UIManager::CloseUI(game_object(), true);
+    // The top bar came up for the gold; play has none.
+    UIManager::CloseUIByID(UIID::UI_Top);
+}
+
+// ---- Gold by advert ----
+
+void UI_Relive::OnClick_AddGold_Btn() {
+    if (!offering_ || UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
+    TopLinks::RequestRewardedVideo("Relive_AddGold", [ref = eng::Ref<UI_Relive>(this)] {
+        if (UI_Relive* self = ref.get()) self->OnAddGold();
+    });
+}
+
+void UI_Relive::OnAddGold() {
+    // The shared daily count may have been used up elsewhere while the advert ran.
+    if (!offering_ || UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
+    TopLinks::AddAwardAnim(0, StaticData::lookAD_AddGoldNum, TopLinks::WorldPosition(m_AddGold_Btn_Obj));
+    UserData::SetFreeDrawGoldNum(UserData::GetFreeDrawGoldNum() + 1);
+    OnInit_AddGold();
+}
+
+// ---- Decline ----
+
+void UI_Relive::OnClick_Close_Btn() {
+    if (!offering_) return;
+    OnClose();
+}
+
+void UI_Relive::OnClose() {
+    UIManager::CloseUI(game_object(), true);
+    UIManager::OpenUI(UIID::UI_Fail);
+    GameManager::SetState(GameState::Result);
+}
+
+void RegisterRelivePanels() {
+    eng::ComponentRegistry::add<UI_Relive>("UI_Relive");
+    eng::ComponentRegistry::add<UI_Fail>("UI_Fail");
+}
