@@ -1,0 +1,337 @@
+// The relive offer and the fail panel on their shipped templates: what the offer shows from the day's
+// counts, relive for gold, relive by advert, gold by advert, and the decline through the fail panel home.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
+#include "engine/core/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/platform/analytics_sdk.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_components.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/tm_game.h"
+#include "game/monetisation/statistic_data.h"
+#include "game/services/text_node.h"
+#include "game/ui/ui_fail.h"
+#include "game/ui/ui_main_widgets.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_relive.h"
+#include "game/ui/ui_top.h"
+#include "game/ui/ui_top_links.h"
+#include "game/ui/ui_top_panels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the main screen and the play panel.
+class StubPanel : public UIParent {};
+
+// A timed-out level: the shipped relive, fail and top bar templates under a panel manager, the game
+// state paused, a level builder whose relive hand-over is counted, analytics in memory, and recorded
+// prompts, interstitial weights, rewarded requests and reward fly-ins.
+class ReliveTest : public ::testing::Test {
+protected:
+    fs::path root;
+    eng::PrefsStore store;
+    eng::AnalyticsSdks sdks;
+    std::shared_ptr<StatisticData> stat;
+    std::vector<std::string> errors;          // error log lines (missing widgets, bad templates)
+    std::vector<int> prompts;                 // messages shown
+    std::vector<float> weights;               // interstitial weights reported
+    std::vector<std::string> adverts;         // rewarded requests by award name
+    std::function<void()> pendingReward;      // the last request's reward
+    std::vector<std::pair<int, int>> awards;  // reward fly-ins (kind, amount)
+    int relives = 0;                          // hand-overs to the play side
+
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("cs_relive_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "Prefabs/UI");
+        const char* assets = std::getenv("CS_ASSETS_DIR");
+        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
+        for (const char* t : {"UI_Relive", "UI_Fail", "UI_Top"})
+            fs::copy_file(fs::path(assets) / "Prefabs/UI" / (std::string(t) + ".json"),
+                          root / "Prefabs/UI" / (std::string(t) + ".json"));
+        fs::create_directory_symlink(fs::path(assets) / "Sprites", root / "Sprites");
+        for (const char* stub : {"UI_Main", "UI_Play"})
+            std::ofstream(root / "Prefabs/UI" / (std::string(stub) + ".json"))
+                << R"({"name":"x","active":false,"components":[{"type":"StubPanel"}]})";
+
+        savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view line) {
+            if (level == eng::LogLevel::Error) errors.emplace_back(line);
+        });
+        eng::Resources::set_root(root);
+        eng::Templates::clear_cache();
+        eng::register_ui_components();
+        RegisterServicesComponents();
+        RegisterTopPanels();
+        RegisterRelivePanels();
+        eng::ComponentRegistry::add<StubPanel>("StubPanel");
+        eng::scene().clear();
+        eng::app().reset();
+        eng::tween::kill_all();
+        ASSERT_TRUE(store.open(root / "prefs.db"));
+        UserData::SetStore(&store);
+        eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        UserData::SetToday();
+        UserData::SetTodayTime("power");
+        UserData::SetRecentLevel(7);
+
+        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
+        TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
+        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
+            adverts.push_back(name);
+            pendingReward = std::move(cb);
+        };
+        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
+            awards.emplace_back(type, num);
+            TopLinks::CreditAward(type, num);
+        };
+        stat = std::make_shared<StatisticData>();
+        stat->sdks = &sdks;
+
+        eng::GameObject::create("GameManager")->add_component<GameManager>();
+        TM_Game* game = eng::GameObject::create("Game")->add_component<TM_Game>();
+        game->onGameRelive = [this] { ++relives; };
+        eng::GameObject::create("Canvas")->add_component<UIManager>();
+        frames(1);
+        UIManager::OpenUI(UIID::UI_Play);
+    }
+
+    void TearDown() override {
+        eng::tween::kill_all();
+        eng::scene().clear();
+        stat.reset();
+        TopLinks::showPrompt = {};
+        TopLinks::isShowInterstitial = {};
+        TopLinks::requestRewardedVideo = {};
+        TopLinks::addAwardAnim = {};
+        UserData::SetStore(nullptr);
+        store.close();
+        eng::clock().use_system_time();
+        eng::set_log_sink(savedSink);
+        fs::remove_all(root);
+    }
+
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
+    }
+    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+
+    // The time-out: the play panel pauses the game and opens the offer.
+    UI_Relive& TimeOut() {
+        GameManager::SetState(GameState::Pause);
+        UIManager::OpenUI(UIID::UI_Relive);
+        weights.clear();  // each test states the weights after the opening it cares about
+        EXPECT_NE(UI_Relive::instance, nullptr);
+        return *UI_Relive::instance;
+    }
+    void watchAdvert() {
+        ASSERT_TRUE(pendingReward) << "no rewarded request is waiting";
+        pendingReward();
+    }
+
+    static bool Shown(UIID id) {
+        eng::GameObject* o = UIManager::GetUi(id);
+        return o && o->active_self();
+    }
+    static bool Visible(const eng::GameObject* o) { return o && o->active_in_hierarchy(); }
+    static std::string Text(const eng::GameObject* o) { return screen_widgets::Text(o); }
+
+    // Analytics events sent since the last call, "sdk:name:params".
+    std::vector<std::string> Events() {
+        std::vector<std::string> out;
+        for (const std::string& line : sdks.take_events()) {
+            const auto j = nlohmann::ordered_json::parse(line);
+            if (!j.contains("name")) continue;
+            out.push_back(j["sdk"].get<std::string>().substr(0, 2) + ":" + j["name"].get<std::string>() + ":" +
+                          j["params"].dump());
+        }
+        return out;
+    }
+
+private:
+    eng::LogSink savedSink;
+};
+
+TEST_F(ReliveTest, OfferShowsTheDaysCountsOnTheShippedTemplate) {
+    struct Case {
+        int freeLeft, goldWatched;
+        bool freeShown, goldShown;
+        const char* goldLeft;
+    };
+    for (const Case& c : {Case{5, 0, true, true, "10"}, Case{1, 9, true, true, "1"}, Case{0, 3, false, true, "7"},
+                          Case{2, 10, true, false, nullptr}}) {
+        SCOPED_TRACE("free relives " + std::to_string(c.freeLeft) + ", gold adverts " +
+                     std::to_string(c.goldWatched));
+        UserData::SetFreeRelive(c.freeLeft);
+        UserData::SetFreeDrawGoldNum(c.goldWatched);
+        UI_Relive& r = TimeOut();
+        EXPECT_TRUE(Visible(r.m_Relive_Btn_Obj));
+        EXPECT_TRUE(Visible(r.m_Close_Btn_Obj));
+        EXPECT_EQ(Visible(r.m_FreeRelive_Btn_Obj), c.freeShown);
+        EXPECT_EQ(Visible(r.m_AddGold_Btn_Obj), c.goldShown);
+        if (c.goldLeft) {
+            EXPECT_EQ(Text(r.m_LookNum_Text), c.goldLeft);
+            EXPECT_EQ(Text(r.m_AddGoldNum_Text), "+10");
+        }
+        EXPECT_EQ(Text(r.m_AddGameTime_Text), "+60");
+        EXPECT_EQ(Text(r.m_RelivePrice_Text), "100");
+        EXPECT_TRUE(Shown(UIID::UI_Top)) << "the gold on hand is shown with the offer";
+        UIManager::CloseUI(r.game_object(), false);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ReliveTest, OpeningAndClosingEachReportTheirWeight) {
+    UIManager::OpenUI(UIID::UI_Relive);
+    EXPECT_EQ(weights, std::vector<float>{10});
+    UIManager::CloseUI(UIManager::GetUi(UIID::UI_Relive), true);
+    EXPECT_EQ(weights, (std::vector<float>{10, 10}));
+    seconds(0.6);
+    UIManager::CloseUI(UIManager::GetUi(UIID::UI_Relive), false);
+    EXPECT_EQ(weights.size(), 2u) << "closing a hidden panel reports nothing";
+}
+
+TEST_F(ReliveTest, GoldReliveNeedsTheFullPrice) {
+    struct Case {
+        int gold;
+        bool relived;
+        int goldAfter;
+    };
+    for (const Case& c : {Case{99, false, 99}, Case{100, true, 0}, Case{250, true, 150}}) {
+        SCOPED_TRACE("gold " + std::to_string(c.gold));
+        relives = 0;
+        prompts.clear();
+        UserData::SetGold(c.gold);
+        UI_Relive& r = TimeOut();
+        r.OnClick_Relive_Btn();
+        r.OnClick_Relive_Btn();  // a second tap during the close pays nothing more
+        EXPECT_EQ(UserData::GetGold(), c.relived ? c.goldAfter : c.gold);
+        EXPECT_EQ(relives, c.relived ? 1 : 0);
+        EXPECT_EQ(prompts, (c.relived ? std::vector<int>{} : std::vector<int>{0, 0}));
+        EXPECT_EQ(Text(UI_Top::instance->m_GoldNum_Text), std::to_string(UserData::GetGold()));
+        seconds(0.6);
+        EXPECT_EQ(Shown(UIID::UI_Relive), !c.relived) << "a refusal keeps the offer up";
+        EXPECT_EQ(Shown(UIID::UI_Top), !c.relived) << "play resumes without the top bar";
+        EXPECT_FALSE(Shown(UIID::UI_Fail));
+        EXPECT_EQ(GameManager::State(), GameState::Pause) << "the play side sets Playing when it resumes";
+        if (Shown(UIID::UI_Relive)) UIManager::CloseUI(r.game_object(), false);
+    }
+}
+
+TEST_F(ReliveTest, AdvertRelivePaysOnceAfterTheReward) {
+    UI_Relive& r = TimeOut();
+    r.OnClick_FreeRelive_Btn();
+    EXPECT_EQ(adverts, std::vector<std::string>{"Relive_ADs"});
+    seconds(1);
+    EXPECT_EQ(relives, 0) << "no advert shown: nothing happens";
+    EXPECT_EQ(UserData::GetFreeRelive(), 5);
+    EXPECT_TRUE(Shown(UIID::UI_Relive));
+
+    watchAdvert();
+    watchAdvert();  // a repeated reward event
+    EXPECT_EQ(relives, 1);
+    EXPECT_EQ(UserData::GetFreeRelive(), 4);
+    seconds(0.6);
+    EXPECT_FALSE(Shown(UIID::UI_Relive));
+}
+
+TEST_F(ReliveTest, FreeRelivesRunOutForTheDayAndComeBackTomorrow) {
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("advert relive " + std::to_string(i + 1));
+        UI_Relive& r = TimeOut();
+        ASSERT_TRUE(Visible(r.m_FreeRelive_Btn_Obj));
+        r.OnClick_FreeRelive_Btn();
+        watchAdvert();
+        seconds(0.6);
+    }
+    EXPECT_EQ(relives, 5);
+    EXPECT_EQ(UserData::GetFreeRelive(), 0);
+    UI_Relive& r = TimeOut();
+    EXPECT_FALSE(Visible(r.m_FreeRelive_Btn_Obj));
+    r.OnClick_FreeRelive_Btn();
+    EXPECT_EQ(adverts.size(), 5u) << "no request once none are left";
+    UIManager::CloseUI(r.game_object(), false);
+
+    eng::clock().set(eng::clock().now().add_seconds(24 * 3600));
+    UserData::FreshData();
+    EXPECT_TRUE(Visible(TimeOut().m_FreeRelive_Btn_Obj));
+    EXPECT_EQ(UserData::GetFreeRelive(), 5);
+}
+
+TEST_F(ReliveTest, GoldAdvertsCountDownTheSharedDailyLimitWithoutLeavingTheOffer) {
+    UserData::SetGold(5);
+    UserData::SetFreeDrawGoldNum(8);
+    UI_Relive& r = TimeOut();
+    r.OnClick_AddGold_Btn();
+    EXPECT_EQ(adverts, std::vector<std::string>{"Relive_AddGold"});
+    EXPECT_TRUE(awards.empty()) << "nothing before the reward";
+    watchAdvert();
+    EXPECT_EQ(awards, (std::vector<std::pair<int, int>>{{0, 10}}));
+    EXPECT_EQ(UserData::GetGold(), 15);
+    EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 9) << "the count the booster panel and the shop read";
+    EXPECT_EQ(Text(r.m_LookNum_Text), "1");
+    EXPECT_TRUE(Visible(r.m_AddGold_Btn_Obj));
+
+    r.OnClick_AddGold_Btn();
+    watchAdvert();
+    EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 10);
+    EXPECT_FALSE(Visible(r.m_AddGold_Btn_Obj)) << "hidden at the daily limit";
+    watchAdvert();  // a late reward past the limit
+    EXPECT_EQ(awards.size(), 2u);
+    EXPECT_EQ(UserData::GetGold(), 25);
+    EXPECT_TRUE(Shown(UIID::UI_Relive)) << "still offering";
+    EXPECT_EQ(relives, 0);
+    EXPECT_EQ(GameManager::State(), GameState::Pause);
+}
+
+TEST_F(ReliveTest, DeclineFailsTheLevelOnceAndLeadsHome) {
+    UI_Relive& r = TimeOut();
+    Events();
+    r.OnClick_Close_Btn();
+    r.OnClick_Close_Btn();  // a double tap
+    EXPECT_EQ(GameManager::State(), GameState::Result);
+    EXPECT_TRUE(Shown(UIID::UI_Fail));
+    EXPECT_EQ(weights, (std::vector<float>{10, 120})) << "relive closed, fail opened";
+    EXPECT_EQ(Events(), (std::vector<std::string>{R"(an:GameFail:{"Fail":"level_7"})",
+                                                   R"(at:GameFail:{"Fail":"level_7"})"}));
+    seconds(0.6);
+    EXPECT_FALSE(Shown(UIID::UI_Relive));
+    EXPECT_EQ(relives, 0);
+
+    // A reward from an advert requested before the decline pays nothing now.
+    r.OnFreeRelive();
+    EXPECT_EQ(relives, 0);
+    EXPECT_EQ(UserData::GetFreeRelive(), 5);
+
+    UserData::SetGold(40);
+    UI_Fail::instance->OnClick_ReturnMain_Btn();
+    UI_Fail::instance->OnClick_ReturnMain_Btn();
+    EXPECT_FALSE(Shown(UIID::UI_Fail));
+    EXPECT_TRUE(Shown(UIID::UI_Main));
+    EXPECT_TRUE(Shown(UIID::UI_Play)) << "left under the main screen, rebuilt by the next start";
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(UserData::GetGold(), 40);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
