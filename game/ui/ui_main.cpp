@@ -19,6 +19,7 @@
 #include "game/ui/ui_pause.h"
 #include "game/ui/ui_prompt.h"
 #include "game/ui/ui_setting.h"
+#include "game/ui/ui_top.h"
 
 namespace w = screen_widgets;
 
@@ -131,10 +132,11 @@ void UI_Main::OnInit_StarChest() {
 
 void UI_Main::OnClick_StartGame_Btn() {
     if (m_Panel_Obj && m_Panel_Obj->active_self()) return;  // the start sequence is already running
-    if (!UserData::SubPower(1)) {
+    if (!UI_Top::SpendPower(1)) {
         UIManager::OpenUI(UIID::UI_AddPower);
         return;
     }
+    if (UI_Top::IsShown()) UI_Top::instance->OnInit_Power();  // the bar shows the spend at once
     start_routine(IOnClick_StartGame_Btn());
 }
 

@@ -5,8 +5,7 @@
 #include "game/gameplay/add_item_anim.h"
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/game_advert.h"
-#include "game/ui/ui_main_widgets.h"
-#include "game/ui/ui_manager.h"
+#include "game/ui/ui_top.h"
 
 std::function<void(int)> ScreenLinks::openChest;
 
@@ -15,7 +14,7 @@ void ScreenLinks::IsShowInterstitial(float weight) {
 }
 
 eng::GameObject* ScreenLinks::TopPowerObj() {
-    return screen_widgets::FindDeep(UIManager::GetUi(UIID::UI_Top), "m_Power_Obj");
+    return UI_Top::instance ? UI_Top::instance->m_Power_Obj : nullptr;
 }
 
 void ScreenLinks::StartPowerFlyIn(eng::GameObject* parent, eng::vec3 to) {

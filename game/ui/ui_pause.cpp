@@ -1,12 +1,12 @@
 #include "game/ui/ui_pause.h"
 
-#include "game/data/user_data.h"
 #include "game/gameplay/game_manager.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
+#include "game/ui/ui_top.h"
 
 UI_Pause* UI_Pause::instance = nullptr;
 
@@ -55,7 +55,7 @@ void UI_Pause::OnClick_Main_Btn() {
 }
 
 void UI_Pause::OnClick_Restart_Btn() {
-    if (!UserData::SubPower(1)) {
+    if (!UI_Top::SpendPower(1)) {
         UIManager::OpenUI(UIID::UI_AddPower);  // the pause panel stays, the game stays paused
         return;
     }

@@ -169,16 +169,20 @@ TEST_F(ScreensMainTest, StartSequenceSpendsOnePowerAndOpensTheLevelAfterOneSecon
         int power;
         float infinite;
         int after;
-    } cases[] = {{5, 0, 4}, {0, 600, 0}, {3, 600, 3}};  // unlimited power spends nothing
+        bool stampRestarted;  // a spend from a full store starts the recovery period now
+    } cases[] = {{5, 0, 4, true}, {4, 0, 3, false}, {0, 600, 0, false}, {5, 600, 5, false}};
     for (const auto& c : cases) {
+        store->delete_all();
         UserData::SetPower(c.power);
         UserData::SetInfinitePower(c.infinite);
+        const std::string oldStamp = UserData::GetTodayTime("power");
         const int playOpens = Opens(UIID::UI_Play);
         UI_Main* m = Open();
         eng::Button* start = m->m_StartGame_Btn_Obj->get_component<eng::Button>();
         start->click();
         start->click();  // a second press during the sequence is ignored
         EXPECT_EQ(UserData::GetPower(), c.after) << "power " << c.power;
+        EXPECT_EQ(UserData::GetTodayTime("power") != oldStamp, c.stampRestarted) << "power " << c.power;
         EXPECT_TRUE(m->m_Panel_Obj->active_self()) << "input blocked during the sequence";
         seconds(0.9);
         EXPECT_EQ(Opens(UIID::UI_Play), playOpens);
