@@ -257,6 +257,12 @@ std::optional<HouseAdvertView> AdsSdk::on_screen() const {
     return v;
 }
 
+bool AdsSdk::banner_content_open() const {
+    for (const auto& [id, ad] : ads_)
+        if (ad->format == AdFormat::Banner && ad->content_open) return true;
+    return false;
+}
+
 AdId AdsSdk::banner_on_screen() const {
     for (const auto& [id, ad] : ads_)
         if (ad->format == AdFormat::Banner && ad->state == State::Loaded && ad->visible) return id;

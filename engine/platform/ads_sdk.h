@@ -125,6 +125,8 @@ public:
     std::optional<HouseAdvertView> on_screen() const;
     // The banner on screen (loaded and visible), or 0.
     AdId banner_on_screen() const;
+    // The banner's full-screen content is open (the player tapped the banner); close() ends it.
+    bool banner_content_open() const;
     std::optional<AdFormat> format_of(AdId id) const;
 
     // Forced outcomes (the automation driver). nullopt returns to the configured rate.

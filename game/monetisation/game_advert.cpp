@@ -11,6 +11,8 @@
 #include "engine/prefs/prefs.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "engine/assets/template.h"
+#include "game/monetisation/ad_views.h"
 #include "game/monetisation/advert_break.h"
 #include "game/monetisation/statistic_data.h"
 
@@ -75,11 +77,13 @@ void GameAdvert::AddOpenADShowSum(int n) {
 void GameAdvert::awake() {
     instance = this;
     eng::GameObject* overlay = nullptr;
-    if (!overlayTemplate.empty()) overlay = UI_Config::LoadObj(overlayTemplate, game_object());
+    if (!overlayTemplate.empty() && eng::ComponentRegistry::has("Canvas") && eng::Templates::exists(overlayTemplate))
+        overlay = UI_Config::LoadObj(overlayTemplate, game_object());
     if (!overlay) overlay = eng::GameObject::create("AdvertBreak", game_object());
     if (!overlay->get_component<AdvertBreak>()) overlay->add_component<AdvertBreak>();
     overlay->set_active(false);
     uiObj = overlay;
+    views = CreateAdViews(game_object());
 }
 
 void GameAdvert::start() {

@@ -31,6 +31,8 @@ class GameObject;
 class Settings;
 }  // namespace eng
 
+class AdViews;
+
 class GameAdvert : public eng::Component {
 public:
     static GameAdvert* instance;  // set at creation
@@ -49,8 +51,12 @@ public:
     eng::ConsentSdk* consent = nullptr;
     // Closes the loading panel if it is visible (wired by the app to UIManager / UI_Loading).
     std::function<void()> closeLoadingPanel;
-    // Resource path of the advert-break overlay template; empty: a plain overlay object is made.
-    std::string overlayTemplate;
+    // Resource path of the advert-break overlay template; empty (or no interface toolkit): a plain
+    // overlay object is made.
+    std::string overlayTemplate = "Prefabs/UI/Ads/AdvertBreak";
+    // What the player sees of the SDKs (consent form, house adverts, banner), made at creation under
+    // this object when the interface toolkit is there; nullptr otherwise.
+    AdViews* views = nullptr;
 
     bool isRevenuePaid = true;          // forward paid revenue to analytics
     float delayTime_OpenAD = 0.5f;      // s after the start-up app-open load began
