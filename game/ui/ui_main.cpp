@@ -8,6 +8,7 @@
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/game_manager.h"
+#include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_hand.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_loading_text_anim.h"
@@ -196,6 +197,7 @@ void UI_Main_ChestAnim::on_disable() {
 }
 
 void RegisterScreensAPanels() {
+    RegisterToolkitComponents();  // the panels' templates carry the toolkit's ease animations
     eng::ComponentRegistry::add<UI_Main>("UI_Main");
     eng::ComponentRegistry::add<UI_Main_LevelItem>("UI_Main_LevelItem");
     eng::ComponentRegistry::add<UI_Main_ChestAnim>("UI_Main_ChestAnim");

@@ -43,7 +43,7 @@ protected:
         ScreensTest::TearDown();
     }
     std::vector<uint8_t> Draw(const char* name) {
-        frames(2);
+        frames(40);  // opening animations over
         renderer->begin_frame(W, H, {0.1f, 0.1f, 0.1f, 1});
         eng::ui::draw(*renderer);
         renderer->end_frame();
