@@ -89,6 +89,7 @@ void EasyAnimationTemplateMethod::Stop() {
 
 void EasyAnimationTemplateMethod::TemplateMethod() {
     Capture();
+    runReverse_ = isReverse;
     isPlaying = true;
     Call(start_Actions);
     // A start listener may have stopped the play or switched the element off (which ended it).
@@ -99,7 +100,7 @@ void EasyAnimationTemplateMethod::TemplateMethod() {
 void EasyAnimationTemplateMethod::play_end() {
     const float t = std::max(animationTime, kMinTime);
     // The end of a one-way run, or the start of a there-and-back one.
-    const bool atOne = isBack ? isReverse : !isReverse;
+    const bool atOne = isBack ? runReverse_ : !runReverse_;
     animationNowTime = atOne ? t : 0;
     PrimitiveOperation_UpDate(atOne ? 1.0f : 0.0f);
     drive_ = Drive::None;
@@ -164,19 +165,20 @@ float EasyAnimationTemplateMethod::Progress(float v) const {
 // ---- the drive ----
 
 void EasyAnimationTemplateMethod::DriveBegin() {
+    runReverse_ = isReverse;
     Rese();
     PrimitiveOperation_Start();
     animationNowTime = 0;
     playSpeed = 1;
     PrimitiveOperation_UpDate(0);
-    step_frame_ = eng::time().frame;
+    step_time_ = eng::time().unscaled_time;
     DriveApply();
 }
 
 void EasyAnimationTemplateMethod::DriveApply() {
     const float t = std::max(animationTime, kMinTime);
     float v = animationNowTime / t;
-    if (isReverse) v = 1 - v;
+    if (runReverse_) v = 1 - v;
     drive_ = PrimitiveOperation_UpDate(v) ? Drive::Step : Drive::End;
 }
 
@@ -212,9 +214,9 @@ void EasyAnimationTemplateMethod::DriveEnd() {
 
 void EasyAnimationTemplateMethod::update() {
     if (drive_ == Drive::None) return;
-    const long long frame = eng::time().frame;
-    if (frame == step_frame_) return;
-    step_frame_ = frame;
+    const double now = eng::time().unscaled_time;
+    if (now == step_time_) return;
+    step_time_ = now;
     if (drive_ == Drive::End)
         DriveEnd();
     else

@@ -10,8 +10,10 @@
 // the first v), and update() does one step per later frame on scaled game time, so a run waits while
 // the time scale is 0, like the panels' 0.5 s close. The drive is a small state machine, not a
 // routine: the per-frame step allocates nothing, and a step is never taken twice in one frame even
-// when Play() runs before this component's update in the same frame. A run ends by itself, by Stop()
-// or by the element being disabled; all three apply the end pose and call the end listeners once.
+// when Play() runs before this component's update in the same frame (frames are told apart by
+// their real time, which also differs between a command run between frames and the next frame). A run ends by
+// itself, by Stop() or by the element being disabled; all three apply the end pose and call the end listeners
+// once.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -143,7 +145,8 @@ private:
     static void Call(std::vector<Listener>& list);
 
     Drive drive_ = Drive::None;
-    long long step_frame_ = -1;  // frame of the last step: one step per frame at most
+    bool runReverse_ = false;  // isReverse as it was when the run began: a run keeps its direction
+    double step_time_ = -1;    // real time of the frame of the last step: one step per frame at most
     std::vector<Listener> start_Actions;
     std::vector<Listener> end_Actions;
     ListenerId next_listener_ = 1;

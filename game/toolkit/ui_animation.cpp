@@ -23,6 +23,9 @@ float z_angle(const eng::Transform& tr) {
     return tr.local_euler_angles().z;  // read back in 0..360
 }
 
+// Angles read back from a rotation carry float noise: 20 − 20 may read 0.0001.
+constexpr float kAngleNoise = 1e-3f;
+
 }  // namespace
 
 const char* AnimationTypeName(AnimationType t) {
@@ -266,7 +269,7 @@ AnimationState UIAnimation::Step() {
             break;
         case AnimationType::RotateZ: {
             const float z = z_angle(tr) + rotatespeed;
-            if (z >= 360) {
+            if (z >= 360 - kAngleNoise) {
                 tr.set_local_euler_angles(eng::vec3(0));
                 end();
             } else {
@@ -282,7 +285,7 @@ AnimationState UIAnimation::Step() {
                 break;
             }
             const float z = z_angle(p->transform()) - rotatespeed;
-            if (z <= 0) {
+            if (z <= kAngleNoise) {
                 p->transform().set_local_euler_angles(eng::vec3(0));
                 if (eng::GameObject* s = swing.get()) s->set_active(false);
                 end();
@@ -307,13 +310,16 @@ AnimationState UIAnimation::Step() {
             break;
         }
         case AnimationType::RotatePPZ: {
+            // A pendulum between +rotateangle and -rotateangle: the angle reads back in 0..360, so
+            // take the far half as negative to swing on through 0 instead of snapping across it.
             float z = z_angle(tr);
+            if (z > 180) z -= 360;
             if (rotateppzstep == 0) {
                 z += rotatespeed;
                 if (z >= rotateangle) z = rotateangle, rotateppzstep = 1;
             } else {
                 z -= rotatespeed;
-                if (z <= 360 - rotateangle) z = 360 - rotateangle, rotateppzstep = 0, ++rotateppziter;
+                if (z <= -rotateangle) z = -rotateangle, rotateppzstep = 0, ++rotateppziter;
             }
             if (rotateppziter < rotatecount) {
                 tr.set_local_euler_angles({0, 0, z});
