@@ -120,6 +120,9 @@ void RegisterAdsDriver(eng::Driver& driver) {
             if (!Controller().ads->click()) throw eng::DriverError("ads click: no advert on screen");
         } else if (sub == "consent") {
             Consent(a);
+        } else if (sub == "views") {
+            if (a.size() != 2 || a[1] != "on") throw eng::DriverError("ads views: expected on");
+            if (!Controller().CreateViews()) throw eng::DriverError("ads views: the advert views cannot be made");
         } else if (sub == "state") {
             out << AdsDriverState().dump() << '\n';
         } else {

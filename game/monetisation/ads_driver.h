@@ -9,6 +9,7 @@
 //   ads consent accept|decline         answer the consent form on screen
 //   ads consent reset                  forget the stored consent answer
 //   ads consent error update|form|none force an error in the next update or form
+//   ads views on                       show the advert views (consent form, house adverts, banner)
 //   ads state                          print the `ads` state line
 // FORMAT is banner, interstitial, rewarded or app_open. Commands act on GameAdvert::instance's SDKs.
 #include <nlohmann/json.hpp>

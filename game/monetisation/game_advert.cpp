@@ -83,7 +83,12 @@ void GameAdvert::awake() {
     if (!overlay->get_component<AdvertBreak>()) overlay->add_component<AdvertBreak>();
     overlay->set_active(false);
     uiObj = overlay;
-    views = CreateAdViews(game_object());
+    if (showViews) CreateViews();
+}
+
+bool GameAdvert::CreateViews() {
+    if (!views) views = CreateAdViews(game_object());
+    return views != nullptr;
 }
 
 void GameAdvert::start() {

@@ -54,9 +54,14 @@ public:
     // Resource path of the advert-break overlay template; empty (or no interface toolkit): a plain
     // overlay object is made.
     std::string overlayTemplate = "Prefabs/UI/Ads/AdvertBreak";
-    // What the player sees of the SDKs (consent form, house adverts, banner), made at creation under
-    // this object when the interface toolkit is there; nullptr otherwise.
+    // What the player sees of the SDKs (consent form, house adverts, banner): made at creation under
+    // this object when showViews is set and the interface toolkit is there (CreateViews); else nullptr.
+    // The views are modal (the consent form covers the screen until answered), so runs that do not
+    // answer it keep them off.
+    bool showViews = false;
     AdViews* views = nullptr;
+    // Makes the views now if they are not there yet; false when they cannot be made.
+    bool CreateViews();
 
     bool isRevenuePaid = true;          // forward paid revenue to analytics
     float delayTime_OpenAD = 0.5f;      // s after the start-up app-open load began
