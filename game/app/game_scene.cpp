@@ -150,6 +150,7 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     advert_obj->set_active(false);
     auto* advert = advert_obj->add_component<GameAdvert>();
     advert->ads = g_ads.get();
+    advert->showViews = true;  // the consent form, house adverts, banner and advert break are drawn
     advert->consent = g_consent.get();
     advert->closeLoadingPanel = [] {
         eng::GameObject* loading = UIManager::GetUi(UIID::UI_Loading);
