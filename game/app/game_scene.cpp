@@ -16,6 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
+#include "engine/render/showcase/showcase_scene.h"
 #include "game/app/game_app.h"
 #include "engine/platform/settings.h"
 #include "game/data/ui_config.h"
@@ -33,7 +34,9 @@
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/play_driver.h"
 #include "engine/assets/template.h"
+#include "engine/core/input.h"
 #include "engine/core/layers.h"
+#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
@@ -80,8 +83,28 @@ void RegisterComponents() {
     RegisterTopPanels();
 }
 
+// --showcase: the renderer's showcase scene (composed models, one outlined, shadows, a turning stand)
+// in place of the game, with the same window, driver and screenshots.
+class ShowcaseTurner : public eng::Component {
+public:
+    eng::showcase::Scene scene;
+
+protected:
+    void update() override { eng::showcase::animate(scene, eng::time().delta); }
+};
+
+void BuildShowcaseScene() {
+    eng::GameObject* holder = eng::GameObject::create("Showcase");
+    auto* turner = holder->add_component<ShowcaseTurner>();
+    turner->scene = eng::showcase::build(eng::screen().width, eng::screen().height);
+}
+
 bool BuildGameScene(GameApp& app, std::string* error) {
     RegisterComponents();
+    if (app.options().showcase) {
+        BuildShowcaseScene();
+        return true;
+    }
     ApplyFontSettings();
     eng::ui::install(eng::app());
     // Labels and touches reach the interface toolkit through these three calls.
