@@ -26,6 +26,7 @@
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_relive.h"
 #include "game/ui/ui_top_driver.h"
 #include "game/ui/ui_top_panels.h"
 #include "game/data/user_data.h"
@@ -81,6 +82,7 @@ void RegisterComponents() {
     RegisterPlayComponents();
     RegisterScreensAPanels();
     RegisterTopPanels();
+    RegisterRelivePanels();
 }
 
 // --showcase: the renderer's showcase scene (composed models, one outlined, shadows, a turning stand)
