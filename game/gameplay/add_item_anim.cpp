@@ -7,8 +7,15 @@
 #include "engine/core/handle.h"
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
 #include "game/data/user_data.h"
 #include "game/monetisation/game_advert.h"
+
+float FlyInScale(const eng::GameObject* obj) {
+    for (; obj; obj = obj->parent())
+        if (const auto* canvas = obj->get_component<eng::Canvas>()) return canvas->scale_factor();
+    return 1;
+}
 
 std::function<void(float)> AddItem_Anim::reportWeight = [](float weight) {
     if (GameAdvert::instance) GameAdvert::instance->IsShowInterstitial(weight);
@@ -33,8 +40,9 @@ void AddItem_Anim::OnAnimInit(eng::vec3 startPos, eng::vec3 endPos, eng::GameObj
 
     eng::Transform& tr = transform();
     if (parentTra) tr.set_parent(&parentTra->transform(), false);
-    const float a = eng::random().range(-startOffset, startOffset);
-    const float b = eng::random().range(-startOffset, startOffset);
+    const float k = FlyInScale(parentTra ? parentTra : game_object());
+    const float a = eng::random().range(-startOffset, startOffset) * k;
+    const float b = eng::random().range(-startOffset, startOffset) * k;
     tr.set_position({startPos.x + a, startPos.y + b, startPos.z});
     tr.set_local_scale(eng::vec3(0));
 
@@ -43,7 +51,7 @@ void AddItem_Anim::OnAnimInit(eng::vec3 startPos, eng::vec3 endPos, eng::GameObj
     eng::Ref<AddItem_Anim> self(this);
     eng::tween::kill_all_of(&tr);
     eng::tween::sequence()
-        .append(eng::tween::move(tr, offset, time_Create).relative().ease(eng::Ease::InOutQuad))
+        .append(eng::tween::move(tr, offset * k, time_Create).relative().ease(eng::Ease::InOutQuad))
         .append_interval(time_StayInterval)
         .append(eng::tween::move(tr, endPos, time_Move).ease(eng::Ease::InOutQuad).on_complete([self] {
             if (AddItem_Anim* icon = self.get()) icon->OnObjDestroy();

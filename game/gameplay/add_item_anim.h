@@ -3,8 +3,10 @@
 // grants its kind once, bursts out from a scattered start while it grows, pauses, flies to its target
 // and, on arrival, reports its advert weight, destroys itself and runs its action.
 //
-// Icons are interface objects: their positions are screen pixels. Nothing keeps a pointer to an icon;
-// callers that need to know about the arrival pass an action.
+// Icons are interface objects: their positions are screen pixels. The burst and the scatter are given in
+// the interface's reference pixels and scaled by the canvas the icon flies on, so they look the same on
+// every screen size. Nothing keeps a pointer to an icon; callers that need to know about the arrival pass
+// an action.
 #include <functional>
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,6 +18,9 @@ namespace eng {
 class GameObject;
 class LoadContext;
 }  // namespace eng
+
+// Screen pixels per reference pixel of the canvas above obj (1 when there is none).
+float FlyInScale(const eng::GameObject* obj);
 
 class AddItem_Anim : public eng::Component {
 public:

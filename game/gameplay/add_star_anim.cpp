@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
 #include "game/data/ui_config.h"
+#include "game/gameplay/add_item_anim.h"
 
 void ArriveThenDestroy(eng::GameObject* obj, std::function<void()>& action) {
     std::function<void()> act = std::move(action);
@@ -30,11 +31,12 @@ void AddStar_Anim::OnAnimInit(eng::vec3 startPos, eng::vec3 endPos, eng::GameObj
     if (parentTra) tr.set_parent(&parentTra->transform(), false);
     tr.set_position(startPos);
     tr.set_local_scale(eng::vec3(0));
+    const float k = FlyInScale(parentTra ? parentTra : game_object());
 
     eng::Ref<AddStar_Anim> self(this);
     eng::tween::kill_all_of(&tr);
     eng::tween::sequence()
-        .append(eng::tween::move(tr, offset, 0.1f).relative().ease(eng::Ease::Linear))
+        .append(eng::tween::move(tr, offset * k, 0.1f).relative().ease(eng::Ease::Linear))
         .append_interval(0.1f)
         .append(eng::tween::move(tr, endPos, 0.5f).ease(eng::Ease::InOutQuad).on_complete([self] {
             if (AddStar_Anim* s = self.get()) ArriveThenDestroy(s->game_object(), s->action);
@@ -52,8 +54,9 @@ void AddStar_Anim_2::OnAnimInit(eng::vec3 startPos, eng::vec3 endPos, eng::GameO
     action = std::move(_action);
     eng::Transform& tr = transform();
     if (parentTra) tr.set_parent(&parentTra->transform(), false);
-    const float a = eng::random().range(-offset.x, offset.x);
-    const float b = eng::random().range(-offset.y, offset.y);
+    const float k = FlyInScale(parentTra ? parentTra : game_object());
+    const float a = eng::random().range(-offset.x, offset.x) * k;
+    const float b = eng::random().range(-offset.y, offset.y) * k;
     tr.set_position({startPos.x + a, startPos.y + b, startPos.z});
     tr.set_local_scale(eng::vec3(1));
 

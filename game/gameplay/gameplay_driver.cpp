@@ -1,16 +1,23 @@
 #include "game/gameplay/gameplay_driver.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/template.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/layers.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
+#include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/gameplay/tm_board.h"
 #include "game/gameplay/tm_box.h"
@@ -36,23 +43,70 @@ TM_Box& BoxArg(const std::string& arg) {
     return *box;
 }
 
-// The centre of the first active collider under obj (its own position when it has none).
-eng::vec3 TargetPoint(eng::GameObject* obj) {
-    for (auto* c : obj->get_components_in_children<eng::BoxCollider>())
-        return c->transform().transform_point(c->center);
-    for (auto* c : obj->get_components_in_children<eng::SphereCollider>())
-        return c->transform().transform_point(c->center);
-    return obj->transform().position();
+// What a tap on a target may hit and still reach it: the target or a part of it, or (for a box or a
+// board) a model that belongs to it, which the play panel treats as a tap on its owner.
+bool Reaches(eng::GameObject* hit, eng::GameObject* target) {
+    for (eng::GameObject* o = hit; o; o = o->parent()) {
+        if (o == target) return true;
+        if (TM_Model* m = o->get_component<TM_Model>()) return m->parent_Tra.get() == target;
+    }
+    return false;
 }
 
-void TapAt(eng::Driver& d, const eng::vec3& world, std::ostream& out) {
+// The first collider under obj, as a local box (a sphere as its bounding box), or nullopt.
+struct LocalBox {
+    eng::Transform* tr;
+    eng::vec3 center, half;
+};
+std::optional<LocalBox> ColliderBox(eng::GameObject* obj) {
+    for (auto* c : obj->get_components_in_children<eng::BoxCollider>())
+        return LocalBox{&c->transform(), c->center, c->size * 0.5f};
+    for (auto* c : obj->get_components_in_children<eng::SphereCollider>())
+        return LocalBox{&c->transform(), c->center, eng::vec3(c->radius)};
+    return std::nullopt;
+}
+
+// Taps the target where a player would see it: the projection of its collider's centre when nothing
+// stands in front of it there, else another point of its collider that is in view. A target hidden
+// behind other goods or boxes (turn the cabinet first) or covered by the interface is an error, so a
+// script never taps something else by accident.
+void TapOn(eng::Driver& d, eng::GameObject* target, const std::string& what, std::ostream& out) {
     eng::Camera* cam = eng::Camera::main();
     if (!cam) throw eng::DriverError("no camera to project the target");
-    const eng::vec3 p = cam->world_to_screen(world);
-    if (p.z <= 0) throw eng::DriverError("the target is behind the camera");
-    const int x = static_cast<int>(std::lround(p.x));
-    const int y = static_cast<int>(std::lround(eng::Driver::flip_y(p.y)));
-    d.execute("tap " + std::to_string(x) + " " + std::to_string(y), out);
+    std::vector<eng::vec3> points;
+    if (auto box = ColliderBox(target)) {
+        const float f[] = {0, -0.35f, 0.35f};
+        for (float fz : f)
+            for (float fy : f)
+                for (float fx : f)
+                    points.push_back(
+                        box->tr->transform_point(box->center + box->half * eng::vec3(fx, fy, fz)));
+    } else {
+        points.push_back(target->transform().position());
+    }
+    const uint32_t mask = eng::layer_mask({StaticData::Model, StaticData::Box, StaticData::Board});
+    const eng::Screen& screen = eng::screen();
+    bool in_front = false, covered = false;
+    for (const eng::vec3& world : points) {
+        const eng::vec3 p = cam->world_to_screen(world);
+        if (p.z <= 0) continue;
+        const eng::vec2 px(std::round(p.x), std::round(p.y));
+        if (px.x < 0 || px.y < 0 || px.x >= screen.width || px.y >= screen.height) continue;
+        in_front = true;
+        auto hit = eng::raycast(cam->screen_point_to_ray(px), mask);
+        if (!hit || !Reaches(hit->game_object, target)) continue;
+        if (eng::event_system().element_under(px)) {
+            covered = true;
+            continue;
+        }
+        const int x = static_cast<int>(px.x);
+        const int y = static_cast<int>(std::lround(eng::Driver::flip_y(px.y)));
+        d.execute("tap " + std::to_string(x) + " " + std::to_string(y), out);
+        return;
+    }
+    if (!in_front) throw eng::DriverError(what + " is off the screen");
+    if (covered) throw eng::DriverError(what + " is covered by the interface");
+    throw eng::DriverError(what + " is hidden behind other objects (turn the cabinet)");
 }
 
 int ModelIdOf(TM_Model* m) {
@@ -108,15 +162,15 @@ void RegisterGameplayDriver(eng::Driver& d) {
         const int slot = eng::Driver::to_int(a[1], "slot");
         TM_Model* m = box.ModelAt(slot);
         if (!m) throw eng::DriverError("box " + a[0] + " slot " + a[1] + " is empty");
-        TapAt(d, TargetPoint(m->game_object()), out);
+        TapOn(d, m->game_object(), "box " + a[0] + " slot " + a[1], out);
     });
     d.add_command("tap-box", 1, 1, [&d](const Args& a, std::ostream& out) {
-        TapAt(d, TargetPoint(BoxArg(a[0]).game_object()), out);
+        TapOn(d, BoxArg(a[0]).game_object(), "box " + a[0], out);
     });
     d.add_command("tap-board", 1, 1, [&d](const Args& a, std::ostream& out) {
         const int id = eng::Driver::to_int(a[0], "board");
         for (TM_Board* b : Game().Boards())
-            if (b->BoardID == id) return TapAt(d, TargetPoint(b->game_object()), out);
+            if (b->BoardID == id) return TapOn(d, b->game_object(), "board " + a[0], out);
         throw eng::DriverError("no active board " + a[0]);
     });
     d.add_command("build-level", 1, 1, [](const Args& a, std::ostream&) {

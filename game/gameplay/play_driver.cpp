@@ -1,5 +1,6 @@
 #include "game/gameplay/play_driver.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "game/gameplay/game_manager.h"
+#include "game/gameplay/tm_game_tra.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
 #include "tools/driver/driver.h"
@@ -33,6 +35,12 @@ void RegisterPlayDriver(eng::Driver& d) {
     d.add_state("timer", [] { return UI_Play::instance ? UI_Play::instance->curLevelTime : 0.0f; });
     d.add_state("levelGold", [] { return UI_Play::instance ? UI_Play::instance->curAddGoldNum : 0; });
     d.add_state("panels", ActivePanels);
+    // The cabinet's turn about its up axis, degrees in [0, 360).
+    d.add_state("cabinetYaw", []() -> nlohmann::json {
+        eng::GameObject* root = TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
+        if (!root) return nullptr;
+        return std::round(static_cast<double>(root->transform().local_euler_angles().y) * 10) / 10;
+    });
     d.add_state("curUIID", [] {
         return std::string(UIManager::Instance ? UIIDName(UIManager::Instance->curUIID) : "UI_None");
     });

@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/ui/button.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
@@ -75,7 +76,21 @@ void UI_Play::awake() {
     }
     instance = this;
     BindWidgets();
+    WireButtons();
     ConnectLevelHooks();
+}
+
+void UI_Play::WireButtons() {
+    eng::Ref<UI_Play> self(this);
+    auto wire = [&self](const eng::Ref<eng::GameObject>& obj, void (UI_Play::*handler)()) {
+        eng::Button* button = obj ? obj->get_component<eng::Button>() : nullptr;
+        if (!button) return;
+        button->on_click.add_listener([self, handler] {
+            if (UI_Play* p = self.get()) (p->*handler)();
+        });
+    };
+    wire(m_Pause_Btn_Obj, &UI_Play::OnClick_Pause_Btn);
+    wire(m_Next_Btn_Obj, &UI_Play::OnClick_Next_Btn);
 }
 
 void UI_Play::BindWidgets() {
@@ -163,7 +178,9 @@ void UI_Play::OnInit_LevelTime() {
     SetWidgetText(m_LevelTime_Text.get(), UI_Config::GetTimeText_Hour(curLevelTime));
 }
 
-void UI_Play::OnInit_Gold() { SetWidgetText(m_GoldNum_Text.get(), std::to_string(curAddGoldNum)); }
+void UI_Play::OnInit_Gold() {
+    SetWidgetText(m_GoldNum_Text.get(), std::to_string(curAddGoldNum));
+}
 
 bool UI_Play::IsTutorialLevel() const {
     return TM_Game::instance && TM_Game::instance->levelData && TM_Game::instance->levelData->type == 1;
@@ -172,7 +189,8 @@ bool UI_Play::IsTutorialLevel() const {
 void UI_Play::OnInit_HintHand() {
     SetActive(m_Hand_Obj_4, false);
     SetActive(m_Hand_Obj_5, false);
-    const int type = TM_Game::instance && TM_Game::instance->levelData ? TM_Game::instance->levelData->type : -1;
+    const int type =
+        TM_Game::instance && TM_Game::instance->levelData ? TM_Game::instance->levelData->type : -1;
     if (type == 0 || type == 10) {
         isNewbie = false;
         mouseState = MouseState::Free;
@@ -205,7 +223,9 @@ void UI_Play::update() {
     OnUpdate_Rotate();
 }
 
-void UI_Play::fixed_update() { OnUpdate_LevelTime(); }
+void UI_Play::fixed_update() {
+    OnUpdate_LevelTime();
+}
 
 void UI_Play::OnUpdate_GetModel() {
     if (GameManager::State() != GameState::Playing) return;
@@ -231,17 +251,20 @@ void UI_Play::OnUpdate_GetModel() {
         mouseStartPos = mouseEndPos;
     }
     if (!in.pointer_up()) return;
-    if (!IsTutorialLevel() && UI_Config::Instance && UI_Config::Instance->GetClickUIObject()) return;
+    // A release always ends a turn, wherever it happens: a turn that ended over a button would
+    // otherwise keep the cabinet spinning at the last frame's speed.
     if (isBeginRotate) {
         StopRotate();
         return;
     }
+    if (!IsTutorialLevel() && UI_Config::Instance && UI_Config::Instance->GetClickUIObject()) return;
     OnTap();
 }
 
 void UI_Play::OnUpdate_Rotate() {
     if (!isBeginRotate) return;
-    if (eng::Transform* root = CabinetRoot()) root->rotate_local({0, eng::time().delta * rotateSpeed * 50, 0});
+    if (eng::Transform* root = CabinetRoot())
+        root->rotate_local({0, eng::time().delta * rotateSpeed * 50, 0});
 }
 
 void UI_Play::OnUpdate_LevelTime() {
@@ -273,7 +296,8 @@ void UI_Play::OnTap() {
         auto hit = eng::raycast(ray, eng::layer_mask({StaticData::Model, StaticData::Box}));
         if (hit) OnTapFree(hit->game_object);
     } else if (mouseState == MouseState::Select) {
-        auto hit = eng::raycast(ray, eng::layer_mask({StaticData::Box, StaticData::Board, StaticData::Model}));
+        auto hit =
+            eng::raycast(ray, eng::layer_mask({StaticData::Box, StaticData::Board, StaticData::Model}));
         if (hit) OnTapSelect(hit->game_object);
     }
     // Newbie taps belong to the tutorial; NewbieRotate ignores taps.
@@ -291,7 +315,8 @@ void UI_Play::OnTapFree(eng::GameObject* hit) {
     if (model->modelState == ModelState::Normal) {
         if (TM_Box* box = FindUp<TM_Box>(owner ? owner : hit)) taken = box->RemoveModelFromBox(model);
     } else if (model->modelState == ModelState::OnBoard) {
-        if (TM_Board* board = FindUp<TM_Board>(owner ? owner : hit)) taken = board->RemoveModelFromBoard(model);
+        if (TM_Board* board = FindUp<TM_Board>(owner ? owner : hit))
+            taken = board->RemoveModelFromBoard(model);
     }
     if (!taken) return;
     selectedObj = taken;
@@ -306,12 +331,16 @@ void UI_Play::OnTapSelect(eng::GameObject* hit) {
     if (TM_Model* model = FindUp<TM_Model>(hit)) {
         eng::GameObject* owner = model->parent_Tra.get();
         if (!owner) return;
-        if (TM_Box* box = owner->get_component<TM_Box>()) DropOnBox(box);
-        else if (TM_Board* board = owner->get_component<TM_Board>()) DropOnBoard(board);
+        if (TM_Box* box = owner->get_component<TM_Box>())
+            DropOnBox(box);
+        else if (TM_Board* board = owner->get_component<TM_Board>())
+            DropOnBoard(board);
         return;
     }
-    if (TM_Box* box = FindUp<TM_Box>(hit)) DropOnBox(box);
-    else if (TM_Board* board = FindUp<TM_Board>(hit)) DropOnBoard(board);
+    if (TM_Box* box = FindUp<TM_Box>(hit))
+        DropOnBox(box);
+    else if (TM_Board* board = FindUp<TM_Board>(hit))
+        DropOnBoard(board);
 }
 
 void UI_Play::DropOnBox(TM_Box* box) {
@@ -356,7 +385,12 @@ void UI_Play::IsGameWin() {
     WinNow();
 }
 
-void UI_Play::OnClick_Next_Btn() { WinNow(); }
+// Both buttons act only during play: a press during the win turn or under the relive panel would
+// otherwise pause a finished level or count its win twice.
+void UI_Play::OnClick_Next_Btn() {
+    if (GameManager::State() != GameState::Playing) return;
+    WinNow();
+}
 
 void UI_Play::WinNow() {
     GameManager::SetState(GameState::Result);
@@ -370,13 +404,16 @@ void UI_Play::WinNow() {
 eng::Routine UI_Play::IOnGameWin() {
     if (TM_Game* g = TM_Game::instance)
         for (int k = 0; k < static_cast<int>(g->boxList.size()); ++k)
-            if (TM_Box* box = g->BoxAt(k); box && box->isComplete && box->game_object()->active_in_hierarchy())
+            if (TM_Box* box = g->BoxAt(k);
+                box && box->isComplete && box->game_object()->active_in_hierarchy())
                 box->OnAnim_Wave();
     isBeginRotate = true;
     rotateSpeed = StaticData::winRotateSpeed;
     co_await eng::wait(StaticData::winRotateTime);
     StopRotate();
     co_await eng::wait(0.2);
+    // A won level earns one star per match coin collected, on top of any star fly-in's.
+    UI_Config::stageCache.star += curAddGoldNum;
     UserData::AddGold(curAddGoldNum);
     UIManager::ShowWin();
     UIManager::CloseUIByID(UIID::UI_Play);
@@ -389,15 +426,17 @@ void UI_Play::OnGame_Relive() {
     GameManager::SetState(GameState::Pause);
 }
 
-void UI_Play::OnRelive() { start_routine(IOnRelive()); }
+void UI_Play::OnRelive() {
+    start_routine(IOnRelive());
+}
 
 eng::Routine UI_Play::IOnRelive() {
     StopRotate();
     if (TM_Game* g = TM_Game::instance; g && !g->m_SubAddLevelTimeAnim_Prefab.empty())
         if (eng::GameObject* icon = UI_Config::LoadObj(g->m_SubAddLevelTimeAnim_Prefab, game_object()))
             if (auto* anim = icon->get_component<AddItem_Anim>()) {
-                const eng::vec3 to = m_LevelTime_Text ? m_LevelTime_Text->transform().position()
-                                                      : transform().position();
+                const eng::vec3 to =
+                    m_LevelTime_Text ? m_LevelTime_Text->transform().position() : transform().position();
                 anim->OnAnimInit(transform().position(), to, game_object(), -1, 0, nullptr, 0);
             }
     co_await eng::wait(0.5);
@@ -409,6 +448,7 @@ eng::Routine UI_Play::IOnRelive() {
 // ---- Buttons and restart ----
 
 void UI_Play::OnClick_Pause_Btn() {
+    if (GameManager::State() != GameState::Playing) return;
     GameManager::SetState(GameState::Pause);
     UIManager::OpenUI(UIID::UI_Pause);
     UIManager::OpenUI(UIID::UI_Top);
@@ -423,8 +463,8 @@ void UI_Play::OnGame_Restart() {
         if (eng::GameObject* icon = UI_Config::LoadObj(g->m_SubPowerAnim_Prefab, game_object()))
             if (auto* anim = icon->get_component<AddItem_Anim>())
                 anim->OnAnimInit(from ? from->transform().position() : transform().position(),
-                                 to ? to->transform().position() : transform().position(), game_object(), -1, 0,
-                                 nullptr, 0);
+                                 to ? to->transform().position() : transform().position(), game_object(), -1,
+                                 0, nullptr, 0);
     }
     UIManager::CloseUIByID(UIID::UI_Play);
     UIManager::OpenUI(UIID::UI_Play);
@@ -451,15 +491,16 @@ void UI_Play::OnAddGoldAnim(eng::vec3 screenStart) {
         return;
     }
     eng::GameObject* gold = m_Gold_Obj.get();
-    eng::GameObject* coin = gold && gold->transform().child_count() > 1 ? gold->transform().child(1)->game_object()
-                                                                        : gold;
+    eng::GameObject* coin =
+        gold && gold->transform().child_count() > 1 ? gold->transform().child(1)->game_object() : gold;
     const eng::vec3 end = coin ? coin->transform().position() : transform().position();
     eng::Ref<UI_Play> self(this);
-    anim->OnAnimInit(screenStart, end, game_object(), -1, 0,
-                     [self] {
-                         if (UI_Play* p = self.get()) p->OnAddGold();
-                     },
-                     AdvertOdd::AD_CreateStar);
+    anim->OnAnimInit(
+        screenStart, end, game_object(), -1, 0,
+        [self] {
+            if (UI_Play* p = self.get()) p->OnAddGold();
+        },
+        AdvertOdd::AD_CreateStar);
 }
 
 // ---- Booster buttons ----
@@ -471,13 +512,15 @@ void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, 
     const bool locked = UserData::GetRecentLevel() < unlockLevel;
     cover->set_active(locked);
     face->set_active(!locked);
+    if (auto* button = btn->get_component<eng::Button>()) button->interactable = !locked;
     if (locked) {
         if (cover->transform().child_count() > 0)
             SetWidgetText(cover->transform().child(0)->game_object(), "LVL " + std::to_string(unlockLevel));
         return;
     }
     SetWidgetText(numText, std::to_string(owned));
-    if (face->transform().child_count() > 1) face->transform().child(1)->game_object()->set_active(owned <= 0);
+    if (face->transform().child_count() > 1)
+        face->transform().child(1)->game_object()->set_active(owned <= 0);
 }
 
 void UI_Play::OnInit_CoolTime_Btn() {
@@ -495,4 +538,6 @@ void UI_Play::OnInit_Hint_Btn() {
                       UserData::GetHintNum());
 }
 
-void UI_Play::OnShow_CoolTime() { SetActive(m_CoolTime_Obj, true); }
+void UI_Play::OnShow_CoolTime() {
+    SetActive(m_CoolTime_Obj, true);
+}

@@ -31,17 +31,17 @@ public:
     static UI_Play* instance;
 
     MouseState mouseState = MouseState::Free;  // input mode
-    eng::Ref<TM_Model> selectedObj;             // the held model
-    float curLevelTime = 0;                     // seconds left
-    int curAddGoldNum = 0;                      // gold collected in this level, banked on a win
-    eng::vec2 mouseStartPos{0};                 // turn gesture; only x is used
+    eng::Ref<TM_Model> selectedObj;            // the held model
+    float curLevelTime = 0;                    // seconds left
+    int curAddGoldNum = 0;                     // gold collected in this level, banked on a win
+    eng::vec2 mouseStartPos{0};                // turn gesture; only x is used
     eng::vec2 mouseEndPos{0};
-    float rotateSpeed = 0;                      // current turn speed of the cabinet
-    bool isBeginRotate = false;                 // the current gesture is a turn
-    int boxLength = 3;                          // boxes per cabinet layer
-    bool isCoolTime = false;                    // timer frozen
-    float coolTime = 0;                         // freeze seconds granted
-    bool isNewbie = false;                      // tutorial running
+    float rotateSpeed = 0;       // current turn speed of the cabinet
+    bool isBeginRotate = false;  // the current gesture is a turn
+    int boxLength = 3;           // boxes per cabinet layer
+    bool isCoolTime = false;     // timer frozen
+    float coolTime = 0;          // freeze seconds granted
+    bool isNewbie = false;       // tutorial running
     int curNewbieID = 0;
     const NewbieData* curNewbieData = nullptr;
     eng::Ref<eng::GameObject> curNewbieObj;
@@ -110,4 +110,5 @@ private:
     void WinNow();  // the shared part of a win and a skip
     void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned);
     void BindWidgets();
+    void WireButtons();  // pause, and skip where the panel carries one
 };

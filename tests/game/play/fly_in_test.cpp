@@ -24,7 +24,8 @@ TEST_F(PlayTest, IconLandsOnItsTargetThenReportsDestroysAndActs) {
     ASSERT_NE(icon, nullptr);
     eng::Ref<eng::GameObject> obj(icon->game_object());
     int actions = 0;
-    icon->OnAnimInit({500, 500, 0}, {100, 1800, 0}, parent, -1, 0, [&] { ++actions; }, 0.25f);
+    icon->OnAnimInit(
+        {500, 500, 0}, {100, 1800, 0}, parent, -1, 0, [&] { ++actions; }, 0.25f);
     EXPECT_EQ(obj->parent(), parent);
     EXPECT_EQ(obj->transform().local_scale(), eng::vec3(0));
     const eng::vec3 p = obj->transform().position();
@@ -48,8 +49,10 @@ TEST_F(PlayTest, IconGrantsItsKindOnceWhenStarted) {
         std::function<int()> count;
     };
     const std::vector<Case> cases = {
-        {0, [] { return UserData::GetGold(); }},     {3, [] { return UserData::GetHintNum(); }},
-        {4, [] { return UserData::GetCoolTimeNum(); }}, {5, [] { return UserData::GetMagnetNum(); }},
+        {0, [] { return UserData::GetGold(); }},
+        {3, [] { return UserData::GetHintNum(); }},
+        {4, [] { return UserData::GetCoolTimeNum(); }},
+        {5, [] { return UserData::GetMagnetNum(); }},
         {6, [] { return UserData::GetAddLevelTimeNum(); }},
     };
     for (const Case& c : cases) {
@@ -77,8 +80,9 @@ TEST_F(PlayTest, RewardFlyInShowsItsIconsAndCreditsAfterSevenTenths) {
         {3, 1, 1, [] { return UserData::GetRefreshNum(); }},
         {4, 3, 3, [] { return UserData::GetCoolTimeNum(); }},
     };
-    game->m_AddPropAnim_Prefabs = {"Prefabs/UI/Fly/Fly_Coin", "Prefabs/UI/Fly/Fly_Power", "Prefabs/UI/Fly/Fly_Hint",
-                                   "Prefabs/UI/Fly/Fly_Refresh", "Prefabs/UI/Fly/Fly_CoolTime"};
+    game->m_AddPropAnim_Prefabs = {"Prefabs/UI/Fly/Fly_Coin", "Prefabs/UI/Fly/Fly_Power",
+                                   "Prefabs/UI/Fly/Fly_Hint", "Prefabs/UI/Fly/Fly_Refresh",
+                                   "Prefabs/UI/Fly/Fly_CoolTime"};
     UseLevel();
     Open({});
     for (const Case& c : cases) {

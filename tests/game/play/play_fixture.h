@@ -26,6 +26,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_components.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/add_item_anim.h"
@@ -61,8 +63,8 @@ protected:
     fs::path dir;
     std::unique_ptr<eng::PrefsStore> store;
     std::map<const eng::GameObject*, std::string> texts;  // what each label shows
-    eng::GameObject* uiUnderPointer = nullptr;           // the interface element "under" the pointer
-    std::vector<float> weights;                            // advert weights reported by arrivals
+    eng::GameObject* uiUnderPointer = nullptr;            // the interface element "under" the pointer
+    std::vector<float> weights;                           // advert weights reported by arrivals
     UIManager* manager = nullptr;
     UI_Play* play = nullptr;
     TM_Game* game = nullptr;
@@ -87,6 +89,7 @@ protected:
         eng::set_haptics(nullptr);
         eng::register_render_components();
         eng::register_physics_components();
+        eng::register_ui_components();
         RegisterGameplayComponents();
         RegisterPlayComponents();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
@@ -118,7 +121,8 @@ protected:
 
         eng::GameObject* canvas = eng::GameObject::create("Canvas");
         canvas->set_active(false);
-        for (const char* n : {"UI_Loading", "UI_Win", "UI_Rate", "UI_Relive", "UI_Pause", "UI_Top", "UI_Main"}) {
+        for (const char* n :
+             {"UI_Loading", "UI_Win", "UI_Rate", "UI_Relive", "UI_Pause", "UI_Top", "UI_Main"}) {
             eng::GameObject* p = eng::GameObject::create(n, canvas);
             p->set_active(false);
             p->add_component<StubPanel>();
@@ -148,14 +152,17 @@ protected:
         eng::GameObject* p = eng::GameObject::create("UI_Play", canvas);
         p->set_active(false);
         auto make = [](const char* n, eng::GameObject* parent) { return eng::GameObject::create(n, parent); };
-        for (const char* n : {"m_Pause_Btn_Obj", "m_Level_Obj", "m_LevelTime_Text", "m_CancelLevelTime_Obj",
-                              "m_CoolTime_Obj", "m_Hand_Obj_4", "m_Hand_Obj_5"})
+        for (const char* n : {"m_Level_Obj", "m_LevelTime_Text", "m_CancelLevelTime_Obj", "m_CoolTime_Obj",
+                              "m_Hand_Obj_4", "m_Hand_Obj_5"})
             make(n, p);
+        make("m_Pause_Btn_Obj", p)->add_component<eng::Button>();
+        make("m_Next_Btn_Obj", make("TestTools", p))->add_component<eng::Button>();
         eng::GameObject* gold = make("m_Gold_Obj", p);
         make("m_GoldNum_Text", gold);
         make("Coin", gold)->transform().set_local_position({40, 1800, 0});
         for (const char* b : {"CoolTime", "Refresh", "Hint"}) {
             eng::GameObject* btn = make((std::string("m_") + b + "_Btn_Obj").c_str(), p);
+            btn->add_component<eng::Button>();
             make("Lock_Text", make("Lock", btn));
             eng::GameObject* face = make("Face", btn);
             make((std::string("m_") + b + "Num_Text").c_str(), face);
@@ -253,6 +260,11 @@ protected:
         seconds(0.4);
     }
 
+    static void Click(const eng::Ref<eng::GameObject>& obj) {
+        ASSERT_TRUE(obj);
+        obj->get_component<eng::Button>()->click();
+        frames(1);
+    }
     StubPanel* Stub(UIID id) { return UIManager::GetUi(id)->get_component<StubPanel>(); }
     std::string Text(const eng::Ref<eng::GameObject>& o) {
         auto it = texts.find(o.get());

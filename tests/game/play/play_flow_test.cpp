@@ -2,6 +2,7 @@
 #include "tests/game/play/play_fixture.h"
 
 #include "game/data/static_data.h"
+#include "game/gameplay/tm_test.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ TEST_F(PlayTest, BoosterButtonsShowLockCountAndBuyBadge) {
     Open({});
     auto cover = [](const eng::Ref<eng::GameObject>& b) { return b->transform().child(0)->game_object(); };
     auto face = [](const eng::Ref<eng::GameObject>& b) { return b->transform().child(1)->game_object(); };
-    auto badge = [&](const eng::Ref<eng::GameObject>& b) { return face(b)->transform().child(1)->game_object(); };
+    auto badge = [&](const eng::Ref<eng::GameObject>& b) {
+        return face(b)->transform().child(1)->game_object();
+    };
     // Freeze unlocks at level 2.
     EXPECT_TRUE(cover(play->m_CoolTime_Btn_Obj)->active_self());
     EXPECT_FALSE(face(play->m_CoolTime_Btn_Obj)->active_self());
@@ -35,6 +38,69 @@ TEST_F(PlayTest, BoosterButtonsShowLockCountAndBuyBadge) {
     EXPECT_EQ(Text(play->m_HintNum_Text), "2");
     EXPECT_FALSE(badge(play->m_Hint_Btn_Obj)->active_self());
     EXPECT_TRUE(badge(play->m_Refresh_Btn_Obj)->active_self());
+    // A locked booster takes no presses; unlocked ones do, with or without boosters in stock.
+    auto interactable = [](const eng::Ref<eng::GameObject>& b) {
+        return b->get_component<eng::Button>()->interactable;
+    };
+    EXPECT_FALSE(interactable(play->m_CoolTime_Btn_Obj));
+    EXPECT_TRUE(interactable(play->m_Hint_Btn_Obj));
+    EXPECT_TRUE(interactable(play->m_Refresh_Btn_Obj));
+    // The next level unlocks it on the same panel.
+    UserData::SetRecentLevel(2);
+    play->OnInit_CoolTime_Btn();
+    EXPECT_TRUE(interactable(play->m_CoolTime_Btn_Obj));
+}
+
+TEST_F(PlayTest, PauseAndSkipButtonsActOnlyDuringPlay) {
+    UseLevel();
+    Open({{kA, kA, kA}, {}, {}});
+    // A paused, won or timed-out level ignores both: no second pause panel, no second win.
+    for (GameState s : {GameState::Pause, GameState::Result}) {
+        SCOPED_TRACE(static_cast<int>(s));
+        GameManager::SetState(s);
+        Click(play->m_Pause_Btn_Obj);
+        Click(play->m_Next_Btn_Obj);
+        EXPECT_EQ(GameManager::State(), s);
+        EXPECT_EQ(Stub(UIID::UI_Pause)->opens, 0);
+        EXPECT_EQ(UserData::GetRecentLevel(), 2);
+    }
+    GameManager::SetState(GameState::Playing);
+    Click(play->m_Pause_Btn_Obj);
+    EXPECT_EQ(GameManager::State(), GameState::Pause);
+    EXPECT_EQ(Stub(UIID::UI_Pause)->opens, 1);
+    EXPECT_EQ(Stub(UIID::UI_Top)->opens, 1);
+
+    GameManager::SetState(GameState::Playing);
+    UserData::SetPower(2);
+    const int power = UserData::GetPower();
+    Click(play->m_Next_Btn_Obj);
+    Click(play->m_Next_Btn_Obj);
+    EXPECT_EQ(GameManager::State(), GameState::Result);
+    EXPECT_EQ(UserData::GetRecentLevel(), 3);
+    EXPECT_EQ(UserData::GetPower(), power + StaticData::passLevelAddPower);
+    seconds(2.3);
+    EXPECT_EQ(Stub(UIID::UI_Win)->opens, 1);
+}
+
+TEST_F(PlayTest, SkipControlAdvancesALevelOnlyDuringPlay) {
+    UseLevel();
+    Open({});
+    eng::GameObject* obj = eng::GameObject::create("TM_Test");
+    obj->add_component<TM_Test>();
+    const eng::Ref<eng::GameObject> next(eng::GameObject::create("m_Next_Btn_Obj", obj));
+    next->add_component<eng::Button>();
+    frames(1);
+    UserData::SetPower(2);
+    const int power = UserData::GetPower();
+    Click(next);
+    EXPECT_EQ(UserData::GetRecentLevel(), 3);
+    EXPECT_EQ(UserData::GetPower(), power + StaticData::passLevelAddPower);
+    // The panel reopened on the next level: a fresh level in play.
+    EXPECT_TRUE(UIManager::GetUi(UIID::UI_Play)->active_self());
+    EXPECT_EQ(GameManager::State(), GameState::Playing);
+    GameManager::SetState(GameState::Pause);
+    Click(next);
+    EXPECT_EQ(UserData::GetRecentLevel(), 3);
 }
 
 TEST_F(PlayTest, TimerRunsOutOnceAndOpensTheRelivePanel) {
@@ -90,6 +156,7 @@ TEST_F(PlayTest, WinNeedsEmptyBoardsAndCompleteBoxesThenBanksGold) {
     seconds(0.2);
     EXPECT_EQ(Stub(UIID::UI_Win)->opens, 1);
     EXPECT_EQ(UserData::GetGold(), gold + 6);
+    EXPECT_EQ(UI_Config::stageCache.star, 6);  // the win screen banks a star per coin
     EXPECT_FALSE(UIManager::GetUi(UIID::UI_Play)->active_self());
 }
 

@@ -107,6 +107,28 @@ TEST_F(PlayTest, DragTurnsTheCabinetAndNeverPicks) {
     EXPECT_NEAR(std::abs(glm::dot(before, after)), 1.0f, 1e-6f);
 }
 
+TEST_F(PlayTest, TurnEndingOverAWidgetStillStops) {
+    UseLevel();
+    Open({{kA}, {}, {}});
+    const eng::vec2 at = Screen(Centre(game->BoxAt(0)->game_object()));
+    eng::Transform& cabinet = TM_GameTra::instance->m_Box_Tra->transform();
+    eng::input().queue({eng::PointerEvent::Kind::Press, at});
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        eng::input().queue({eng::PointerEvent::Kind::Move, at + eng::vec2(20.0f * i, 0)});
+        frames(1);
+    }
+    ASSERT_TRUE(play->isBeginRotate);
+    uiUnderPointer = UIManager::GetUi(UIID::UI_Top);
+    eng::input().queue({eng::PointerEvent::Kind::Release, at + eng::vec2(80, 0)});
+    frames(1);
+    uiUnderPointer = nullptr;
+    EXPECT_FALSE(play->isBeginRotate);
+    const eng::quat stopped = cabinet.local_rotation();
+    frames(30);
+    EXPECT_NEAR(std::abs(glm::dot(stopped, cabinet.local_rotation())), 1.0f, 1e-6f);
+}
+
 TEST_F(PlayTest, ReleasesOverWidgetsReachTheCabinetOnlyOnTheTutorialLevel) {
     struct Case {
         int recentLevel, type;
