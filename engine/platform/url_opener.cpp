@@ -1,0 +1,69 @@
+#include "engine/platform/url_opener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+std::vector<std::string> g_opened;  // since the last take_opened_urls()
+std::vector<pid_t> g_children;      // launched and not yet reaped
+
+// Reaps the children that have finished, so none stays a zombie.
+void reap_finished() {
+    std::erase_if(g_children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace
+
+bool is_openable_url(std::string_view url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;  // also rules out a leading '-'
+    for (size_t i = 1; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return std::none_of(url.begin(), url.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7f;
+    });
+}
+
+bool spawn_url_program(const std::string& program, const std::string& url) {
+    reap_finished();
+    std::string prog = program;
+    std::string arg = url;
+    char* argv[] = {prog.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    g_children.push_back(pid);
+    return true;
+}
+
+bool open_url(const std::string& url) {
+    if (!is_openable_url(url)) {
+        log_error("open_url: refused an address without a scheme, with a leading '-' or control characters");
+        return false;
+    }
+    g_opened.push_back(url);
+    if (!app().headless && !spawn_url_program("xdg-open", url))
+        log_error("open_url: could not start xdg-open");
+    return true;
+}
+
+std::vector<std::string> take_opened_urls() {
+    std::vector<std::string> out;
+    out.swap(g_opened);
+    return out;
+}
+
+}  // namespace eng
