@@ -57,6 +57,15 @@ GameObject* GameObject::find(std::string_view path) const {
     return t ? t->game_object() : nullptr;
 }
 
+GameObject* GameObject::find_deep(std::string_view name) const {
+    for (const auto& child : transform_.children_) {
+        if (child->is_destroyed()) continue;
+        if (child->name() == name) return child.get();
+        if (GameObject* d = child->find_deep(name)) return d;
+    }
+    return nullptr;
+}
+
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->owner_ = this;
     c->created_frame_ = time().frame;

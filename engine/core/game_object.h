@@ -92,6 +92,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
     // A descendant by name or path ("A/B"), active or not.
     GameObject* find(std::string_view path) const;
+    // The first descendant with this name at any depth (depth first, in sibling order), active or not.
+    GameObject* find_deep(std::string_view name) const;
 
   private:
     friend class Scene;

@@ -16,13 +16,7 @@ std::function<void(int)> TM_Game::topBarAddPower;
 namespace {
 
 eng::GameObject* FindDeep(eng::GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    for (int i = 0; i < root->transform().child_count(); ++i) {
-        eng::GameObject* c = root->transform().child(i)->game_object();
-        if (c->name() == name) return c;
-        if (eng::GameObject* d = FindDeep(c, name)) return d;
-    }
-    return nullptr;
+    return root ? root->find_deep(name) : nullptr;
 }
 
 bool TopBarShowing() {

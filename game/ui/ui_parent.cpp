@@ -50,23 +50,9 @@ void UIParent::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
 }
 
 eng::GameObject* UIParent::FindWidget(const std::string& name) const {
+    // A path ("A/B") or a name at any depth.
     eng::GameObject* o = game_object()->find(name);
-    if (!o) {
-        // Widgets may sit at any depth: search the whole panel.
-        std::vector<eng::GameObject*> stack{game_object()};
-        while (!stack.empty() && !o) {
-            eng::GameObject* cur = stack.back();
-            stack.pop_back();
-            for (int i = 0; i < cur->transform().child_count(); ++i) {
-                eng::GameObject* c = cur->transform().child(i)->game_object();
-                if (c->name() == name) {
-                    o = c;
-                    break;
-                }
-                stack.push_back(c);
-            }
-        }
-    }
+    if (!o) o = game_object()->find_deep(name);
     if (!o) ReportMissing(name);
     return o;
 }
