@@ -7,14 +7,17 @@
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/add_item_anim.h"
+#include "game/gameplay/booster_effects.h"
 #include "game/gameplay/tm_board.h"
 #include "game/gameplay/tm_box.h"
 #include "game/gameplay/tm_box_manager.h"
@@ -24,6 +27,7 @@
 #include "game/monetisation/advert_odd.h"
 #include "game/services/cm_music.h"
 #include "game/services/text_node.h"
+#include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_manager.h"
 
 UI_Play* UI_Play::instance = nullptr;
@@ -91,6 +95,9 @@ void UI_Play::WireButtons() {
     };
     wire(m_Pause_Btn_Obj, &UI_Play::OnClick_Pause_Btn);
     wire(m_Next_Btn_Obj, &UI_Play::OnClick_Next_Btn);
+    wire(m_CoolTime_Btn_Obj, &UI_Play::OnClick_CoolTime_Btn);
+    wire(m_Refresh_Btn_Obj, &UI_Play::OnClick_Refresh_Btn);
+    wire(m_Hint_Btn_Obj, &UI_Play::OnClick_Hint_Btn);
 }
 
 void UI_Play::BindWidgets() {
@@ -152,6 +159,7 @@ void UI_Play::Init() {
         (void)g;
     }
     OnInit_LevelTime();
+    OnEnd_CoolTime();  // a freeze never carries over into the next level
     OnInit_CoolTime_Btn();
     OnInit_Hint_Btn();
     OnInit_Refresh_Btn();
@@ -268,8 +276,15 @@ void UI_Play::OnUpdate_Rotate() {
 }
 
 void UI_Play::OnUpdate_LevelTime() {
-    if (GameManager::State() != GameState::Playing || isCoolTime || UserData::isCancelLevelTime()) return;
+    if (GameManager::State() != GameState::Playing) return;
     const float step = eng::time().fixed_delta;
+    // A freeze spends its granted seconds instead of the level's; pauses and panels stop both.
+    if (isCoolTime) {
+        coolTime -= step;
+        if (coolTime <= 0) OnEnd_CoolTime();
+        return;
+    }
+    if (UserData::isCancelLevelTime()) return;
     curLevelTime -= step;
     UI_Config::stageCache.SubTime(step);
     if (curLevelTime <= 0) {
@@ -538,6 +553,78 @@ void UI_Play::OnInit_Hint_Btn() {
                       UserData::GetHintNum());
 }
 
+// Frozen: the indicator beside the timer, and the timer's digits turn icy blue.
+constexpr eng::vec4 kFrozenTimeColor{0.55f, 0.85f, 1.0f, 1.0f};
+
 void UI_Play::OnShow_CoolTime() {
+    if (!isCoolTime) return;  // the fly-in arrived after the freeze ran out (or the level ended)
     SetActive(m_CoolTime_Obj, true);
+    if (auto* t = m_LevelTime_Text ? m_LevelTime_Text->get_component<eng::Text>() : nullptr)
+        t->color = kFrozenTimeColor;
+}
+
+void UI_Play::OnEnd_CoolTime() {
+    isCoolTime = false;
+    coolTime = 0;
+    SetActive(m_CoolTime_Obj, false);
+    if (auto* t = m_LevelTime_Text ? m_LevelTime_Text->get_component<eng::Text>() : nullptr)
+        t->color = eng::vec4(1);
+}
+
+bool UI_Play::OpenBuyProp(int kind) {
+    BoosterInfo b;
+    if (!boosters::Find(kind, b) || b.GetNum() > 0) return false;
+    if (!eng::ComponentRegistry::has("UI_BuyProp")) RegisterBoosterPanels();  // start-up may not have
+    if (eng::GameObject* obj = UIManager::OpenUI(UIID::UI_BuyProp))
+        if (auto* panel = obj->get_component<UI_BuyProp>()) panel->Init(kind, nullptr);
+    return true;
+}
+
+void UI_Play::OnClick_CoolTime_Btn() {
+    if (GameManager::State() != GameState::Playing || OpenBuyProp(boosters::kCoolTime)) return;
+    if (!boosters::Take(boosters::kCoolTime)) return;
+    isCoolTime = true;
+    coolTime += static_cast<float>(StaticData::coolTime);
+    OnInit_CoolTime_Btn();
+    eng::Ref<UI_Play> self(this);
+    auto arrived = [self] {
+        if (UI_Play* p = self.get()) p->OnShow_CoolTime();
+    };
+    TM_Game* g = TM_Game::instance;
+    eng::GameObject* icon =
+        g && !g->m_SubCoolTimeAnim_Prefab.empty() ? UI_Config::LoadObj(g->m_SubCoolTimeAnim_Prefab, game_object())
+                                                  : nullptr;
+    auto* anim = icon ? icon->get_component<AddItem_Anim>() : nullptr;
+    if (!anim) {  // no fly-in art: the indicator shows at once
+        if (icon) eng::GameObject::destroy(icon);
+        OnShow_CoolTime();
+        return;
+    }
+    icon->transform().set_position(transform().position());
+    const eng::vec3 to = m_CoolTime_Obj ? m_CoolTime_Obj->transform().position() : transform().position();
+    anim->OnAnimInit(transform().position(), to, game_object(), -1, 0, arrived, 0);
+}
+
+void UI_Play::OnClick_Refresh_Btn() {
+    if (GameManager::State() != GameState::Playing || OpenBuyProp(boosters::kRefresh)) return;
+    TM_Game* g = TM_Game::instance;
+    if (!g || !boosters::Refresh(*g, eng::random())) {
+        PlayRefusal();  // nothing to shuffle: the booster is kept
+        return;
+    }
+    boosters::Take(boosters::kRefresh);
+    OnInit_Refresh_Btn();
+}
+
+void UI_Play::OnClick_Hint_Btn() {
+    if (GameManager::State() != GameState::Playing || OpenBuyProp(boosters::kHint)) return;
+    TM_Game* g = TM_Game::instance;
+    const std::vector<TM_Model*> shown = g ? boosters::FindHintModels(*g, selectedObj.get()) : std::vector<TM_Model*>{};
+    if (shown.empty()) {
+        PlayRefusal();  // no three of a kind left to show: the booster is kept
+        return;
+    }
+    boosters::Take(boosters::kHint);
+    OnInit_Hint_Btn();
+    start_routine(boosters::IHintGlow({shown.begin(), shown.end()}, boosters::kHintGlowSeconds));
 }

@@ -83,6 +83,12 @@ public:
     void OnInit_Refresh_Btn();
     void OnInit_Hint_Btn();
     void OnShow_CoolTime();
+    // Booster buttons, wired when the panel wakes: during play, use one booster (refreshing the
+    // button), or open the purchase panel when none is owned. Hint and refresh keep the booster when
+    // the level offers nothing to show or shuffle.
+    void OnClick_CoolTime_Btn();
+    void OnClick_Refresh_Btn();
+    void OnClick_Hint_Btn();
 
     // One gold coin from a completed box, flying to the gold counter's coin icon.
     void OnAddGoldAnim(eng::vec3 screenStart);
@@ -109,6 +115,8 @@ private:
     void DropOnBoard(TM_Board* board);
     void WinNow();  // the shared part of a win and a skip
     void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned);
+    bool OpenBuyProp(int kind);  // when none of the kind is owned: the purchase panel, true
+    void OnEnd_CoolTime();       // the freeze is over: the timer runs again, its indicator hides
     void BindWidgets();
     void WireButtons();  // pause, and skip where the panel carries one
 };

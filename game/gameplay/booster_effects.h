@@ -1,0 +1,55 @@
+#pragma once
+// The in-play boosters: hint (kind 2), refresh (kind 3) and freeze (kind 4, CoolTime in every name).
+//
+// BoosterInfo gathers what each kind has in the balance constants and the save store (unlock level,
+// owned count, the gold bundle), so the play panel's buttons and the purchase panel read one table.
+//
+// Effects on the running level:
+//  - Hint picks three takeable models of one id (in boxes, on boards or held) and makes them glow and
+//    shake for a few seconds. It prefers the id closest to a match: the held model's id, then an id that
+//    already forms a pair in a box (TM_Box::MostSimpleModelInBox() == 2), then any id with three models.
+//  - Refresh shuffles the models of the unfinished boxes among the same slots, so every box keeps its
+//    number of models; it draws until no box ends up holding three equal models, and a box that still
+//    does (only when no other draw exists) completes the ordinary way. Boards and the held model stay.
+// Either effect reports false when it has nothing to act on; the caller then keeps the booster.
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+
+class TM_Game;
+class TM_Model;
+namespace eng {
+class Random;
+}
+
+struct BoosterInfo {
+    int kind = 0;         // 2 hint, 3 refresh, 4 freeze
+    int unlockLevel = 0;  // first level the button works on
+    int buyNum = 0;       // bundle bought for gold
+    int buyPrice = 0;     // its price
+    int (*GetNum)() = nullptr;
+    void (*SetNum)(int) = nullptr;
+};
+
+namespace boosters {
+
+constexpr int kHint = 2;
+constexpr int kRefresh = 3;
+constexpr int kCoolTime = 4;
+constexpr float kHintGlowSeconds = 3;  // how long the hinted models glow
+
+// The booster of a kind; false for kinds other than 2, 3 and 4.
+bool Find(int kind, BoosterInfo& out);
+// Takes one booster of a kind from the save store; false when none is owned (or the kind is unknown).
+bool Take(int kind);
+
+// The three models a hint shows, best first; empty when no id has three takeable models.
+std::vector<TM_Model*> FindHintModels(const TM_Game& game, const TM_Model* held);
+// Outlines and shakes the models, then takes the outline off the ones not held by then.
+eng::Routine IHintGlow(std::vector<eng::Ref<TM_Model>> models, float seconds);
+
+// Shuffles the unfinished boxes' models; false when fewer than two models could move.
+bool Refresh(TM_Game& game, eng::Random& random);
+
+}  // namespace boosters

@@ -1,0 +1,183 @@
+#include "game/ui/ui_buy_prop.h"
+
+#include <string>
+
+#include "engine/assets/template.h"
+#include "game/data/static_data.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/booster_effects.h"
+#include "game/gameplay/game_manager.h"
+#include "game/toolkit/toolkit_components.h"
+#include "game/ui/ui_main_widgets.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_top.h"
+#include "game/ui/ui_top_links.h"
+
+namespace w = screen_widgets;
+
+UI_BuyProp* UI_BuyProp::instance = nullptr;
+
+namespace {
+
+// Name and description labels by kind (object names are their language keys).
+const char* NameKey(int kind) {
+    switch (kind) {
+        case boosters::kHint:
+            return "txt_prop_hint_name";
+        case boosters::kRefresh:
+            return "txt_prop_refresh_name";
+        case boosters::kCoolTime:
+            return "txt_prop_cooltime_name";
+        default:
+            return "";
+    }
+}
+
+const char* DescKey(int kind) {
+    switch (kind) {
+        case boosters::kHint:
+            return "txt_prop_hint_desc";
+        case boosters::kRefresh:
+            return "txt_prop_refresh_desc";
+        case boosters::kCoolTime:
+            return "txt_prop_cooltime_desc";
+        default:
+            return "";
+    }
+}
+
+bool AdvertsLeft() {
+    return UserData::GetFreeDrawGoldNum() < StaticData::addGold_LookADNum;
+}
+
+}  // namespace
+
+UI_BuyProp::~UI_BuyProp() {
+    if (instance == this) instance = nullptr;
+}
+
+void UI_BuyProp::awake() {
+    instance = this;
+    m_Panel_Obj = FindWidget("m_Panel_Obj");
+    m_UI_Obj = FindWidget("m_UI_Obj");
+    m_Prop_Img = FindWidget("m_Prop_Img");
+    m_AddPropNum_Text = FindWidget("m_AddPropNum_Text");
+    m_Buy_Btn_Obj = FindWidget("m_Buy_Btn_Obj");
+    m_BuyPrice_Text = FindWidget("m_BuyPrice_Text");
+    m_Close_Btn_Obj = FindWidget("m_Close_Btn_Obj");
+    m_AddGold_Btn_Obj = FindWidget("m_AddGold_Btn_Obj");
+    m_AddGoldNum_Text = FindWidget("m_AddGoldNum_Text");
+    m_LookADNum_Text = FindWidget("m_LookADNum_Text");
+    w::OnClick(m_Buy_Btn_Obj, [this] { OnClick_Buy_Btn(); });
+    w::OnClick(m_AddGold_Btn_Obj, [this] { OnClick_AddGold_Btn(); });
+    w::OnClick(m_Close_Btn_Obj, [this] { OnClick_Close_Btn(); });
+}
+
+// ---- Opening and closing ----
+
+void UI_BuyProp::OpenPanel() {
+    offering_ = true;
+    PlayStandardOpenAnim();
+    UIParent::OpenPanel();
+}
+
+void UI_BuyProp::ClosePanel(bool isAnim) {
+    if (!game_object()->active_in_hierarchy()) return;  // a hidden panel has nothing to close
+    offering_ = false;
+    w::SetActive(m_AddGold_Btn_Obj, false);
+    if (isAnim) PlayStandardCloseAnim();
+    UIParent::ClosePanel(isAnim);
+}
+
+bool UI_BuyProp::KnownKind() const {
+    BoosterInfo b;
+    return boosters::Find(buyType, b);
+}
+
+void UI_BuyProp::Init(int _type, std::function<void()> _action) {
+    GameManager::SetState(GameState::Pause);
+    buyType = _type;
+    action_ = std::move(_action);
+    BoosterInfo b;
+    if (boosters::Find(_type, b)) {
+        buyNum = b.buyNum;
+        buyPrice = b.buyPrice;
+        w::SetSprite(m_Prop_Img, TopLinks::PropSprite(_type));
+        ShowKindLabels();
+    }
+    w::SetText(m_BuyPrice_Text, std::to_string(buyPrice));
+    w::SetText(m_AddPropNum_Text, "+" + std::to_string(buyNum));
+    OnInit_AddGold_Btn();
+    start_routine(IInit());
+}
+
+void UI_BuyProp::ShowKindLabels() {
+    for (int kind : {boosters::kHint, boosters::kRefresh, boosters::kCoolTime}) {
+        w::SetActive(w::FindDeep(game_object(), NameKey(kind)), kind == buyType);
+        w::SetActive(w::FindDeep(game_object(), DescKey(kind)), kind == buyType);
+    }
+}
+
+void UI_BuyProp::OnInit_AddGold_Btn() {
+    const int watched = UserData::GetFreeDrawGoldNum();
+    w::SetText(m_AddGoldNum_Text, "+" + std::to_string(StaticData::lookAD_AddGoldNum));
+    w::SetText(m_LookADNum_Text, std::to_string(StaticData::addGold_LookADNum - watched));
+    if (watched >= StaticData::addGold_LookADNum) w::SetActive(m_AddGold_Btn_Obj, false);
+}
+
+eng::Routine UI_BuyProp::IInit() {
+    // Hidden for the first half second, so a tap meant for the booster button cannot land on it.
+    w::SetActive(m_AddGold_Btn_Obj, false);
+    co_await eng::wait(0.5);
+    if (AdvertsLeft()) w::SetActive(m_AddGold_Btn_Obj, true);
+}
+
+// ---- Buying ----
+
+void UI_BuyProp::OnClick_Buy_Btn() {
+    if (!offering_ || !KnownKind()) return;
+    // The top bar refreshes its gold and shows the shortage prompt; without it the store and the prompt
+    // are asked directly.
+    const bool paid = UI_Top::instance ? UI_Top::instance->OnSubGold(buyPrice) : UserData::SubGold(buyPrice);
+    if (!paid) {
+        if (!UI_Top::instance) TopLinks::ShowPrompt(0);
+        return;  // the offer stays, and the game stays paused
+    }
+    TopLinks::AddAwardAnim(buyType, buyNum, TopLinks::WorldPosition(m_Prop_Img));
+    OnClose();
+}
+
+// ---- Gold by advert ----
+
+void UI_BuyProp::OnClick_AddGold_Btn() {
+    if (!offering_ || !AdvertsLeft()) return;
+    TopLinks::RequestRewardedVideo("BuyProp_AddGold", [ref = eng::Ref<UI_BuyProp>(this)] {
+        if (UI_BuyProp* self = ref.get()) self->OnAddGold();
+    });
+}
+
+void UI_BuyProp::OnAddGold() {
+    // The shared daily count may have been used up elsewhere while the advert ran, or the panel closed.
+    if (!offering_ || !AdvertsLeft()) return;
+    UserData::SetFreeDrawGoldNum(UserData::GetFreeDrawGoldNum() + 1);
+    OnInit_AddGold_Btn();
+    TopLinks::AddAwardAnim(0, StaticData::lookAD_AddGoldNum, TopLinks::WorldPosition(m_AddGold_Btn_Obj));
+}
+
+// ---- Leaving ----
+
+void UI_BuyProp::OnClick_Close_Btn() {
+    if (!offering_) return;
+    OnClose();
+}
+
+void UI_BuyProp::OnClose() {
+    UIManager::CloseUIByID(UIID::UI_Top);
+    UIManager::CloseUI(game_object(), true);
+    GameManager::SetState(GameState::Playing);
+}
+
+void RegisterBoosterPanels() {
+    RegisterToolkitComponents();  // the template carries the toolkit's ease animations
+    eng::ComponentRegistry::add<UI_BuyProp>("UI_BuyProp");
+}
