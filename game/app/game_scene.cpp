@@ -27,6 +27,7 @@
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_relive.h"
+#include "game/ui/ui_shop.h"
 #include "game/ui/ui_top_driver.h"
 #include "game/ui/ui_top_panels.h"
 #include "game/data/user_data.h"
@@ -83,6 +84,7 @@ void RegisterComponents() {
     RegisterScreensAPanels();
     RegisterTopPanels();
     RegisterRelivePanels();
+    RegisterShopRankPanels();
 }
 
 // --showcase: the renderer's showcase scene (composed models, one outlined, shadows, a turning stand)

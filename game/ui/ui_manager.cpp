@@ -110,6 +110,8 @@ bool UIManager::IsRateDue(int r) {
 void UIManager::ShowWin() {
     eng::log_debug("ShowWin");
     if (IsRateDue(UserData::GetRecentLevel()) && OpenUI(UIID::UI_Rate, UIID::UI_None, nullptr)) return;
-    // Without a rate panel the player still gets the win screen.
+    // Otherwise the rank list comes first: it shows the player climbing and leads on to the win screen.
+    if (OpenUI(UIID::UI_Rank, UIID::UI_None, nullptr)) return;
+    // Without those panels the player still gets the win screen.
     OpenUI(UIID::UI_Win, UIID::UI_None, nullptr);
 }
