@@ -571,6 +571,12 @@ void UI_Play::OnEnd_CoolTime() {
         t->color = eng::vec4(1);
 }
 
+bool UI_Play::CanUseBooster(int kind) const {
+    BoosterInfo b;  // a locked button is disabled, but a direct call must not use it either
+    return GameManager::State() == GameState::Playing && boosters::Find(kind, b) &&
+           UserData::GetRecentLevel() >= b.unlockLevel;
+}
+
 bool UI_Play::OpenBuyProp(int kind) {
     BoosterInfo b;
     if (!boosters::Find(kind, b) || b.GetNum() > 0) return false;
@@ -581,7 +587,7 @@ bool UI_Play::OpenBuyProp(int kind) {
 }
 
 void UI_Play::OnClick_CoolTime_Btn() {
-    if (GameManager::State() != GameState::Playing || OpenBuyProp(boosters::kCoolTime)) return;
+    if (!CanUseBooster(boosters::kCoolTime) || OpenBuyProp(boosters::kCoolTime)) return;
     if (!boosters::Take(boosters::kCoolTime)) return;
     isCoolTime = true;
     coolTime += static_cast<float>(StaticData::coolTime);
@@ -606,7 +612,7 @@ void UI_Play::OnClick_CoolTime_Btn() {
 }
 
 void UI_Play::OnClick_Refresh_Btn() {
-    if (GameManager::State() != GameState::Playing || OpenBuyProp(boosters::kRefresh)) return;
+    if (!CanUseBooster(boosters::kRefresh) || OpenBuyProp(boosters::kRefresh)) return;
     TM_Game* g = TM_Game::instance;
     if (!g || !boosters::Refresh(*g, eng::random())) {
         PlayRefusal();  // nothing to shuffle: the booster is kept
@@ -617,7 +623,7 @@ void UI_Play::OnClick_Refresh_Btn() {
 }
 
 void UI_Play::OnClick_Hint_Btn() {
-    if (GameManager::State() != GameState::Playing || OpenBuyProp(boosters::kHint)) return;
+    if (!CanUseBooster(boosters::kHint) || OpenBuyProp(boosters::kHint)) return;
     TM_Game* g = TM_Game::instance;
     const std::vector<TM_Model*> shown = g ? boosters::FindHintModels(*g, selectedObj.get()) : std::vector<TM_Model*>{};
     if (shown.empty()) {

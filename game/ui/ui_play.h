@@ -115,8 +115,9 @@ private:
     void DropOnBoard(TM_Board* board);
     void WinNow();  // the shared part of a win and a skip
     void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned);
-    bool OpenBuyProp(int kind);  // when none of the kind is owned: the purchase panel, true
-    void OnEnd_CoolTime();       // the freeze is over: the timer runs again, its indicator hides
+    bool CanUseBooster(int kind) const;  // during play and from the booster's unlock level
+    bool OpenBuyProp(int kind);          // when none of the kind is owned: the purchase panel, true
+    void OnEnd_CoolTime();               // the freeze is over: the timer runs again, its indicator hides
     void BindWidgets();
     void WireButtons();  // pause, and skip where the panel carries one
 };
