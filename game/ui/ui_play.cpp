@@ -211,17 +211,7 @@ void UI_Play::OnInit_HintHand() {
     }
 }
 
-void UI_Play::OnInit_Newbie() {
-    // The tutorial's steps are not run yet: a tutorial level hands over to free play at once, so the
-    // level stays playable. The pause button stays hidden on it, as after a finished tutorial.
-    if (!isNewbie) return;
-    isNewbie = false;
-    mouseState = selectedObj ? MouseState::Select : MouseState::Free;
-    SetActive(m_Hand_Obj_4, false);
-    SetActive(m_Hand_Obj_5, false);
-}
-
-void UI_Play::OnUpdate_Newbie() {}
+// OnInit_Newbie and OnUpdate_Newbie, with the rest of the tutorial: game/gameplay/tutorial.cpp.
 
 // ---- Frame and step ----
 
@@ -314,8 +304,9 @@ void UI_Play::OnTap() {
         auto hit =
             eng::raycast(ray, eng::layer_mask({StaticData::Box, StaticData::Board, StaticData::Model}));
         if (hit) OnTapSelect(hit->game_object);
+    } else if (mouseState == MouseState::Newbie) {
+        OnTap_Newbie(ray);  // NewbieRotate ignores taps
     }
-    // Newbie taps belong to the tutorial; NewbieRotate ignores taps.
 }
 
 void UI_Play::OnTapFree(eng::GameObject* hit) {

@@ -45,6 +45,9 @@ public:
     int curNewbieID = 0;
     const NewbieData* curNewbieData = nullptr;
     eng::Ref<eng::GameObject> curNewbieObj;
+    bool newbieTurned = false;              // the current gesture turned the cabinet (a turn step)
+    float newbieSwipeTime = 0;              // phase of the swipe hand's sweep
+    eng::Ref<eng::GameObject> newbieTipObj;  // the step's instruction banner (from its template)
 
     // Widgets, bound by name when the panel wakes (m_Next_Btn_Obj is optional).
     eng::Ref<eng::GameObject> m_Pause_Btn_Obj, m_Next_Btn_Obj;
@@ -74,6 +77,14 @@ public:
     void OnInit_LevelTime();
     void OnInit_HintHand();
     void OnInit_Newbie();
+    // Tutorial (game/gameplay/tutorial.cpp): loads the current step or ends the tutorial; hides both
+    // hands; puts the scene sign under _parent at _pos and shows it; handles a tap in Newbie mode.
+    void OnNext_Newbie();
+    void CloseHand();
+    void SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos);
+    void OnTap_Newbie(const eng::Ray& ray);
+    // Whether the cabinet's heading is within the current turn step's range.
+    bool IsNewbieHeadingInRange() const;
     void StopRotate();
     void ShakeAtBox(eng::GameObject* _boxTra);
     void ShakeAtBoard(eng::GameObject* _boardTra);
@@ -120,4 +131,10 @@ private:
     void OnEnd_CoolTime();               // the freeze is over: the timer runs again, its indicator hides
     void BindWidgets();
     void WireButtons();  // pause, and skip where the panel carries one
+    // Tutorial helpers (game/gameplay/tutorial.cpp).
+    void CompleteNewbieStep();
+    void EndNewbie(const std::string& why);  // why: empty when the last step is done, else a data error
+    void PlaceHand(eng::GameObject* hand, eng::vec3 world);
+    void OnUpdate_NewbieTurn(TM_Box* box);
+    void ShowNewbieTip(const std::string& key);
 };

@@ -1,0 +1,438 @@
+// The first level's tutorial, run by the play panel.
+//
+// The steps come from the tutorial table in order; the save store's step counter says which one is
+// current. Every frame the current step puts the pointing hand (or the swipe hand) over its target and
+// the scene sign beside it, so both follow the cabinet as it turns. Only the step's own action on its own
+// target advances it: a tap in Newbie mode casts against the one layer the step expects, and a turn step
+// waits for a release with the heading inside its window. After the last step the counter stays past the
+// table's end, which marks the tutorial as done: it is not shown again on a later play of the level.
+//
+// Table rows that cannot be carried out on the level (a missing box, board or model, a bad heading
+// window, a target that refuses the held model) end the tutorial with an error naming the step, and the
+// player goes on in free play with nothing lost.
+#include "game/gameplay/tutorial.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "game/data/config_records.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/tm_board.h"
+#include "game/gameplay/tm_box.h"
+#include "game/gameplay/tm_box_manager.h"
+#include "game/gameplay/tm_game_tra.h"
+#include "game/gameplay/tm_model.h"
+#include "game/monetisation/statistic_data.h"
+#include "game/services/text_node.h"
+#include "game/ui/ui_play.h"
+
+namespace {
+
+constexpr const char* kNewbieTable = "Config/NewbieConfig";
+constexpr const char* kSignPrefab = "Prefabs/Game/Sign";            // used when the scene names none
+constexpr const char* kTipPrefab = "Prefabs/UI/Tutorial/UI_NewbieTip";
+// The pointing hand's fingertip, from the centre of its 160-pixel image (reference pixels, y up).
+const eng::vec3 kFingerTip{-14, 66, 0};
+constexpr float kSwipeSpan = 220;    // reference pixels either side of the swipe hand's rest place
+constexpr float kSwipePeriod = 1.4f;  // seconds per sweep
+
+int ParseWhole(std::string_view s, bool* ok) {
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    *ok = !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return v;
+}
+
+template <class T>
+T* FindUp(eng::GameObject* obj) {
+    for (; obj; obj = obj->parent())
+        if (T* c = obj->get_component<T>()) return c;
+    return nullptr;
+}
+
+eng::GameObject* Up(eng::GameObject* obj, int levels) {
+    for (int i = 0; obj && i < levels; ++i) obj = obj->parent();
+    return obj;
+}
+
+eng::GameObject* CabinetRoot() {
+    return TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
+}
+
+eng::GameObject* BoardRow() {
+    return TM_GameTra::instance ? TM_GameTra::instance->m_Board_Tra.get() : nullptr;
+}
+
+void HideSign() {
+    if (TM_GameTra::instance) TM_GameTra::instance->Init();
+}
+
+std::string StepName(const NewbieData* d) {
+    return std::string(kNewbieTable) + " step " + std::to_string(d ? d->id : 0);
+}
+
+eng::vec3 SlotWorld(const TM_Box* box, int slot) {
+    eng::GameObject* holder = box->ModelHolder();
+    const eng::vec3 local = box->SlotLocalPosition(slot);
+    return holder ? holder->transform().transform_point(local) : box->transform().transform_point(local);
+}
+
+}  // namespace
+
+// ---- Helpers ----
+
+std::optional<NewbieRange> ParseNewbieRange(const std::string& text) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    bool okMin = false, okMax = false;
+    NewbieRange r;
+    r.min = ParseWhole(std::string_view(text).substr(0, slash), &okMin);
+    r.max = ParseWhole(std::string_view(text).substr(slash + 1), &okMax);
+    if (!okMin || !okMax || r.min > r.max) return std::nullopt;
+    return r;
+}
+
+float CabinetHeading(const eng::GameObject* cabinetRoot) {
+    if (!cabinetRoot) return 0;
+    float y = std::fmod(cabinetRoot->transform().euler_angles().y, 360.0f);
+    if (y < 0) y += 360;
+    return y;
+}
+
+bool IsHeadingInRange(float heading, const NewbieRange& range) {
+    return range.min <= heading && heading <= range.max;
+}
+
+TM_Box* NewbieBox(const eng::GameObject* cabinetRoot, int b, int boxLength) {
+    if (!cabinetRoot || b < 0 || boxLength <= 0) return nullptr;
+    const int layer = b / boxLength;
+    const eng::Transform& root = cabinetRoot->transform();
+    if (layer >= root.child_count()) return nullptr;
+    auto* manager = root.child(layer)->game_object()->get_component<TM_BoxManager>();
+    const size_t k = static_cast<size_t>(b % boxLength);
+    if (!manager || k >= manager->m_Box_Obj_Tra.size()) return nullptr;
+    eng::GameObject* box = manager->m_Box_Obj_Tra[k].get();
+    return box ? box->get_component<TM_Box>() : nullptr;
+}
+
+TM_Board* NewbieBoard(const eng::GameObject* boardRow, int i) {
+    if (!boardRow || i < 0 || i >= boardRow->transform().child_count()) return nullptr;
+    return boardRow->transform().child(i)->game_object()->get_component<TM_Board>();
+}
+
+std::string NewbieTipKey(int type) {
+    switch (type) {
+        case 0:
+            return "txt_newbie_take";
+        case 1:
+            return "txt_newbie_put";
+        case 2:
+            return "txt_newbie_park";
+        case 3:
+            return "txt_newbie_turn";
+        case 4:
+            return "txt_newbie_take_back";
+        default:
+            return "";
+    }
+}
+
+// ---- Set-up and steps ----
+
+void UI_Play::OnInit_Newbie() {
+    const bool tutorialLevel = isNewbie;  // chosen with the input mode for a level of type 1
+    isNewbie = false;
+    newbieTurned = false;
+    curNewbieData = nullptr;
+    curNewbieObj.reset();
+    if (tutorialLevel) {
+        const int steps = static_cast<int>(UI_Config::newbieConfig.newbies.size());
+        // A finished tutorial is not shown again; an unfinished one starts over from its first step.
+        if (UserData::GetNewbieID() <= steps) {
+            UserData::SetNewbieID(1);
+            isNewbie = true;
+        }
+    }
+    if (TM_GameTra* tra = TM_GameTra::instance; tra && tra->m_SignUI_Prefab.empty())
+        tra->m_SignUI_Prefab = kSignPrefab;
+    CloseHand();
+    HideSign();
+    if (!isNewbie) {
+        if (tutorialLevel) mouseState = selectedObj ? MouseState::Select : MouseState::Free;
+        ShowNewbieTip("");
+        return;
+    }
+    OnNext_Newbie();
+}
+
+void UI_Play::OnNext_Newbie() {
+    if (!isNewbie) return;
+    curNewbieID = UserData::GetNewbieID();
+    if (curNewbieID > static_cast<int>(UI_Config::newbieConfig.newbies.size())) {
+        EndNewbie("");
+        return;
+    }
+    curNewbieData = UI_Config::GetNewbieData(curNewbieID);
+    if (!curNewbieData) {
+        EndNewbie("step " + std::to_string(curNewbieID) + " is missing");
+        return;
+    }
+    if (curNewbieData->type == 3 && !ParseNewbieRange(curNewbieData->rotateRange_3)) {
+        EndNewbie("heading window '" + curNewbieData->rotateRange_3 + "' is not \"min/max\" in degrees");
+        return;
+    }
+    newbieSwipeTime = 0;
+    ShowNewbieTip(NewbieTipKey(curNewbieData->type));
+}
+
+void UI_Play::EndNewbie(const std::string& why) {
+    if (!why.empty()) {
+        eng::log_error(StepName(curNewbieData) + ": " + why + "; the tutorial ends here");
+        // Past the table's end, so the broken step is not retried on every frame or start.
+        UserData::SetNewbieID(static_cast<int>(UI_Config::newbieConfig.newbies.size()) + 1);
+    }
+    isNewbie = false;
+    curNewbieData = nullptr;
+    curNewbieObj.reset();
+    mouseState = selectedObj ? MouseState::Select : MouseState::Free;
+    CloseHand();
+    HideSign();
+    ShowNewbieTip("");
+}
+
+void UI_Play::CompleteNewbieStep() {
+    const int id = curNewbieData ? curNewbieData->id : curNewbieID;
+    UserData::AddNewbieID(1);
+    if (StatisticData::instance) StatisticData::instance->OnStatistic_Newbie(id);
+    CloseHand();
+    OnNext_Newbie();
+}
+
+void UI_Play::CloseHand() {
+    if (eng::GameObject* h = m_Hand_Obj_4.get()) h->set_active(false);
+    if (eng::GameObject* h = m_Hand_Obj_5.get()) h->set_active(false);
+}
+
+void UI_Play::SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) {
+    TM_GameTra* tra = TM_GameTra::instance;
+    if (!tra || !_parent) return;
+    if (!tra->m_CanvasScenes_Tra) tra->Init();
+    eng::GameObject* sign = tra->m_CanvasScenes_Tra.get();
+    if (!sign) return;
+    if (sign->parent() != _parent) sign->transform().set_parent(&_parent->transform(), false);
+    sign->transform().set_local_position(_pos);
+    sign->transform().set_local_rotation(eng::quat(1, 0, 0, 0));
+    sign->set_active(true);
+}
+
+bool UI_Play::IsNewbieHeadingInRange() const {
+    if (!curNewbieData) return false;
+    const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
+    return range && IsHeadingInRange(CabinetHeading(CabinetRoot()), *range);
+}
+
+void UI_Play::PlaceHand(eng::GameObject* hand, eng::vec3 world) {
+    eng::Camera* cam = UI_Config::MainCamera();
+    if (!hand || !cam) return;
+    const eng::vec3 p = cam->world_to_screen(world);
+    const eng::vec3 scale = hand->transform().lossy_scale();
+    hand->transform().set_position(eng::vec3(p.x, p.y, 0) - kFingerTip * eng::vec3(scale.x, scale.y, 1));
+    hand->set_active(true);
+}
+
+void UI_Play::ShowNewbieTip(const std::string& key) {
+    if (key.empty()) {
+        if (eng::GameObject* t = newbieTipObj.get()) t->set_active(false);
+        return;
+    }
+    if (!newbieTipObj) newbieTipObj = UI_Config::LoadObj(kTipPrefab, game_object());
+    eng::GameObject* tip = newbieTipObj.get();
+    if (!tip) return;
+    tip->set_active(true);
+    for (int i = 0; i < tip->transform().child_count(); ++i) {
+        eng::GameObject* c = tip->transform().child(i)->game_object();
+        if (c->name() == "m_Tip_Text") SetWidgetText(c, LabelText(key));
+    }
+}
+
+// ---- Per frame ----
+
+void UI_Play::OnUpdate_Newbie() {
+    if (!isNewbie || !curNewbieData) return;
+    const NewbieData& d = *curNewbieData;
+    eng::GameObject* pointHand = m_Hand_Obj_4.get();
+    auto needBox = [&]() -> TM_Box* {
+        TM_Box* box = NewbieBox(CabinetRoot(), d.boxID_01, boxLength);
+        if (!box || d.modelIndex_01 < 0 || d.modelIndex_01 >= box->boxCapacity)
+            EndNewbie("box " + std::to_string(d.boxID_01) + " slot " + std::to_string(d.modelIndex_01) +
+                      " is not on this level");
+        return isNewbie ? box : nullptr;
+    };
+    auto needBoard = [&]() -> TM_Board* {
+        TM_Board* board = NewbieBoard(BoardRow(), d.boardID_2);
+        if (!board) EndNewbie("board " + std::to_string(d.boardID_2) + " is not on this level");
+        return board;
+    };
+    auto signAtSlot = [&](TM_Box* box) {
+        SetCanvasScene(box->ModelHolder() ? box->ModelHolder() : box->game_object(),
+                       box->SlotLocalPosition(d.modelIndex_01) + eng::vec3(0, 0, -1.1f));
+    };
+    switch (d.type) {
+        case 0:
+        case 1: {
+            TM_Box* box = needBox();
+            if (!box) return;
+            TM_Model* m = box->ModelAt(d.modelIndex_01);
+            if (d.type == 0 && !m) return EndNewbie("points at an empty slot");
+            if (d.type == 1 && !selectedObj) return EndNewbie("puts down a model while none is held");
+            curNewbieObj = d.type == 0 ? m->game_object() : nullptr;
+            PlaceHand(pointHand, SlotWorld(box, d.modelIndex_01));
+            signAtSlot(box);
+            break;
+        }
+        case 2: {
+            TM_Board* board = needBoard();
+            if (!board) return;
+            if (!selectedObj) return EndNewbie("parks a model while none is held");
+            curNewbieObj = board->game_object();
+            PlaceHand(pointHand, board->transform().position());
+            HideSign();
+            break;
+        }
+        case 3: {
+            TM_Box* box = needBox();
+            if (!box) return;
+            mouseState = MouseState::NewbieRotate;
+            OnUpdate_NewbieTurn(box);
+            signAtSlot(box);
+            break;
+        }
+        case 4: {
+            TM_Board* board = needBoard();
+            if (!board) return;
+            if (!board->ModelAt(0)) return EndNewbie("takes from an empty board");
+            curNewbieObj = board->game_object();
+            PlaceHand(pointHand, board->transform().position());
+            SetCanvasScene(board->game_object(), {0.2f, 2, 0});
+            break;
+        }
+        default:
+            EndNewbie("unknown step kind " + std::to_string(d.type));
+    }
+}
+
+// A turn step: the swipe hand sweeps the way the cabinet should go until the player turns it; while
+// turning, the pointing hand marks the target slot whenever the heading is in the window, and a release
+// there completes the step. A turn released outside the window leaves the step current.
+void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
+    const eng::Input& in = eng::input();
+    if (in.pointer_down()) newbieTurned = false;
+    if (in.pointer_held() && isBeginRotate) newbieTurned = true;
+    const bool inRange = IsNewbieHeadingInRange();
+    if (in.pointer_up()) {
+        const bool done = newbieTurned && inRange;
+        newbieTurned = false;
+        if (done) {
+            mouseState = MouseState::Newbie;
+            CompleteNewbieStep();
+            return;
+        }
+    }
+    eng::GameObject* pointHand = m_Hand_Obj_4.get();
+    eng::GameObject* swipeHand = m_Hand_Obj_5.get();
+    if (newbieTurned && in.pointer_held()) {
+        if (swipeHand) swipeHand->set_active(false);
+        if (inRange)
+            PlaceHand(pointHand, SlotWorld(box, curNewbieData->modelIndex_01));
+        else if (pointHand)
+            pointHand->set_active(false);
+        return;
+    }
+    if (pointHand) pointHand->set_active(false);
+    if (!swipeHand) return;
+    // Dragging to the right lowers the heading; sweep toward the window's nearer side.
+    const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
+    float delta = range ? std::fmod((range->min + range->max) * 0.5f - CabinetHeading(CabinetRoot()) + 540.0f,
+                                    360.0f) - 180.0f
+                        : 0.0f;
+    const float dir = delta > 0 ? -1.0f : 1.0f;
+    newbieSwipeTime = std::fmod(newbieSwipeTime + eng::time().unscaled_delta, kSwipePeriod);
+    const float k = newbieSwipeTime / kSwipePeriod;  // 0 → 1 across the sweep
+    const eng::Screen& s = eng::screen();
+    const float scale = swipeHand->transform().lossy_scale().x;
+    const float x = s.width * 0.5f + dir * kSwipeSpan * scale * (2 * k - 1);
+    // Across the cabinet's front, at the height of its middle.
+    float y = s.height * 0.5f;
+    if (eng::Camera* cam = UI_Config::MainCamera(); cam && CabinetRoot())
+        y = cam->world_to_screen(CabinetRoot()->transform().position()).y;
+    swipeHand->transform().set_position({x, y, 0});
+    swipeHand->set_active(true);
+}
+
+// ---- Taps ----
+
+void UI_Play::OnTap_Newbie(const eng::Ray& ray) {
+    if (!isNewbie || !curNewbieData) return;
+    const NewbieData& d = *curNewbieData;
+    auto cast = [&](const char* layer) -> eng::GameObject* {
+        auto hit = eng::raycast(ray, eng::layer_mask({layer}));
+        return hit ? hit->game_object : nullptr;
+    };
+    switch (d.type) {
+        case 0: {
+            eng::GameObject* hit = cast(StaticData::Model.c_str());
+            TM_Model* model = FindUp<TM_Model>(hit);
+            if (!model || !curNewbieObj || model->game_object() != curNewbieObj.get()) return;
+            TM_Box* box = FindUp<TM_Box>(Up(model->game_object(), 2));
+            TM_Model* taken = box ? box->RemoveModelFromBox(model) : nullptr;
+            if (!taken) return EndNewbie("its model cannot be taken");
+            selectedObj = taken;
+            CompleteNewbieStep();
+            return;
+        }
+        case 1: {
+            TM_Box* box = FindUp<TM_Box>(cast(StaticData::Box.c_str()));
+            if (!box || box->boxID != d.boxID_01 || !selectedObj) return;
+            if (!box->AddModelToBox(selectedObj.get())) {
+                ShakeAtBox(box->game_object());
+                return EndNewbie("box " + std::to_string(d.boxID_01) + " refuses the held model");
+            }
+            selectedObj.reset();
+            CompleteNewbieStep();
+            return;
+        }
+        case 2: {
+            TM_Board* board = FindUp<TM_Board>(cast(StaticData::Board.c_str()));
+            if (!board || board->BoardID != d.boardID_2 || !selectedObj) return;
+            if (!board->AddModelToBoard(selectedObj.get())) {
+                ShakeAtBoard(board->game_object());
+                return EndNewbie("board " + std::to_string(d.boardID_2) + " refuses the held model");
+            }
+            selectedObj.reset();
+            CompleteNewbieStep();
+            return;
+        }
+        case 4: {
+            TM_Model* model = FindUp<TM_Model>(cast(StaticData::Model.c_str()));
+            if (!model || !curNewbieObj) return;
+            TM_Board* board = FindUp<TM_Board>(Up(model->game_object(), 2));
+            if (!board || board->game_object() != curNewbieObj.get()) return;
+            TM_Model* taken = board->RemoveModelFromBoard(model);
+            if (!taken) return EndNewbie("its model cannot be taken");
+            selectedObj = taken;
+            CompleteNewbieStep();
+            return;
+        }
+        default:
+            return;  // a turn step ignores taps
+    }
+}
