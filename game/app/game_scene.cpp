@@ -26,6 +26,8 @@
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_open_chest.h"
+#include "game/ui/ui_rate.h"
 #include "game/ui/ui_relive.h"
 #include "game/ui/ui_shop.h"
 #include "game/ui/ui_top_driver.h"
@@ -85,6 +87,7 @@ void RegisterComponents() {
     RegisterTopPanels();
     RegisterRelivePanels();
     RegisterShopRankPanels();
+    RegisterChestRatePanels();
 }
 
 // --showcase: the renderer's showcase scene (composed models, one outlined, shadows, a turning stand)
@@ -216,6 +219,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     d.add_command("sounds", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
     d.add_state("services", [] { return ServicesState(); });
     RegisterAdsDriver(d);
+    RegisterChestRateDriver(d);
     RegisterGameplayDriver(d);
     RegisterPlayDriver(d);
     eng::register_ui_commands(d);
