@@ -195,6 +195,22 @@ CS_BOOSTER(Hint, startHintNum)
 CS_BOOSTER(CoolTime, startCoolTimeNum)
 CS_BOOSTER(Refresh, startRefreshNum)
 CS_BOOSTER(Magnet, startMagnetNum)
+
+void UserData::AddBoosterNum(int kind, int n) {
+    switch (kind) {
+        case 2:
+            AddHintNum(n);
+            break;
+        case 3:
+            AddRefreshNum(n);
+            break;
+        case 4:
+            AddCoolTimeNum(n);
+            break;
+        default:
+            break;
+    }
+}
 CS_BOOSTER(AddLevelTime, startAddLevelTimeNum)
 #undef CS_BOOSTER
 

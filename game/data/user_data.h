@@ -80,6 +80,9 @@ public:
     static int GetHintNum();
     static void SetHintNum(int n);
     static void AddHintNum(int n);
+    // Adds to the booster of a kind shared by the chests, fly-ins and purchase panel: 2 hint, 3 refresh,
+    // 4 freeze (CoolTime); other kinds are ignored.
+    static void AddBoosterNum(int kind, int n);
     static int GetSubHintSum();
     static void SetSubHintSum(int n);
     static int GetCoolTimeNum();

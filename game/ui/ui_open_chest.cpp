@@ -106,19 +106,7 @@ void UI_OpenChest::OnClick_Claim_Btn() {
     if (step_ != Step::Opened) return;
     TopLinks::IsShowInterstitial(AdvertOdd::AD_CloseChest);
     if (!m_Prop_List.empty()) {
-        switch (propID) {
-            case 4:
-                UserData::AddCoolTimeNum(propNum);
-                break;
-            case 3:
-                UserData::AddRefreshNum(propNum);
-                break;
-            case 2:
-                UserData::AddHintNum(propNum);
-                break;
-            default:
-                break;
-        }
+        UserData::AddBoosterNum(propID, propNum);
     }
     // Closes with an empty pool too, as the win screen's claim does: the chest is spent either way.
     const eng::vec3 goldFrom = TopLinks::WorldPosition(Cell(0));

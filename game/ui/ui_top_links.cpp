@@ -97,16 +97,8 @@ void TopLinks::CreditAward(int type, int num) {
                 UserData::AddPower(num);
             }
             break;
-        case 2:
-            UserData::SetHintNum(UserData::GetHintNum() + num);
-            break;
-        case 3:
-            UserData::SetRefreshNum(UserData::GetRefreshNum() + num);
-            break;
-        case 4:
-            UserData::SetCoolTimeNum(UserData::GetCoolTimeNum() + num);
-            break;
         default:
+            UserData::AddBoosterNum(type, num);
             break;
     }
 }

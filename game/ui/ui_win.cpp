@@ -198,19 +198,7 @@ void UI_Win::OnClick_SkipChest_Btn() {
 
 void UI_Win::OnClick_CliamChest_Btn() {
     if (!m_Prop_List.empty()) {
-        switch (propID) {
-            case 4:
-                UserData::AddCoolTimeNum(propNum);
-                break;
-            case 3:
-                UserData::AddRefreshNum(propNum);
-                break;
-            case 2:
-                UserData::AddHintNum(propNum);
-                break;
-            default:
-                break;
-        }
+        UserData::AddBoosterNum(propID, propNum);
     }
     UserData::AddGold(goldNum);
     // Stars beyond the target carry over to the next chest.
