@@ -24,6 +24,7 @@
 #include "game/monetisation/game_advert.h"
 #include "game/monetisation/statistic_data.h"
 #include "game/ui/ui_loading.h"
+#include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
@@ -88,6 +89,7 @@ void RegisterComponents() {
     RegisterRelivePanels();
     RegisterShopRankPanels();
     RegisterChestRatePanels();
+    RegisterBoosterPanels();
 }
 
 // --showcase: the renderer's showcase scene (composed models, one outlined, shadows, a turning stand)
