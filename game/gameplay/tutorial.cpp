@@ -112,12 +112,23 @@ bool IsHeadingInRange(float heading, const NewbieRange& range) {
     return range.min <= heading && heading <= range.max;
 }
 
+// Child i of obj, counting only children not waiting for destruction: a rebuilt level's old layers and
+// boards stay in the tree until the end of the frame.
+static eng::GameObject* LiveChild(const eng::GameObject* obj, int i) {
+    if (!obj || i < 0) return nullptr;
+    const eng::Transform& t = obj->transform();
+    for (int k = 0; k < t.child_count(); ++k) {
+        eng::GameObject* c = t.child(k)->game_object();
+        if (c->is_destroyed()) continue;
+        if (i-- == 0) return c;
+    }
+    return nullptr;
+}
+
 TM_Box* NewbieBox(const eng::GameObject* cabinetRoot, int b, int boxLength) {
-    if (!cabinetRoot || b < 0 || boxLength <= 0) return nullptr;
-    const int layer = b / boxLength;
-    const eng::Transform& root = cabinetRoot->transform();
-    if (layer >= root.child_count()) return nullptr;
-    auto* manager = root.child(layer)->game_object()->get_component<TM_BoxManager>();
+    if (b < 0 || boxLength <= 0) return nullptr;
+    eng::GameObject* layer = LiveChild(cabinetRoot, b / boxLength);
+    auto* manager = layer ? layer->get_component<TM_BoxManager>() : nullptr;
     const size_t k = static_cast<size_t>(b % boxLength);
     if (!manager || k >= manager->m_Box_Obj_Tra.size()) return nullptr;
     eng::GameObject* box = manager->m_Box_Obj_Tra[k].get();
@@ -125,8 +136,8 @@ TM_Box* NewbieBox(const eng::GameObject* cabinetRoot, int b, int boxLength) {
 }
 
 TM_Board* NewbieBoard(const eng::GameObject* boardRow, int i) {
-    if (!boardRow || i < 0 || i >= boardRow->transform().child_count()) return nullptr;
-    return boardRow->transform().child(i)->game_object()->get_component<TM_Board>();
+    eng::GameObject* board = LiveChild(boardRow, i);
+    return board ? board->get_component<TM_Board>() : nullptr;
 }
 
 std::string NewbieTipKey(int type) {
@@ -422,11 +433,14 @@ void UI_Play::OnTap_Newbie(const eng::Ray& ray) {
             return;
         }
         case 4: {
+            // The parked model, or the board under it: the hand points at the board, and a tap on its
+            // rim beside the model means the same.
             TM_Model* model = FindUp<TM_Model>(cast(StaticData::Model.c_str()));
-            if (!model || !curNewbieObj) return;
-            TM_Board* board = FindUp<TM_Board>(Up(model->game_object(), 2));
-            if (!board || board->game_object() != curNewbieObj.get()) return;
-            TM_Model* taken = board->RemoveModelFromBoard(model);
+            TM_Board* board = model ? FindUp<TM_Board>(Up(model->game_object(), 2))
+                                    : FindUp<TM_Board>(cast(StaticData::Board.c_str()));
+            if (!board || !curNewbieObj || board->game_object() != curNewbieObj.get()) return;
+            if (!model) model = board->ModelAt(0);
+            TM_Model* taken = model ? board->RemoveModelFromBoard(model) : nullptr;
             if (!taken) return EndNewbie("its model cannot be taken");
             selectedObj = taken;
             CompleteNewbieStep();
