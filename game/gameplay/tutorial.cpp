@@ -38,11 +38,11 @@
 namespace {
 
 constexpr const char* kNewbieTable = "Config/NewbieConfig";
-constexpr const char* kSignPrefab = "Prefabs/Game/Sign";            // used when the scene names none
+constexpr const char* kSignPrefab = "Prefabs/Game/Sign";  // used when the scene names none
 constexpr const char* kTipPrefab = "Prefabs/UI/Tutorial/UI_NewbieTip";
 // The pointing hand's fingertip, from the centre of its 160-pixel image (reference pixels, y up).
 const eng::vec3 kFingerTip{-14, 66, 0};
-constexpr float kSwipeSpan = 220;    // reference pixels either side of the swipe hand's rest place
+constexpr float kSwipeSpan = 220;     // reference pixels either side of the swipe hand's rest place
 constexpr float kSwipePeriod = 1.4f;  // seconds per sweep
 
 int ParseWhole(std::string_view s, bool* ok) {
@@ -372,9 +372,10 @@ void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
     if (!swipeHand) return;
     // Dragging to the right lowers the heading; sweep toward the window's nearer side.
     const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
-    float delta = range ? std::fmod((range->min + range->max) * 0.5f - CabinetHeading(CabinetRoot()) + 540.0f,
-                                    360.0f) - 180.0f
-                        : 0.0f;
+    float delta =
+        range ? std::fmod((range->min + range->max) * 0.5f - CabinetHeading(CabinetRoot()) + 540.0f, 360.0f) -
+                    180.0f
+              : 0.0f;
     const float dir = delta > 0 ? -1.0f : 1.0f;
     newbieSwipeTime = std::fmod(newbieSwipeTime + eng::time().unscaled_delta, kSwipePeriod);
     const float k = newbieSwipeTime / kSwipePeriod;  // 0 → 1 across the sweep

@@ -13,9 +13,9 @@ TEST(NewbieRange, ParsesWholeDegreesMinThenMax) {
         bool ok;
         int min, max;
     };
-    for (const Case& c : {Case{"90/150", true, 90, 150}, Case{"0/360", true, 0, 360}, Case{"150/90", false, 0, 0},
-                          Case{"90", false, 0, 0}, Case{"a/150", false, 0, 0}, Case{"90/", false, 0, 0},
-                          Case{"", false, 0, 0}, Case{"90/150/3", false, 0, 0}}) {
+    for (const Case& c : {Case{"90/150", true, 90, 150}, Case{"0/360", true, 0, 360},
+                          Case{"150/90", false, 0, 0}, Case{"90", false, 0, 0}, Case{"a/150", false, 0, 0},
+                          Case{"90/", false, 0, 0}, Case{"", false, 0, 0}, Case{"90/150/3", false, 0, 0}}) {
         SCOPED_TRACE(c.text);
         const auto r = ParseNewbieRange(c.text);
         ASSERT_EQ(r.has_value(), c.ok);
