@@ -105,9 +105,9 @@ void main() {
     vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
     float gloss = v_params.y;
     vec3 h = normalize(u_to_light + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(12.0, 80.0, gloss)) * mix(0.06, 0.35, gloss) * lit;
+    float specular = pow(max(dot(n, h), 0.0), mix(12.0, 80.0, gloss)) * mix(0.06, 0.35, gloss) * lit;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 color = base * (ambient + u_light_color * ndl * lit) + u_light_color * spec + u_rim * rim * 0.6;
+    vec3 color = base * (ambient + u_light_color * ndl * lit) + u_light_color * specular + u_rim * rim * 0.6;
     color = mix(color, base, v_params.z);
     o_color = vec4(clamp(color, 0.0, 1.0), v_color.a);
 }
