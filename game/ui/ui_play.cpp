@@ -525,6 +525,8 @@ void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, 
         return;
     }
     SetWidgetText(numText, std::to_string(owned));
+    // With none left the "+" buy badge takes the count's corner.
+    if (numText) numText->set_active(owned > 0);
     if (face->transform().child_count() > 1)
         face->transform().child(1)->game_object()->set_active(owned <= 0);
 }
