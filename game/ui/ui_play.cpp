@@ -151,12 +151,16 @@ void UI_Play::Init() {
     SetWidgetText(m_Level_Obj.get(), label + " " + std::to_string(UserData::GetRecentLevel()));
     if (TM_Game::instance) TM_Game::instance->OnCreateLevel();
     boxLength = 3;
-    if (TM_Game* g = TM_Game::instance) {
-        eng::Transform* root = CabinetRoot();
-        if (root && root->child_count() > 0)
-            if (auto* layer = root->child(0)->game_object()->get_component<TM_BoxManager>())
+    // The new level's first layer: the old level's layers stay children until the end of the frame.
+    if (eng::Transform* root = TM_Game::instance ? CabinetRoot() : nullptr) {
+        for (int i = 0; i < root->child_count(); ++i) {
+            eng::GameObject* layer_obj = root->child(i)->game_object();
+            if (layer_obj->is_destroyed()) continue;
+            if (auto* layer = layer_obj->get_component<TM_BoxManager>()) {
                 boxLength = static_cast<int>(layer->m_Box_Obj_Tra.size());
-        (void)g;
+                break;
+            }
+        }
     }
     OnInit_LevelTime();
     OnEnd_CoolTime();  // a freeze never carries over into the next level

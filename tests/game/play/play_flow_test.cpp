@@ -198,3 +198,13 @@ TEST(PlayerAddScore, StarsAgainstTime) {
 }
 
 }  // namespace
+
+TEST_F(PlayTest, RestartOnAnotherCabinetCountsTheNewLayersBoxes) {
+    UseLevel(0, 90);
+    ASSERT_NE(UIManager::OpenUI(UIID::UI_Play), nullptr);
+    EXPECT_EQ(UI_Play::instance->boxLength, 3);
+    // Re-opened in the same frame: the old level's layers are still children, waiting to be destroyed.
+    for (auto& l : UI_Config::levelConfig.levels) l.cabinetID = 3;  // four boxes a layer
+    ASSERT_NE(UIManager::OpenUI(UIID::UI_Play), nullptr);
+    EXPECT_EQ(UI_Play::instance->boxLength, 4);
+}
