@@ -217,7 +217,7 @@ int GameApp::run() {
         if (!window_) {
             std::cerr
                 << "cabinet-sort: " << error << "\n"
-                << "  With no display, run under Xvfb: xvfb-run -s \"-screen 0 1080x1920x24\" ./run.sh\n"
+                << "  With no display, run under Xvfb (Debian package xvfb): xvfb-run -s \"-screen 0 1080x1920x24\" ./run.sh\n"
                 << "  or headless: ./run.sh --headless --data-dir DIR --script FILE\n";
             return 1;
         }
