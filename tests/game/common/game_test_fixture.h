@@ -1,0 +1,188 @@
+#pragma once
+// Set-up shared by the game's panel tests. Three layers, each test fixture taking the one it needs:
+//  - SceneTest: frames stepped by hand at 60 per second.
+//  - GameTest: adds a fresh folder of its own and a save store on it, both dropped in TearDown.
+//  - PanelTest: adds panel templates copied from the shipped assets or written as stubs, captured
+//    error lines, recorded top-bar hooks (prompts, advert weights, rewarded requests, reward fly-ins)
+//    and look-ups on panels and widgets.
+// Each fixture calls the pieces it needs from its own SetUp, in its own order.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/core/app.h"
+#include "engine/core/clock.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tween.h"
+#include "game/data/user_data.h"
+#include "game/ui/ui_main_widgets.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_top_links.h"
+
+namespace game_test {
+
+namespace fs = std::filesystem;
+
+// The shipped assets folder (CS_ASSETS_DIR), empty when it is not set.
+inline fs::path AssetsDir() {
+    const char* assets = std::getenv("CS_ASSETS_DIR");
+    return assets && *assets ? fs::path(assets) : fs::path();
+}
+
+// An inactive panel template whose only component is `type`.
+inline std::string StubTemplate(const std::string& type) {
+    return R"({"name":"x","active":false,"components":[{"type":")" + type + R"("}]})";
+}
+
+// The scene, the app's frame state and every tween, cleared.
+inline void ResetWorld() {
+    eng::scene().clear();
+    eng::app().reset();
+    eng::tween::kill_all();
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
+    }
+    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+};
+
+class GameTest : public SceneTest {
+protected:
+    fs::path root;                           // this test's own folder
+    std::unique_ptr<eng::PrefsStore> store;  // the save store UserData reads, on root/prefs.db
+
+    // A fresh folder under CS_TEST_TMP (or the system temp folder), unique to this run.
+    void MakeRoot(const std::string& prefix) {
+        const char* base = std::getenv("CS_TEST_TMP");
+        const fs::path parent = base && *base ? fs::path(base) : fs::temp_directory_path();
+        std::string pattern = (parent / (prefix + "-XXXXXX")).string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder in " << parent;
+        root = pattern;
+    }
+    void OpenStore() {
+        store = std::make_unique<eng::PrefsStore>();
+        ASSERT_TRUE(store->open(root / "prefs.db"));
+        UserData::SetStore(store.get());
+    }
+
+    void TearDown() override {
+        UserData::SetStore(nullptr);
+        store.reset();
+        if (!root.empty()) {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+    }
+};
+
+class PanelTest : public GameTest {
+protected:
+    std::vector<std::string> errors;          // error log lines (missing widgets, bad templates)
+    std::vector<int> prompts;                 // messages shown
+    std::vector<float> weights;               // interstitial weights reported
+    std::vector<std::string> adverts;         // rewarded requests by award name
+    std::function<void()> pendingReward;      // the last request's reward, paid by watchAdvert()
+    std::vector<std::pair<int, int>> awards;  // reward fly-ins started (kind, amount)
+    bool oneRewardPerRequest = false;         // watchAdvert() consumes the request it pays
+
+    // Shipped templates copied into root/Prefabs/UI, so a test sees only the panels it names.
+    void ShipTemplates(std::initializer_list<const char*> names) {
+        const fs::path assets = AssetsDir();
+        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
+        fs::create_directories(root / "Prefabs/UI");
+        for (const char* t : names)
+            fs::copy_file(assets / "Prefabs/UI" / (std::string(t) + ".json"),
+                          root / "Prefabs/UI" / (std::string(t) + ".json"));
+    }
+    // A shipped asset folder (relative to the assets root) linked into root.
+    void LinkAssets(const char* rel) {
+        const fs::path assets = AssetsDir();
+        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
+        fs::create_directory_symlink(assets / rel, root / rel);
+    }
+    // Stub templates for the panels a test only needs to exist, each with the component `type`.
+    void StubTemplates(std::initializer_list<const char*> names, const std::string& type = "StubPanel") {
+        fs::create_directories(root / "Prefabs/UI");
+        for (const char* n : names)
+            std::ofstream(root / "Prefabs/UI" / (std::string(n) + ".json")) << StubTemplate(type);
+    }
+
+    void CaptureErrors() {
+        savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view line) {
+            if (level == eng::LogLevel::Error) errors.emplace_back(line);
+        });
+        capturing = true;
+    }
+    void RecordPrompts() {
+        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
+    }
+    void RecordWeights() {
+        TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
+    }
+    void RecordAdverts() {
+        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
+            adverts.push_back(name);
+            pendingReward = std::move(cb);
+        };
+    }
+    // Fly-ins credit at once: no icon art to fly.
+    void RecordAwards() {
+        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
+            awards.emplace_back(type, num);
+            TopLinks::CreditAward(type, num);
+        };
+    }
+    // Pays the last rewarded request. The request stays waiting, so a second call is the advert
+    // reporting its reward twice, unless oneRewardPerRequest is set.
+    void watchAdvert() {
+        ASSERT_TRUE(pendingReward) << "no rewarded request is waiting";
+        auto reward = pendingReward;  // a copy: the reward may make a new request
+        if (oneRewardPerRequest) pendingReward = nullptr;
+        reward();
+    }
+
+    void TearDown() override {
+        eng::tween::kill_all();
+        eng::scene().clear();
+        TopLinks::showPrompt = {};
+        TopLinks::isShowInterstitial = {};
+        TopLinks::requestRewardedVideo = {};
+        TopLinks::addAwardAnim = {};
+        eng::clock().use_system_time();
+        if (capturing) eng::set_log_sink(savedSink);
+        capturing = false;
+        GameTest::TearDown();
+    }
+
+    // A panel is shown when its own object is active (a parent may still hide it).
+    static bool Shown(UIID id) {
+        eng::GameObject* o = UIManager::GetUi(id);
+        return o && o->active_self();
+    }
+    static bool Visible(const eng::GameObject* o) { return o && o->active_in_hierarchy(); }
+    static std::string Text(const eng::GameObject* o) { return screen_widgets::Text(o); }
+
+private:
+    eng::LogSink savedSink;
+    bool capturing = false;
+};
+
+}  // namespace game_test
