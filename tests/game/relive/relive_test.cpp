@@ -2,10 +2,7 @@
 // counts, relive for gold, relive by advert, gold by advert, and the decline through the fail panel home.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +13,8 @@
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
-#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/analytics_sdk.h"
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/static_data.h"
@@ -36,6 +31,7 @@
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_top_links.h"
 #include "game/ui/ui_top_panels.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -47,37 +43,19 @@ class StubPanel : public UIParent {};
 // A timed-out level: the shipped relive, fail and top bar templates under a panel manager, the game
 // state paused, a level builder whose relive hand-over is counted, analytics in memory, and recorded
 // prompts, interstitial weights, rewarded requests and reward fly-ins.
-class ReliveTest : public ::testing::Test {
+class ReliveTest : public game_test::PanelTest {
 protected:
-    fs::path root;
-    eng::PrefsStore store;
     eng::AnalyticsSdks sdks;
     std::shared_ptr<StatisticData> stat;
-    std::vector<std::string> errors;          // error log lines (missing widgets, bad templates)
-    std::vector<int> prompts;                 // messages shown
-    std::vector<float> weights;               // interstitial weights reported
-    std::vector<std::string> adverts;         // rewarded requests by award name
-    std::function<void()> pendingReward;      // the last request's reward
-    std::vector<std::pair<int, int>> awards;  // reward fly-ins (kind, amount)
-    int relives = 0;                          // hand-overs to the play side
+    int relives = 0;  // hand-overs to the play side
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("cs_relive_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "Prefabs/UI");
-        const char* assets = std::getenv("CS_ASSETS_DIR");
-        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
-        for (const char* t : {"UI_Relive", "UI_Fail", "UI_Top"})
-            fs::copy_file(fs::path(assets) / "Prefabs/UI" / (std::string(t) + ".json"),
-                          root / "Prefabs/UI" / (std::string(t) + ".json"));
-        fs::create_directory_symlink(fs::path(assets) / "Sprites", root / "Sprites");
-        for (const char* stub : {"UI_Main", "UI_Play"})
-            std::ofstream(root / "Prefabs/UI" / (std::string(stub) + ".json"))
-                << R"({"name":"x","active":false,"components":[{"type":"StubPanel"}]})";
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-relive"));
+        ASSERT_NO_FATAL_FAILURE(ShipTemplates({"UI_Relive", "UI_Fail", "UI_Top"}));
+        ASSERT_NO_FATAL_FAILURE(LinkAssets("Sprites"));
+        StubTemplates({"UI_Main", "UI_Play"});
 
-        savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view line) {
-            if (level == eng::LogLevel::Error) errors.emplace_back(line);
-        });
+        CaptureErrors();
         eng::Resources::set_root(root);
         eng::Templates::clear_cache();
         eng::register_ui_components();
@@ -85,26 +63,17 @@ protected:
         RegisterTopPanels();
         RegisterRelivePanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        eng::scene().clear();
-        eng::app().reset();
-        eng::tween::kill_all();
-        ASSERT_TRUE(store.open(root / "prefs.db"));
-        UserData::SetStore(&store);
+        game_test::ResetWorld();
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
         eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         UserData::SetToday();
         UserData::SetTodayTime("power");
         UserData::SetRecentLevel(7);
 
-        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
-        TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
-        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
-            adverts.push_back(name);
-            pendingReward = std::move(cb);
-        };
-        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
-            awards.emplace_back(type, num);
-            TopLinks::CreditAward(type, num);
-        };
+        RecordPrompts();
+        RecordWeights();
+        RecordAdverts();
+        RecordAwards();
         stat = std::make_shared<StatisticData>();
         stat->sdks = &sdks;
 
@@ -118,23 +87,10 @@ protected:
 
     void TearDown() override {
         eng::tween::kill_all();
-        eng::scene().clear();
+        eng::scene().clear();  // before the statistics the panels report to
         stat.reset();
-        TopLinks::showPrompt = {};
-        TopLinks::isShowInterstitial = {};
-        TopLinks::requestRewardedVideo = {};
-        TopLinks::addAwardAnim = {};
-        UserData::SetStore(nullptr);
-        store.close();
-        eng::clock().use_system_time();
-        eng::set_log_sink(savedSink);
-        fs::remove_all(root);
+        PanelTest::TearDown();
     }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
-    }
-    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     // The time-out: the play panel pauses the game and opens the offer.
     UI_Relive& TimeOut() {
@@ -144,17 +100,6 @@ protected:
         EXPECT_NE(UI_Relive::instance, nullptr);
         return *UI_Relive::instance;
     }
-    void watchAdvert() {
-        ASSERT_TRUE(pendingReward) << "no rewarded request is waiting";
-        pendingReward();
-    }
-
-    static bool Shown(UIID id) {
-        eng::GameObject* o = UIManager::GetUi(id);
-        return o && o->active_self();
-    }
-    static bool Visible(const eng::GameObject* o) { return o && o->active_in_hierarchy(); }
-    static std::string Text(const eng::GameObject* o) { return screen_widgets::Text(o); }
 
     // Analytics events sent since the last call, "sdk:name:params".
     std::vector<std::string> Events() {
@@ -162,14 +107,11 @@ protected:
         for (const std::string& line : sdks.take_events()) {
             const auto j = nlohmann::ordered_json::parse(line);
             if (!j.contains("name")) continue;
-            out.push_back(j["sdk"].get<std::string>().substr(0, 2) + ":" + j["name"].get<std::string>() + ":" +
-                          j["params"].dump());
+            out.push_back(j["sdk"].get<std::string>().substr(0, 2) + ":" + j["name"].get<std::string>() +
+                          ":" + j["params"].dump());
         }
         return out;
     }
-
-private:
-    eng::LogSink savedSink;
 };
 
 TEST_F(ReliveTest, OfferShowsTheDaysCountsOnTheShippedTemplate) {
@@ -178,8 +120,8 @@ TEST_F(ReliveTest, OfferShowsTheDaysCountsOnTheShippedTemplate) {
         bool freeShown, goldShown;
         const char* goldLeft;
     };
-    for (const Case& c : {Case{5, 0, true, true, "10"}, Case{1, 9, true, true, "1"}, Case{0, 3, false, true, "7"},
-                          Case{2, 10, true, false, nullptr}}) {
+    for (const Case& c : {Case{5, 0, true, true, "10"}, Case{1, 9, true, true, "1"},
+                          Case{0, 3, false, true, "7"}, Case{2, 10, true, false, nullptr}}) {
         SCOPED_TRACE("free relives " + std::to_string(c.freeLeft) + ", gold adverts " +
                      std::to_string(c.goldWatched));
         UserData::SetFreeRelive(c.freeLeft);
@@ -313,7 +255,7 @@ TEST_F(ReliveTest, DeclineFailsTheLevelOnceAndLeadsHome) {
     EXPECT_TRUE(Shown(UIID::UI_Fail));
     EXPECT_EQ(weights, (std::vector<float>{10, 120})) << "relive closed, fail opened";
     EXPECT_EQ(Events(), (std::vector<std::string>{R"(an:GameFail:{"Fail":"level_7"})",
-                                                   R"(at:GameFail:{"Fail":"level_7"})"}));
+                                                  R"(at:GameFail:{"Fail":"level_7"})"}));
     seconds(0.6);
     EXPECT_FALSE(Shown(UIID::UI_Relive));
     EXPECT_EQ(relives, 0);
