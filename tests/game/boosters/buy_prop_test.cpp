@@ -3,10 +3,7 @@
 // against the daily limit it shares with the relive panel and the shop.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +11,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
-#include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/user_data.h"
@@ -29,6 +24,7 @@
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_top_links.h"
 #include "game/ui/ui_top_panels.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -38,31 +34,16 @@ class StubPanel : public UIParent {};
 
 // A level in play: the shipped purchase panel and top bar, a level builder whose reward fly-ins credit
 // 0.7 s after the purchase (it has no icon art here), and recorded prompts and rewarded requests.
-class BuyPropTest : public ::testing::Test {
+class BuyPropTest : public game_test::PanelTest {
 protected:
-    fs::path root;
-    eng::PrefsStore store;
-    std::vector<std::string> errors;
-    std::vector<int> prompts;
-    std::vector<std::string> adverts;
-    std::function<void()> pendingReward;
-
     void SetUp() override {
-        root = fs::temp_directory_path() / ("cs_buyprop_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "Prefabs/UI");
-        const char* assets = std::getenv("CS_ASSETS_DIR");
-        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
-        for (const char* t : {"UI_BuyProp", "UI_Top"})
-            fs::copy_file(fs::path(assets) / "Prefabs/UI" / (std::string(t) + ".json"),
-                          root / "Prefabs/UI" / (std::string(t) + ".json"));
-        fs::create_directory_symlink(fs::path(assets) / "Sprites", root / "Sprites");
-        std::ofstream(root / "Prefabs/UI/UI_Play.json")
-            << R"({"name":"x","active":false,"components":[{"type":"StubPanel"}]})";
+        oneRewardPerRequest = true;
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-buyprop"));
+        ASSERT_NO_FATAL_FAILURE(ShipTemplates({"UI_BuyProp", "UI_Top"}));
+        ASSERT_NO_FATAL_FAILURE(LinkAssets("Sprites"));
+        StubTemplates({"UI_Play"});
 
-        savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view line) {
-            if (level == eng::LogLevel::Error) errors.emplace_back(line);
-        });
+        CaptureErrors();
         eng::Resources::set_root(root);
         eng::Templates::clear_cache();
         eng::register_ui_components();
@@ -70,11 +51,8 @@ protected:
         RegisterTopPanels();
         RegisterBoosterPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        eng::scene().clear();
-        eng::app().reset();
-        eng::tween::kill_all();
-        ASSERT_TRUE(store.open(root / "prefs.db"));
-        UserData::SetStore(&store);
+        game_test::ResetWorld();
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
         eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         UserData::SetToday();
         UserData::SetTodayTime("power");
@@ -83,11 +61,8 @@ protected:
         UserData::SetRefreshNum(0);
         UserData::SetCoolTimeNum(0);
 
-        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
-        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
-            adverts.push_back(name);
-            pendingReward = std::move(cb);
-        };
+        RecordPrompts();
+        RecordAdverts();
         eng::GameObject::create("GameManager")->add_component<GameManager>();
         eng::GameObject::create("Game")->add_component<TM_Game>();
         eng::GameObject::create("Canvas")->add_component<UIManager>();
@@ -95,23 +70,6 @@ protected:
         UIManager::OpenUI(UIID::UI_Play);
         GameManager::SetState(GameState::Playing);
     }
-
-    void TearDown() override {
-        eng::tween::kill_all();
-        eng::scene().clear();
-        TopLinks::showPrompt = {};
-        TopLinks::requestRewardedVideo = {};
-        UserData::SetStore(nullptr);
-        store.close();
-        eng::clock().use_system_time();
-        eng::set_log_sink(savedSink);
-        fs::remove_all(root);
-    }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
-    }
-    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     // What the play panel does when a booster button is pressed with none left.
     UI_BuyProp& Offer(int kind) {
@@ -122,24 +80,9 @@ protected:
         panel->Init(kind, nullptr);
         return *panel;
     }
-    void watchAdvert() {
-        ASSERT_TRUE(pendingReward) << "no rewarded request is waiting";
-        auto reward = std::move(pendingReward);
-        pendingReward = nullptr;
-        reward();
-    }
-    static bool Shown(UIID id) {
-        eng::GameObject* o = UIManager::GetUi(id);
-        return o && o->active_self();
-    }
-    static bool Visible(const eng::GameObject* o) { return o && o->active_in_hierarchy(); }
-    static std::string Text(const eng::GameObject* o) { return screen_widgets::Text(o); }
     bool Labelled(UI_BuyProp& p, const char* key) {
         return Visible(screen_widgets::FindDeep(p.game_object(), key));
     }
-
-private:
-    eng::LogSink savedSink;
 };
 
 TEST_F(BuyPropTest, EachKindOffersItsBundleImageAndLabels) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +15,9 @@
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
-#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/analytics_sdk.h"
 #include "engine/platform/url_opener.h"
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/static_data.h"
@@ -37,6 +34,7 @@
 #include "game/ui/ui_rate.h"
 #include "game/ui/ui_top_links.h"
 #include "game/ui/ui_win.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 namespace w = screen_widgets;
@@ -53,54 +51,34 @@ std::vector<bool> StubWin::openings;
 
 // The shipped chest and rate templates under a panel manager, a stub win screen, analytics in memory and
 // recorded interstitial weights and reward fly-ins.
-class ChestRateTest : public ::testing::Test {
+class ChestRateTest : public game_test::PanelTest {
 protected:
-    fs::path root;
-    eng::PrefsStore store;
     eng::AnalyticsSdks sdks;
     std::shared_ptr<StatisticData> stat;
-    std::vector<std::string> errors;          // error log lines (missing widgets, bad templates)
-    std::vector<float> weights;               // interstitial weights reported
-    std::vector<std::pair<int, int>> awards;  // reward fly-ins (kind, amount)
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("cs_chest_rate_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "Prefabs/UI");
-        const char* assets = std::getenv("CS_ASSETS_DIR");
-        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
-        for (const char* t : {"UI_OpenChest", "UI_Rate"})
-            fs::copy_file(fs::path(assets) / "Prefabs/UI" / (std::string(t) + ".json"),
-                          root / "Prefabs/UI" / (std::string(t) + ".json"));
-        fs::create_directory_symlink(fs::path(assets) / "Sprites", root / "Sprites");
-        std::ofstream(root / "Prefabs/UI/UI_Win.json")
-            << R"({"name":"x","active":false,"components":[{"type":"StubWin"}]})";
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-chest-rate"));
+        ASSERT_NO_FATAL_FAILURE(ShipTemplates({"UI_OpenChest", "UI_Rate"}));
+        ASSERT_NO_FATAL_FAILURE(LinkAssets("Sprites"));
+        StubTemplates({"UI_Win"}, "StubWin");
 
-        savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view line) {
-            if (level == eng::LogLevel::Error) errors.emplace_back(line);
-        });
+        CaptureErrors();
         eng::Resources::set_root(root);
         eng::Templates::clear_cache();
         eng::register_ui_components();
         RegisterServicesComponents();
         RegisterChestRatePanels();
         eng::ComponentRegistry::add<StubWin>("StubWin");
-        eng::scene().clear();
-        eng::app().reset();
-        eng::tween::kill_all();
-        ASSERT_TRUE(store.open(root / "prefs.db"));
-        UserData::SetStore(&store);
+        game_test::ResetWorld();
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
         eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         UserData::SetRecentLevel(8);
         StubWin::openings.clear();
         UI_Win::isCanRate = false;
         eng::take_opened_urls();
 
-        TopLinks::isShowInterstitial = [this](float wt) { weights.push_back(wt); };
-        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
-            awards.emplace_back(type, num);
-            TopLinks::CreditAward(type, num);
-        };
+        RecordWeights();
+        RecordAwards();
         stat = std::make_shared<StatisticData>();
         stat->sdks = &sdks;
         eng::GameObject::create("Canvas")->add_component<UIManager>();
@@ -109,25 +87,11 @@ protected:
 
     void TearDown() override {
         eng::tween::kill_all();
-        eng::scene().clear();
+        eng::scene().clear();  // before the statistics the panels report to
         stat.reset();
-        TopLinks::isShowInterstitial = {};
-        TopLinks::addAwardAnim = {};
-        UserData::SetStore(nullptr);
-        store.close();
-        eng::clock().use_system_time();
-        eng::set_log_sink(savedSink);
-        fs::remove_all(root);
+        PanelTest::TearDown();
     }
 
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
-    }
-    static bool Shown(UIID id) {
-        eng::GameObject* o = UIManager::GetUi(id);
-        return o && o->active_self();
-    }
-    static bool Visible(const eng::GameObject* o) { return o && o->active_in_hierarchy(); }
     static eng::GameObject* Cell(const UI_OpenChest& c, int i) { return w::Child(c.m_Item_List_Obj, i); }
 
     UI_OpenChest& OpenChest(int type) {
@@ -140,7 +104,9 @@ protected:
         EXPECT_NE(UI_Rate::instance, nullptr);
         return *UI_Rate::instance;
     }
-    static eng::GameObject* Star(const UI_Rate& r, int i) { return r.m_Start_List_Tra->child(i)->game_object(); }
+    static eng::GameObject* Star(const UI_Rate& r, int i) {
+        return r.m_Start_List_Tra->child(i)->game_object();
+    }
     static int LitStars(const UI_Rate& r) {
         int n = 0;
         for (int i = 0; i < r.m_Start_List_Tra->child_count(); ++i) n += Visible(w::Child(Star(r, i), 1));
@@ -160,9 +126,6 @@ protected:
         }
         return out;
     }
-
-private:
-    eng::LogSink savedSink;
 };
 
 // ---- Chest ----
@@ -179,7 +142,8 @@ TEST_F(ChestRateTest, ChestTemplateBindsEveryWidgetAndShowsTheClosedChestOfItsTy
         UIManager::CloseUI(c.game_object(), false);
     }
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ(weights, (std::vector<float>{AdvertOdd::AD_OpenChest, AdvertOdd::AD_OpenChest, AdvertOdd::AD_OpenChest}));
+    EXPECT_EQ(weights, (std::vector<float>{AdvertOdd::AD_OpenChest, AdvertOdd::AD_OpenChest,
+                                           AdvertOdd::AD_OpenChest}));
 }
 
 TEST_F(ChestRateTest, BoosterPoolFollowsTheRecentLevel) {
@@ -233,7 +197,8 @@ TEST_F(ChestRateTest, LevelChestClaimMarksTheChestAndMovesTheTargetOn) {
     c.OnClick_Open_Btn();
     const int gold = c.goldNum, prop = c.propID;
     const auto boostersNow = [] {
-        return std::vector<int>{0, 0, UserData::GetHintNum(), UserData::GetRefreshNum(), UserData::GetCoolTimeNum()};
+        return std::vector<int>{0, 0, UserData::GetHintNum(), UserData::GetRefreshNum(),
+                                UserData::GetCoolTimeNum()};
     };
     const std::vector<int> before = boostersNow();
     weights.clear();
@@ -311,10 +276,10 @@ TEST_F(ChestRateTest, ConfirmRoutesByRating) {
         bool opensStore, thanksShown;
         std::vector<std::string> events;
     };
-    for (const Case& k : {Case{0, false, true, {R"({"Rate":"Rate_0"})"}},
-                          Case{2, false, true, {R"({"Rate":"Rate_2"})"}},
-                          Case{3, true, false, {R"({"Rate":"Rate_3"})", R"({"Rate":"Rate"})"}},
-                          Case{4, true, false, {R"({"Rate":"Rate_4"})", R"({"Rate":"Rate"})"}}}) {
+    for (const Case& k :
+         {Case{0, false, true, {R"({"Rate":"Rate_0"})"}}, Case{2, false, true, {R"({"Rate":"Rate_2"})"}},
+          Case{3, true, false, {R"({"Rate":"Rate_3"})", R"({"Rate":"Rate"})"}},
+          Case{4, true, false, {R"({"Rate":"Rate_4"})", R"({"Rate":"Rate"})"}}}) {
         SCOPED_TRACE("star " + std::to_string(k.star));
         UserData::SetIsRate(0);
         StubWin::openings.clear();
@@ -325,7 +290,8 @@ TEST_F(ChestRateTest, ConfirmRoutesByRating) {
         EXPECT_TRUE(UserData::IsRate());
         EXPECT_EQ(RateEvents(), k.events);
         const auto urls = eng::take_opened_urls();
-        EXPECT_EQ(urls, k.opensStore ? std::vector<std::string>{UI_Rate::RateUrl()} : std::vector<std::string>{});
+        EXPECT_EQ(urls,
+                  k.opensStore ? std::vector<std::string>{UI_Rate::RateUrl()} : std::vector<std::string>{});
         EXPECT_EQ(Visible(r.m_UI_Obj_2), k.thanksShown);
         if (k.thanksShown) {
             EXPECT_TRUE(Shown(UIID::UI_Rate)) << "the thanks window stays until closed";
@@ -374,9 +340,10 @@ TEST(UrlOpener, AcceptsAddressesWithASchemeOnly) {
         const char* url;
         bool ok;
     };
-    for (const Case& k : {Case{"https://store.example.com/apps/x?id=1&b=2", true}, Case{"market://details?id=a.b", true},
-                          Case{"", false}, Case{"store.example.com", false}, Case{"-n https://x", false},
-                          Case{":foo", false}, Case{"https://x\n--help", false}, Case{"ht tp://x", false}}) {
+    for (const Case& k :
+         {Case{"https://store.example.com/apps/x?id=1&b=2", true}, Case{"market://details?id=a.b", true},
+          Case{"", false}, Case{"store.example.com", false}, Case{"-n https://x", false}, Case{":foo", false},
+          Case{"https://x\n--help", false}, Case{"ht tp://x", false}}) {
         SCOPED_TRACE(k.url);
         EXPECT_EQ(eng::is_openable_url(k.url), k.ok);
         EXPECT_EQ(eng::open_url(k.url), k.ok);
