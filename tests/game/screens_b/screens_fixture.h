@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +17,6 @@
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/scene.h"
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/static_data.h"
@@ -34,27 +31,21 @@
 #include "game/ui/ui_top_panels.h"
 #include "game/ui/ui_win.h"
 #include "game/ui/ui_win_add_star_anim.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
 // Stands in for the panels these screens open (main screen, play, settings, shop).
 class StubPanel : public UIParent {};
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public game_test::PanelTest {
 protected:
-    fs::path root;
-    eng::PrefsStore store;
-    std::vector<int> prompts;                 // messages shown
-    std::vector<float> weights;               // interstitial weights reported
-    std::vector<std::string> adverts;         // rewarded requests by award name
-    std::function<void()> pendingReward;      // the last request's reward, paid by watchAdvert()
-    std::vector<std::pair<int, int>> awards;  // reward fly-ins started (kind, amount)
-    std::vector<std::pair<int, int>> draws;   // random draws asked for (min, max)
-    int nextDraw = 0;                         // offset from min of every random draw (clamped into range)
+    std::vector<std::pair<int, int>> draws;  // random draws asked for (min, max)
+    int nextDraw = 0;                        // offset from min of every random draw (clamped into range)
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("cs_screens_b_" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        oneRewardPerRequest = true;
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-b"));
         fs::create_directories(root / "Prefabs/UI/Win");
         WriteTemplates();
         eng::Resources::set_root(root);
@@ -63,26 +54,17 @@ protected:
         RegisterServicesComponents();
         RegisterTopPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        eng::scene().clear();
-        eng::app().reset();
-        eng::tween::kill_all();
-        ASSERT_TRUE(store.open(root / "prefs.db"));
-        UserData::SetStore(&store);
+        game_test::ResetWorld();
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
         eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
         UserData::SetTodayTime("power");
         UI_Config::stageCache = StageCache{};
         UI_Win::isCanRate = false;
 
-        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
-        TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
-        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
-            adverts.push_back(name);
-            pendingReward = std::move(cb);
-        };
-        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
-            awards.emplace_back(type, num);
-            TopLinks::CreditAward(type, num);
-        };
+        RecordPrompts();
+        RecordWeights();
+        RecordAdverts();
+        RecordAwards();
         savedRandom = UserData::randomRange;
         UserData::randomRange = [this](int min, int max) {
             draws.emplace_back(min, max);
@@ -93,24 +75,9 @@ protected:
     }
 
     void TearDown() override {
-        eng::tween::kill_all();
-        eng::scene().clear();
-        TopLinks::showPrompt = {};
-        TopLinks::isShowInterstitial = {};
-        TopLinks::requestRewardedVideo = {};
-        TopLinks::addAwardAnim = {};
         UserData::randomRange = savedRandom;
-        UserData::SetStore(nullptr);
-        store.close();
-        eng::clock().use_system_time();
-        fs::remove_all(root);
+        PanelTest::TearDown();
     }
-
-    // Frames of 1/60 s; the set clock moves with them.
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
-    }
-    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     // The power stamp `age` seconds before now.
     static void SetPowerStampAge(int age) {
@@ -121,18 +88,7 @@ protected:
     }
     static int PowerStampAge() { return UI_Config::GetTimeDifference(UserData::GetTodayTime("power")); }
 
-    void watchAdvert() {
-        ASSERT_TRUE(pendingReward) << "no rewarded request is waiting";
-        auto cb = std::move(pendingReward);
-        pendingReward = {};
-        cb();
-    }
-
     static eng::GameObject* Panel(UIID id) { return UIManager::GetUi(id); }
-    static bool Shown(UIID id) {
-        eng::GameObject* o = Panel(id);
-        return o && o->active_self();
-    }
     static eng::GameObject* Widget(UIID id, const std::string& name) {
         std::vector<eng::GameObject*> stack{Panel(id)};
         while (!stack.empty()) {
@@ -175,8 +131,7 @@ private:
         std::ofstream(root / "Prefabs/UI" / (name + ".json")) << json;
     }
     void WriteTemplates() {
-        for (const char* stub : {"UI_Main", "UI_Play", "UI_Setting", "UI_Shop"})
-            Write(stub, R"({"name":"x","active":false,"components":[{"type":"StubPanel"}]})");
+        StubTemplates({"UI_Main", "UI_Play", "UI_Setting", "UI_Shop"});
         Write("UI_Top",
               R"({"name":"UI_Top","active":false,"components":[{"type":"UI_Top"}],"children":[)" +
                   Nodes({"m_Setting_Btn_Obj", "m_Power_Obj", "m_PowerNum_Text", "m_Infinite_Img_Obj",
