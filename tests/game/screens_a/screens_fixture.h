@@ -17,7 +17,6 @@
 #include "engine/core/input.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
-#include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
@@ -31,6 +30,7 @@
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -44,30 +44,20 @@ public:
     }
 };
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public game_test::GameTest {
 protected:
-    fs::path dir;
-    std::unique_ptr<eng::PrefsStore> store;
     UIManager* manager = nullptr;
     GameAdvert* advert = nullptr;
 
     void SetUp() override {
-        const char* base = std::getenv("CS_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        std::string pattern = (root / "cs-screens-a-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        store = std::make_unique<eng::PrefsStore>();
-        ASSERT_TRUE(store->open(dir / "prefs.db"));
-        UserData::SetStore(store.get());
-        const char* assets = std::getenv("CS_ASSETS_DIR");
-        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-a"));
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
+        const fs::path assets = game_test::AssetsDir();
+        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
         eng::Resources::set_root(assets);
         eng::Templates::clear_cache();
-        eng::scene().clear();
-        eng::app().reset();
+        game_test::ResetWorld();
         eng::input().reset();
-        eng::tween::kill_all();
         eng::random().seed(7);
         eng::register_ui_components();
         RegisterServicesComponents();
@@ -115,16 +105,8 @@ protected:
         eng::scene().clear();
         eng::app().reset();
         UI_Config::Instance = nullptr;
-        UserData::SetStore(nullptr);
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        GameTest::TearDown();
     }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
-    }
-    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     static eng::GameObject* Ui(UIID id) { return UIManager::GetUi(id); }
     static bool Shown(UIID id) {
