@@ -22,7 +22,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_components.h"
 #include "engine/platform/haptics.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_components.h"
 #include "engine/tween/tween.h"
@@ -41,6 +40,7 @@
 #include "game/services/text_node.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -58,10 +58,8 @@ public:
 constexpr int kA = 1;
 constexpr int kB = 6;
 
-class PlayTest : public ::testing::Test {
+class PlayTest : public game_test::GameTest {
 protected:
-    fs::path dir;
-    std::unique_ptr<eng::PrefsStore> store;
     std::map<const eng::GameObject*, std::string> texts;  // what each label shows
     eng::GameObject* uiUnderPointer = nullptr;            // the interface element "under" the pointer
     std::vector<float> weights;                           // advert weights reported by arrivals
@@ -70,22 +68,14 @@ protected:
     TM_Game* game = nullptr;
 
     void SetUp() override {
-        const char* base = std::getenv("CS_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        std::string pattern = (root / "cs-play-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        store = std::make_unique<eng::PrefsStore>();
-        ASSERT_TRUE(store->open(dir / "prefs.db"));
-        UserData::SetStore(store.get());
-        const char* assets = std::getenv("CS_ASSETS_DIR");
-        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-play"));
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
+        const fs::path assets = game_test::AssetsDir();
+        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
         eng::Resources::set_root(assets);
         eng::Templates::clear_cache();
-        eng::scene().clear();
-        eng::app().reset();
+        game_test::ResetWorld();
         eng::input().reset();
-        eng::tween::kill_all();
         eng::set_haptics(nullptr);
         eng::register_render_components();
         eng::register_physics_components();
@@ -139,10 +129,7 @@ protected:
         eng::scene().clear();
         eng::app().reset();
         UI_Config::Instance = nullptr;
-        UserData::SetStore(nullptr);
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        GameTest::TearDown();
         UI_Config::levelConfig = {};
         ASSERT_FALSE(UI_Config::LoadTables().has_value());
     }
@@ -211,11 +198,6 @@ protected:
         m->Init(id, box->SlotLocalPosition(slot), box->ModelHolder());
         ASSERT_TRUE(box->AddModelToBox(m));
     }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
-    }
-    static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     static eng::vec3 Centre(eng::GameObject* obj) {
         for (auto* c : obj->get_components_in_children<eng::BoxCollider>())
