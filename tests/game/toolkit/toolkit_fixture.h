@@ -7,8 +7,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/game/common/game_test_fixture.h"
 
-class ToolkitTest : public ::testing::Test {
+class ToolkitTest : public game_test::SceneTest {
 protected:
     void SetUp() override {
         eng::scene().clear();
@@ -18,9 +19,6 @@ protected:
     void TearDown() override {
         eng::time().time_scale = 1;
         eng::scene().clear();
-    }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
     }
     // An inactive interface object of the given size at the given local position: add components, set
     // their fields, then activate it (fields are read when it first wakes, as from a template).
