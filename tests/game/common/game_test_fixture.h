@@ -32,6 +32,7 @@
 #include "game/data/user_data.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_parent.h"
 #include "game/ui/ui_top_links.h"
 
 namespace game_test {
@@ -54,6 +55,27 @@ inline void ResetWorld() {
     eng::scene().clear();
     eng::app().reset();
     eng::tween::kill_all();
+}
+
+// A panel that counts its openings.
+class CountingPanel : public UIParent {
+public:
+    int opens = 0;
+    void OpenPanel() override {
+        ++opens;
+        UIParent::OpenPanel();
+    }
+};
+
+// Inactive children of `canvas`, one per name, each holding a `Panel`: the screens a test only needs
+// the panel manager to find.
+template <class Panel>
+void AddPanels(eng::GameObject* canvas, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        eng::GameObject* p = eng::GameObject::create(n, canvas);
+        p->set_active(false);
+        p->add_component<Panel>();
+    }
 }
 
 class SceneTest : public ::testing::Test {

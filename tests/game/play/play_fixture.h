@@ -44,15 +44,7 @@
 
 namespace fs = std::filesystem;
 
-// A panel that counts its openings.
-class StubPanel : public UIParent {
-public:
-    int opens = 0;
-    void OpenPanel() override {
-        ++opens;
-        UIParent::OpenPanel();
-    }
-};
+using StubPanel = game_test::CountingPanel;
 
 // Model ids of the shipped model table used as goods in the layouts.
 constexpr int kA = 1;
@@ -111,12 +103,8 @@ protected:
 
         eng::GameObject* canvas = eng::GameObject::create("Canvas");
         canvas->set_active(false);
-        for (const char* n :
-             {"UI_Loading", "UI_Win", "UI_Rate", "UI_Relive", "UI_Pause", "UI_Top", "UI_Main"}) {
-            eng::GameObject* p = eng::GameObject::create(n, canvas);
-            p->set_active(false);
-            p->add_component<StubPanel>();
-        }
+        game_test::AddPanels<StubPanel>(
+            canvas, {"UI_Loading", "UI_Win", "UI_Rate", "UI_Relive", "UI_Pause", "UI_Top", "UI_Main"});
         MakePlayPanel(canvas);
         manager = canvas->add_component<UIManager>();
         canvas->set_active(true);

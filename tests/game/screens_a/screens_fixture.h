@@ -34,15 +34,7 @@
 
 namespace fs = std::filesystem;
 
-// A panel that counts its openings.
-class CountingPanel : public UIParent {
-public:
-    int opens = 0;
-    void OpenPanel() override {
-        ++opens;
-        UIParent::OpenPanel();
-    }
-};
+using game_test::CountingPanel;
 
 class ScreensTest : public game_test::GameTest {
 protected:
@@ -87,11 +79,7 @@ protected:
         eng::GameObject* canvas = eng::GameObject::create("Canvas");
         canvas->set_active(false);
         canvas->add_component<eng::Canvas>();
-        for (const char* n : {"UI_Top", "UI_Play", "UI_AddPower", "UI_Shop"}) {
-            eng::GameObject* p = eng::GameObject::create(n, canvas);
-            p->set_active(false);
-            p->add_component<CountingPanel>();
-        }
+        game_test::AddPanels<CountingPanel>(canvas, {"UI_Top", "UI_Play", "UI_AddPower", "UI_Shop"});
         eng::GameObject::create("m_Power_Obj", canvas->find("UI_Top"))
             ->transform()
             .set_local_position({-300, 900, 0});
