@@ -55,7 +55,7 @@ void ScrollPageTool::update() {
 
 void ScrollPageTool::OnBeginDrag(const eng::PointerEventData& eventData) {
     isDrag = true;
-    startMouse_x = eventData.position.x;
+    startMouse_x = eventData.press_position.x;  // the whole swipe, from where the finger went down
 }
 
 void ScrollPageTool::OnEndDrag(const eng::PointerEventData& eventData) {
