@@ -1,5 +1,7 @@
 #include "game/ui/ui_rank.h"
 
+#include <algorithm>
+
 #include "engine/assets/template.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -93,6 +95,8 @@ eng::Routine UI_Rank::IInit() {
     curScore = UserData::GetPlayerScore();
     subRank = randomRange(StaticData::addRankScore.x, StaticData::addRankScore.y);
     curRank = UserData::GetPlayerRank();
+    // The climb stops at first place: no rank below 1 is ever stored or shown.
+    subRank = std::clamp(subRank, 0, std::max(0, curRank - 1));
     UserData::SetPlayerRankAndScore(curRank - subRank, curScore + addScore);
 
     eng::Transform* list = m_Ranking_List_Tra ? &m_Ranking_List_Tra->transform() : nullptr;
@@ -106,8 +110,10 @@ eng::Routine UI_Rank::IInit() {
         eng::GameObject* row = i < list->child_count() ? list->child(i)->game_object()
                                                        : eng::Templates::clone(first, m_Ranking_List_Tra);
         if (!row) break;  // logged by the template loader
-        row->set_active(true);
-        if (auto* item = row->get_component<UI_Rank_Item>()) item->Init(i, i + curRank - subRank - 2, 0, 0);
+        const int rank = i + curRank - subRank - 2;
+        row->set_active(rank >= 1);  // near the top there are fewer places above the player
+        if (rank < 1) continue;
+        if (auto* item = row->get_component<UI_Rank_Item>()) item->Init(i, rank, 0, 0);
     }
     LayOutRows(ShownRows());
 

@@ -140,5 +140,26 @@ TEST_F(RankTest, CloseLeadsToTheWinScreen) {
     EXPECT_TRUE(Shown(UIID::UI_Win));
 }
 
+TEST_F(RankTest, ClimbStopsAtFirstPlace) {
+    struct Case {
+        int old_rank, climb, new_rank;
+        size_t rows;  // ranks from two above the new one (but not above 1) down to the old one
+    } cases[] = {{40, 30, 10, 33}, {10, 30, 1, 10}, {2, 30, 1, 2}, {1, 30, 1, 1}};
+    for (const auto& c : cases) {
+        UserData::SetPlayerRankAndScore(c.old_rank, 0);
+        climb = c.climb;
+        UI_Rank& r = Open();
+        EXPECT_EQ(UserData::GetPlayerRank(), c.new_rank) << "from " << c.old_rank;
+        const std::vector<std::string> ranks = RowRanks(r);
+        ASSERT_EQ(ranks.size(), c.rows) << "from " << c.old_rank;
+        EXPECT_EQ(ranks.back(), "#" + std::to_string(c.old_rank));
+        for (const auto& label : ranks) EXPECT_NE(label.find('#'), std::string::npos);
+        EXPECT_NE(ranks.front(), "#0");
+        EXPECT_NE(ranks.front(), "#-1");
+        seconds(2.5);
+        EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
+    }
+}
+
 }  // namespace
 }  // namespace shop_rank_test
