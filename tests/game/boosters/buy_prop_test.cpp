@@ -44,16 +44,13 @@ protected:
         StubTemplates({"UI_Play"});
 
         CaptureErrors();
-        eng::Resources::set_root(root);
-        eng::Templates::clear_cache();
-        eng::register_ui_components();
-        RegisterServicesComponents();
+        LoadTemplatesFromRoot();
         RegisterTopPanels();
         RegisterBoosterPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
         game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
-        eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        SetClock();
         UserData::SetToday();
         UserData::SetTodayTime("power");
         UserData::SetRecentLevel(5);

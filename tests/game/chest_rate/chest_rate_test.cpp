@@ -63,15 +63,12 @@ protected:
         StubTemplates({"UI_Win"}, "StubWin");
 
         CaptureErrors();
-        eng::Resources::set_root(root);
-        eng::Templates::clear_cache();
-        eng::register_ui_components();
-        RegisterServicesComponents();
+        LoadTemplatesFromRoot();
         RegisterChestRatePanels();
         eng::ComponentRegistry::add<StubWin>("StubWin");
         game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
-        eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        SetClock();
         UserData::SetRecentLevel(8);
         StubWin::openings.clear();
         UI_Win::isCanRate = false;

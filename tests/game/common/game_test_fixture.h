@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/resources.h"
+#include "engine/assets/template.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
@@ -29,7 +31,9 @@
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_components.h"
 #include "game/data/user_data.h"
+#include "game/services/text_node.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_parent.h"
@@ -145,6 +149,18 @@ protected:
         fs::create_directories(root / "Prefabs/UI");
         for (const char* n : names)
             std::ofstream(root / "Prefabs/UI" / (std::string(n) + ".json")) << StubTemplate(type);
+    }
+
+    // Templates load from root, with the engine's interface components and the game's services known.
+    void LoadTemplatesFromRoot() {
+        eng::Resources::set_root(root);
+        eng::Templates::clear_cache();
+        eng::register_ui_components();
+        RegisterServicesComponents();
+    }
+    // The clock stands still at `when` until a frame moves it; TearDown gives back the system time.
+    static void SetClock(const char* when = "2026-03-02 10:00:00") {
+        eng::clock().set(*eng::DateTime::parse(when, "yyyy-MM-dd HH:mm:ss"));
     }
 
     void CaptureErrors() {

@@ -48,15 +48,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-b"));
         fs::create_directories(root / "Prefabs/UI/Win");
         WriteTemplates();
-        eng::Resources::set_root(root);
-        eng::Templates::clear_cache();
-        eng::register_ui_components();
-        RegisterServicesComponents();
+        LoadTemplatesFromRoot();
         RegisterTopPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
         game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
-        eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        SetClock();
         UserData::SetTodayTime("power");
         UI_Config::stageCache = StageCache{};
         UI_Win::isCanRate = false;

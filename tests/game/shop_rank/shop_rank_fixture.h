@@ -40,16 +40,13 @@ protected:
         StubTemplates({"UI_Main", "UI_Win"});
 
         CaptureErrors();
-        eng::Resources::set_root(root);
-        eng::Templates::clear_cache();
-        eng::register_ui_components();
-        RegisterServicesComponents();
+        LoadTemplatesFromRoot();
         RegisterTopPanels();
         RegisterShopRankPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
         game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
-        eng::clock().set(*eng::DateTime::parse("2026-03-02 10:00:00", "yyyy-MM-dd HH:mm:ss"));
+        SetClock();
         UserData::SetToday();
         UserData::SetTodayTime("power");
 
