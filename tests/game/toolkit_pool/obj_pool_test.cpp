@@ -241,6 +241,31 @@ TEST_F(ObjPoolTest, CullingPausesWhileTimeIsStopped) {
     eng::time().time_scale = 1;
 }
 
+TEST_F(ObjPoolTest, ACappedSubPoolRefusesOrTakesBackTheOldest) {
+    for (bool fifo : {false, true}) {
+        const std::string name = fifo ? "CappedFifo" : "Capped";
+        auto record = std::make_shared<PrefabPool>(
+            eng::Templates::instantiate_json(nlohmann::json{{"name", name}}, templates, "test"));
+        pool->AddSpawnPool(record, 0, true, fifo, 2, false, 0, 0, 0);
+        eng::GameObject* a = pool->GetPoolObj(name);
+        eng::GameObject* b = pool->GetPoolObj(name);
+        ASSERT_TRUE(a && b && a != b);
+        EXPECT_EQ(pool->GetPoolObj(name), fifo ? a : nullptr)
+            << "at the cap: refused, or the oldest taken back";
+        EXPECT_EQ(record->total_count(), 2);
+        EXPECT_EQ(record->spawned_count(), 2);
+
+        // With the template gone, returned instances are still reused.
+        eng::GameObject::destroy(record->prefab.get());
+        frame();
+        pool->OnDespawnAll();
+        EXPECT_NE(pool->GetPoolObj(name), nullptr);
+        EXPECT_NE(pool->GetPoolObj(name), nullptr);
+    }
+    EXPECT_FALSE(spawn->create_prefab_pool(std::make_shared<PrefabPool>(coin))) << "one sub-pool per name";
+    EXPECT_FALSE(spawn->create_prefab_pool(std::make_shared<PrefabPool>(nullptr)));
+}
+
 TEST_F(ObjPoolTest, ReparentingKeepsWorldOrLocalPosition) {
     eng::GameObject* parent = eng::GameObject::create("Parent");
     parent->transform().set_position({10, 0, 0});
