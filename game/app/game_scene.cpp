@@ -24,6 +24,7 @@
 #include "game/monetisation/game_advert.h"
 #include "game/monetisation/statistic_data.h"
 #include "game/ui/ui_loading.h"
+#include "game/toolkit/pool_components.h"
 #include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
@@ -90,6 +91,7 @@ void RegisterComponents() {
     RegisterShopRankPanels();
     RegisterChestRatePanels();
     RegisterBoosterPanels();
+    RegisterPoolComponents();
 }
 
 // --showcase: the renderer's showcase scene (composed models, one outlined, shadows, a turning stand)

@@ -372,8 +372,10 @@ void UIAnimation::load(const nlohmann::json& j, eng::LoadContext& ctx) {
     ctx.read(j, "swing", swingPath);
     if (panelPath.empty() && swingPath.empty()) return;
     const std::string where = ctx.source + ": " + ctx.node;
-    eng::GameObject* root = ctx.root;
-    ctx.defer([this, panelPath, swingPath, where, root] {
+    // The tree's root is known only once the whole template is built, when the deferred step runs.
+    const eng::LoadContext* context = &ctx;
+    ctx.defer([this, panelPath, swingPath, where, context] {
+        eng::GameObject* root = context->root;
         auto find = [&](const std::string& path, const char* field) -> eng::GameObject* {
             if (path.empty()) return nullptr;
             eng::GameObject* o = game_object()->find(path);

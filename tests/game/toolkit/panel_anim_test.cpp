@@ -11,6 +11,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "game/toolkit/ui_animation.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/user_data.h"
 #include "game/toolkit/easy_animation.h"
@@ -176,6 +177,20 @@ TEST_F(PanelAnimTest, BadDriverFieldsNameTheTemplateAndField) {
         EXPECT_NE(error.find("Prefabs/UI/Bad"), std::string::npos) << error;
         EXPECT_NE(error.find(c.field), std::string::npos) << error;
     }
+}
+
+TEST_F(PanelAnimTest, AnimationFindsItsPanelFromTheTemplateRoot) {
+    // "panel" names an object outside the animated element's own subtree, found from the template's root.
+    std::ofstream(root / "Prefabs/UI/Swing.json")
+        << R"({"name": "Swing", "children": [{"name": "Window"}, {"name": "Box", "components": [)"
+        << R"({"type": "UIAnimation", "animtype": "RotateIn", "panel": "Window"}]}]})";
+    eng::Templates::clear_cache();
+    std::string error;
+    eng::GameObject* made = eng::Templates::instantiate("Prefabs/UI/Swing", nullptr, &error);
+    ASSERT_NE(made, nullptr) << error;
+    auto* anim = made->find("Box")->get_component<UIAnimation>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->panel.get(), made->find("Window"));
 }
 
 }  // namespace
