@@ -27,6 +27,7 @@
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
@@ -107,6 +108,15 @@ protected:
         store = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store->open(root / "prefs.db"));
         UserData::SetStore(store.get());
+    }
+    // Resources from the shipped assets folder, a fresh template cache, an empty world and no input.
+    static void UseShippedAssets() {
+        const fs::path assets = AssetsDir();
+        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
+        eng::Resources::set_root(assets);
+        eng::Templates::clear_cache();
+        ResetWorld();
+        eng::input().reset();
     }
 
     void TearDown() override {

@@ -62,12 +62,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-play"));
         ASSERT_NO_FATAL_FAILURE(OpenStore());
-        const fs::path assets = game_test::AssetsDir();
-        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
-        eng::Resources::set_root(assets);
-        eng::Templates::clear_cache();
-        game_test::ResetWorld();
-        eng::input().reset();
+        ASSERT_NO_FATAL_FAILURE(UseShippedAssets());
         eng::set_haptics(nullptr);
         eng::register_render_components();
         eng::register_physics_components();

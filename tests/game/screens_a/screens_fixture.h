@@ -44,12 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-a"));
         ASSERT_NO_FATAL_FAILURE(OpenStore());
-        const fs::path assets = game_test::AssetsDir();
-        ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
-        eng::Resources::set_root(assets);
-        eng::Templates::clear_cache();
-        game_test::ResetWorld();
-        eng::input().reset();
+        ASSERT_NO_FATAL_FAILURE(UseShippedAssets());
         eng::random().seed(7);
         eng::register_ui_components();
         RegisterServicesComponents();
