@@ -4,6 +4,8 @@
 // key (delete_all drops the frame's earlier writes and sets a marker). end_frame() moves `frame_` into the
 // shared queue under a short mutex and wakes the writer; it never touches the file.
 //
+// Without a writer thread (PrefsOptions::writer_thread false) end_frame() does the writer's work itself.
+//
 // Writer thread: takes everything queued, merges it into one batch and commits it as one transaction, so
 // each frame's writes land together or not at all. When the WAL has grown past kCheckpointPages it runs
 // a PASSIVE checkpoint (the only sync in normal running); flush() and close() ask it for a TRUNCATE
@@ -43,6 +45,7 @@ struct PrefsStore::Impl {
     PrefsBatch frame;                                   // this frame's writes, not yet handed over
     bool open = false;
     std::filesystem::path path;
+    PrefsOptions options;
 
     // Shared with the writer, under `mutex`.
     std::mutex mutex;
@@ -54,12 +57,17 @@ struct PrefsStore::Impl {
     bool stop = false;
     std::string writer_error;  // set by the writer when saving starts failing; logged by the main thread
 
-    // Owned by the writer while it runs.
+    // The committing side: the writer thread while it runs, else the main thread.
     PrefsFile file;
+    PrefsBatch pending;  // merged writes not yet committed (kept across a failed commit)
+    bool failing = false;
     std::thread writer;
 
     void set(const std::string& key, PrefValue value);
     void run_writer();
+    // Commits `pending`, then checkpoints when flushing or when the WAL has grown. Returns the error when
+    // saving starts failing (once until it recovers), else "".
+    std::string commit(bool flushing);
     // Moves the frame's writes to the queue; call with `mutex` held.
     void hand_over_locked() {
         if (!frame.empty()) queue.push_back(std::move(frame));
@@ -81,10 +89,27 @@ void PrefsStore::Impl::set(const std::string& key, PrefValue value) {
     frame.writes.insert_or_assign(key, std::move(value));
 }
 
+std::string PrefsStore::Impl::commit(bool flushing) {
+    std::string error;
+    bool ok = true, changed = false;
+    if (!pending.empty()) {
+        ok = file.write(pending, &error);
+        if (ok) pending = PrefsBatch{};
+        changed = ok;
+    }
+    if (ok && (flushing || file.wal_pages() >= kCheckpointPages)) {
+        const bool had_pages = file.wal_pages() > 0;
+        ok = file.checkpoint(flushing, &error);
+        changed = changed || (ok && had_pages);
+    }
+    if (changed && options.on_commit) options.on_commit();
+    const bool report = !ok && !failing;
+    failing = !ok;
+    return report ? error : std::string();
+}
+
 void PrefsStore::Impl::run_writer() {
     std::vector<PrefsBatch> taken;
-    PrefsBatch pending;  // merged writes not yet committed (kept across a failed commit)
-    bool failing = false;
     for (;;) {
         uint64_t flush_to = 0;
         bool stopping = false;
@@ -98,18 +123,10 @@ void PrefsStore::Impl::run_writer() {
         const bool flushing = stopping || flush_to != flush_done;  // flush_done is only written here
         for (PrefsBatch& batch : taken) pending.merge(std::move(batch));
         taken.clear();
-
-        std::string error;
-        bool ok = true;
-        if (!pending.empty()) {
-            ok = file.write(pending, &error);
-            if (ok) pending = PrefsBatch{};
-        }
-        if (ok && (flushing || file.wal_pages() >= kCheckpointPages)) ok = file.checkpoint(flushing, &error);
+        std::string error = commit(flushing);
         {
             std::lock_guard lock(mutex);
-            if (!ok && !failing) writer_error = error;  // report once until it recovers
-            failing = !ok;
+            if (!error.empty()) writer_error = std::move(error);
             flush_done = flush_to;
         }
         done.notify_all();
@@ -123,21 +140,24 @@ PrefsStore::~PrefsStore() {
     close();
 }
 
-bool PrefsStore::open(const std::filesystem::path& file, std::string* report) {
+bool PrefsStore::open(const std::filesystem::path& file, std::string* report, const PrefsOptions& options) {
     close();
     Impl& s = *impl_;
+    s.options = options;
     std::vector<std::pair<std::string, PrefValue>> rows;
     std::string what;
-    const bool ok = s.file.open(file, &rows, &what);
+    const bool ok = s.file.open(file, &rows, &what, !options.writer_thread);
     if (report) *report = what;
     if (!ok) return false;
     s.path = file;
     s.values.clear();
     for (auto& [key, value] : rows) s.values.insert_or_assign(std::move(key), std::move(value));
     s.frame = PrefsBatch{};
+    s.pending = PrefsBatch{};
+    s.failing = false;
     s.stop = false;
     s.flush_requested = s.flush_done = 0;
-    s.writer = std::thread([&s] { s.run_writer(); });
+    if (options.writer_thread) s.writer = std::thread([&s] { s.run_writer(); });
     s.open = true;
     return true;
 }
@@ -145,14 +165,19 @@ bool PrefsStore::open(const std::filesystem::path& file, std::string* report) {
 void PrefsStore::close() {
     Impl& s = *impl_;
     if (!s.open) return;
-    {
-        std::lock_guard lock(s.mutex);
-        s.hand_over_locked();
-        s.stop = true;
+    if (s.writer.joinable()) {
+        {
+            std::lock_guard lock(s.mutex);
+            s.hand_over_locked();
+            s.stop = true;
+        }
+        s.wake.notify_one();
+        s.writer.join();
+        s.log_writer_error(std::exchange(s.writer_error, {}));
+    } else {
+        s.pending.merge(std::exchange(s.frame, {}));
+        s.log_writer_error(s.commit(true));
     }
-    s.wake.notify_one();
-    s.writer.join();
-    s.log_writer_error(std::exchange(s.writer_error, {}));
     s.file.close();
     s.queue.clear();
     s.values.clear();
@@ -219,6 +244,11 @@ void PrefsStore::end_frame() {
         return;
     }
     if (s.frame.empty()) return;
+    if (!s.writer.joinable()) {
+        s.pending.merge(std::exchange(s.frame, {}));
+        s.log_writer_error(s.commit(false));
+        return;
+    }
     std::string error;
     {
         std::lock_guard lock(s.mutex);
@@ -232,6 +262,11 @@ void PrefsStore::end_frame() {
 void PrefsStore::flush() {
     Impl& s = *impl_;
     if (!s.open) return;
+    if (!s.writer.joinable()) {
+        s.pending.merge(std::exchange(s.frame, {}));
+        s.log_writer_error(s.commit(true));
+        return;
+    }
     std::string error;
     {
         std::unique_lock lock(s.mutex);

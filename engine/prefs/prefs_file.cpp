@@ -81,9 +81,10 @@ PrefsFile::~PrefsFile() {
 }
 
 bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, PrefValue>>* rows,
-                     std::string* report) {
+                     std::string* report, bool exclusive) {
     close();
     path_ = file;
+    exclusive_ = exclusive;
     report->clear();
     rows->clear();
     if (file.has_parent_path()) {
@@ -137,6 +138,10 @@ PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, Pre
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, on_wal_commit, &wal_pages_);
+    // Must come before the first read: a WAL file opened in this mode never uses shared memory.
+    if (exclusive_ &&
+        (rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc);
 
     // The first statement reads the header, so a file that is not a database fails here.
     std::string check;

@@ -24,7 +24,7 @@ struct PrefsBatch {
 };
 
 class PrefsFile {
-  public:
+public:
     PrefsFile() = default;
     ~PrefsFile();
     PrefsFile(const PrefsFile&) = delete;
@@ -33,8 +33,10 @@ class PrefsFile {
     // Opens the file and reads every row into *rows. A file that is not a database, fails the integrity
     // check or whose table cannot be read is renamed aside, logged and reported, and a fresh file is
     // made in its place. False when no usable file could be opened (*report says why).
+    // `exclusive`: hold the file lock from the first read and keep the WAL index in memory instead of a
+    // shared -shm file (for a single connection where shared memory is not available).
     bool open(const std::filesystem::path& file, std::vector<std::pair<std::string, PrefValue>>* rows,
-              std::string* report);
+              std::string* report, bool exclusive = false);
     void close();
     bool is_open() const { return db_ != nullptr; }
 
@@ -45,7 +47,7 @@ class PrefsFile {
     // PASSIVE copies what it can without waiting; TRUNCATE also empties the WAL file (flush, close).
     bool checkpoint(bool truncate, std::string* error);
 
-  private:
+private:
     enum class Check { Ok, Corrupt, Failed };
     Check open_and_load(std::vector<std::pair<std::string, PrefValue>>* rows, std::string* why);
     Check load(std::vector<std::pair<std::string, PrefValue>>* rows, std::string* why);
@@ -54,6 +56,7 @@ class PrefsFile {
     void finalize_statements();
 
     std::filesystem::path path_;
+    bool exclusive_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;  // INSERT OR REPLACE one row
     sqlite3_stmt* erase_ = nullptr;   // DELETE one key

@@ -84,7 +84,10 @@ bool GameApp::start_game(std::string* error) {
     prefs_ = std::make_unique<eng::PrefsStore>();
     std::string report;
     const std::filesystem::path file = std::filesystem::path(options_.data_dir) / "prefs.db";
-    if (!prefs_->open(file, &report)) {
+    eng::PrefsOptions prefs_options;
+    prefs_options.writer_thread = options_.prefs_writer_thread;
+    prefs_options.on_commit = options_.prefs_on_commit;
+    if (!prefs_->open(file, &report, prefs_options)) {
         *error = "cannot open the preferences store " + file.string() + (report.empty() ? "" : ": " + report);
         return false;
     }

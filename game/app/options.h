@@ -1,5 +1,6 @@
 #pragma once
 // Command line of the cabinet-sort executable.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,10 @@ struct Options {
     std::optional<eng::DateTime> clock;
     std::string device_language;
     std::string script;  // file, or "-" for standard input
+    // Preferences store: false commits each frame on the main thread (no threads, as in browsers);
+    // the hook runs after each commit (a browser persists its file system there).
+    bool prefs_writer_thread = true;
+    std::function<void()> prefs_on_commit;
 };
 
 // Parses argv; on a bad command line returns nullopt and fills *error with a one-line reason.

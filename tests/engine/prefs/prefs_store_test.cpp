@@ -210,6 +210,75 @@ TEST_F(PrefsStoreTest, WritesAfterAFlushAreAllThereAfterReopen) {
     EXPECT_EQ(s.entries().size(), 101u);
 }
 
+int thread_count() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Without a writer thread each end_frame() commits on the caller, and the commit hook runs once per
+// commit with the files complete: a copy taken in the hook (what a browser persists) reopens with
+// exactly the frames written so far.
+TEST_F(PrefsStoreTest, WithoutAWriterThreadEachFrameIsCommittedBeforeEndFrameReturns) {
+    for (const bool writer_thread : {false, true}) {
+        SCOPED_TRACE(writer_thread ? "writer thread" : "no writer thread");
+        fs::remove_all(file_.parent_path());
+        int commits = 0;
+        std::vector<fs::path> copies;
+        eng::PrefsOptions options;
+        options.writer_thread = writer_thread;
+        options.on_commit = [&] {
+            ++commits;
+            const fs::path copy = dir_ / ("copy" + std::to_string(copies.size())) / "prefs.db";
+            fs::create_directories(copy.parent_path());
+            for (const char* suffix : {"", "-wal"})
+                if (fs::exists(file_.string() + suffix))
+                    fs::copy_file(file_.string() + suffix, copy.string() + suffix,
+                                  fs::copy_options::overwrite_existing);
+            copies.push_back(copy);
+        };
+        const int threads = thread_count();
+        eng::PrefsStore s;
+        ASSERT_TRUE(s.open(file_, nullptr, options));
+        EXPECT_EQ(thread_count(), threads + (writer_thread ? 1 : 0));
+        for (int frame = 1; frame <= 3; ++frame) {
+            s.set_int("frame", frame);
+            s.set_string("text", "frame " + std::to_string(frame));
+            s.end_frame();
+            if (!writer_thread) {
+                EXPECT_EQ(commits, frame);
+            } else {
+                s.flush();  // the commit and the flush's checkpoint may come as one step or two
+            }
+        }
+        s.end_frame();  // nothing written: no commit
+        s.close();
+        if (!writer_thread) {
+            EXPECT_EQ(commits, 4);  // three frames and the close's checkpoint
+        }
+        ASSERT_GE(copies.size(), 3u);
+        int last = 0;
+        for (const fs::path& copy : copies) {
+            eng::PrefsStore c;
+            ASSERT_TRUE(c.open(copy));
+            const int frame = c.get_int("frame");
+            EXPECT_EQ(c.get_string("text"), "frame " + std::to_string(frame));
+            EXPECT_GE(frame, last);
+            last = frame;
+        }
+        if (!writer_thread) {
+            eng::PrefsStore c;
+            ASSERT_TRUE(c.open(copies[0]));
+            EXPECT_EQ(c.get_int("frame"), 1);
+        }
+        EXPECT_EQ(last, 3);
+        copies.clear();
+        for (int i = 0; fs::exists(dir_ / ("copy" + std::to_string(i))); ++i)
+            fs::remove_all(dir_ / ("copy" + std::to_string(i)));
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(PrefsStoreTest, OpenFailsWithAReportWhenTheFolderCannotBeMade) {
     write_bytes(dir_ / "data", "a file where the folder should be");
     eng::PrefsStore s;
