@@ -31,6 +31,11 @@ GameObject* require(const std::string& path) {
     return o;
 }
 
+// Rounded to hundredths so the printed figures stay short and stable.
+double rounded(float v) {
+    return std::round(static_cast<double>(v) * 100.0) / 100.0;
+}
+
 std::string describe(vec2 p) {
     // Driver coordinates are top-left pixels.
     return "(" + std::to_string(int(std::lround(p.x))) + ", " +
@@ -61,6 +66,21 @@ void register_ui_commands(Driver& driver) {
         driver.frames(1);
         input().queue({PointerEvent::Kind::Release, c});
         driver.frames(1);
+    });
+    driver.add_command("where", 1, 1, [](const Driver::Args& a, std::ostream& out) {
+        GameObject* o = require(a[0]);
+        if (!o->active_in_hierarchy()) throw DriverError("'" + a[0] + "' is inactive");
+        ui::layout();
+        Rect r;
+        if (!ui::screen_rect(o, &r)) throw DriverError("'" + a[0] + "' is not on an active canvas");
+        const vec2 c = r.center();
+        nlohmann::ordered_json j;
+        j["path"] = a[0];
+        j["x"] = rounded(c.x);
+        j["y"] = rounded(Driver::flip_y(c.y));
+        j["w"] = rounded(r.w);
+        j["h"] = rounded(r.h);
+        out << j.dump() << "\n";
     });
     driver.add_command("text", 1, 1, [](const Driver::Args& a, std::ostream& out) {
         GameObject* o = require(a[0]);

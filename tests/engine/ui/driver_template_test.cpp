@@ -1,5 +1,6 @@
 // The interface through templates and the automation driver: fields load, bad fields name themselves,
-// `click` taps like a finger and refuses covered or hidden objects, `text` reports a label.
+// `click` taps like a finger and refuses covered or hidden objects, `where` reports where it would tap,
+// `text` reports a label.
 #include <sstream>
 
 #include "engine/assets/template.h"
@@ -122,6 +123,20 @@ TEST_F(UiDriver, ClickRefusesMissingHiddenAndCoveredObjects) {
     const std::string err = error_of("click UI_Main/m_StartGame_Btn_Obj");
     EXPECT_NE(err.find("is covered at (540, 1740) by 'Canvas/UI_Popup'"), std::string::npos) << err;
     EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiDriver, WherePrintsTheCentreAndSizeInTopLeftPixels) {
+    // The centre is the point click taps: 540 across, 1920 - (100 + 160 / 2) down.
+    EXPECT_EQ(run("where UI_Main/m_StartGame_Btn_Obj"),
+              R"({"path":"UI_Main/m_StartGame_Btn_Obj","x":540.0,"y":1740.0,"w":400.0,"h":160.0})"
+              "\n");
+    // Named from the root; the slider is centred on the screen.
+    EXPECT_EQ(run("where Canvas/UI_Main/m_Volume_Slider"),
+              R"({"path":"Canvas/UI_Main/m_Volume_Slider","x":540.0,"y":960.0,"w":400.0,"h":40.0})"
+              "\n");
+    EXPECT_EQ(error_of("where UI_Main/m_Nope"), "no interface object 'UI_Main/m_Nope'");
+    EXPECT_EQ(error_of("where UI_Main/m_Hidden_Btn_Obj"), "'UI_Main/m_Hidden_Btn_Obj' is inactive");
+    EXPECT_EQ(error_of("where"), "where takes 1 argument, got 0");
 }
 
 TEST_F(UiDriver, TextPrintsTheLabel) {
