@@ -168,8 +168,8 @@ bool Refresh(TM_Game& game, eng::Random& random) {
         TM_Model* m = order[i];
         box->boxModels[slots[i].slot] = m;
         eng::Transform& tr = m->transform();
+        m->FinishMove();  // in the old box's space, before the model changes parent
         tr.set_parent(&box->ModelHolder()->transform(), true);
-        eng::tween::kill_all_of(&tr);
         const eng::vec3 rest = box->SlotLocalPosition(slots[i].slot) + m->offset;
         m->startPos = rest;
         eng::tween::local_move(tr, rest, box->moveAnimTime);

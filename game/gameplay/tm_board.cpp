@@ -46,11 +46,11 @@ bool TM_Board::AddModelToBoard(TM_Model* obj) {
     if (BoardModels.empty()) BoardModels.resize(BoardCapacity);
     BoardModels[0] = obj;
     eng::Transform& tr = obj->transform();
+    obj->FinishMove();  // in the old parent's space, before the model changes parent
     tr.set_parent(&ModelHolder()->transform(), true);
     eng::vec3 anchor(0);
     if (!BoardModelsPos.empty())
         if (eng::GameObject* a = BoardModelsPos[0].get()) anchor = a->transform().local_position();
-    eng::tween::kill_all_of(&tr);
     eng::tween::local_move(tr, anchor + obj->offset, moveAnimTime);
     eng::tween::local_rotate(tr, obj->rotate, moveAnimTime);
     obj->modelState = ModelState::OnBoard;
@@ -73,7 +73,7 @@ TM_Model* TM_Board::RemoveModelFromBoard(TM_Model* obj) {
         gameplay_sounds::PickUp();
         UI_Config::PlayShakeType(StaticData::quickShakeType);
         eng::Transform& tr = obj->transform();
-        eng::tween::kill_all_of(&tr);
+        obj->FinishMove();
         eng::tween::local_move(tr, StaticData::removeAnimBoard, moveAnimTime);
         obj->modelState = ModelState::Selected;
         isComplete = false;

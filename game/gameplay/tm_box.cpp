@@ -66,8 +66,8 @@ bool TM_Box::AddModelToBox(TM_Model* obj) {
     boxModels[slot] = obj;
 
     eng::Transform& tr = obj->transform();
+    obj->FinishMove();  // in the old parent's space, before the model changes parent
     tr.set_parent(&ModelHolder()->transform(), true);
-    eng::tween::kill_all_of(&tr);
     eng::tween::local_move(tr, SlotLocalPosition(slot) + obj->offset, moveAnimTime);
     eng::tween::local_rotate(tr, obj->rotate, moveAnimTime);
     obj->modelState = ModelState::Normal;
@@ -99,7 +99,7 @@ TM_Model* TM_Box::RemoveModelFromBox(TM_Model* obj) {
         UI_Config::PlayShakeType(StaticData::quickShakeType);
         boxModels[slot].reset();
         eng::Transform& tr = obj->transform();
-        eng::tween::kill_all_of(&tr);
+        obj->FinishMove();
         eng::tween::local_move_z(tr, obj->startPos.z + StaticData::removeAnimZBox, moveAnimTime);
         obj->modelState = ModelState::Selected;
         if (isComplete) {  // play never takes from a complete box; keep the rest consistent anyway
@@ -167,7 +167,7 @@ eng::Routine TM_Box::IOnAnim_Wave() {
     std::vector<float> z(boxCapacity, 0);
     for (int i = 0; i < boxCapacity; ++i)
         if (TM_Model* m = ModelAt(i)) {
-            eng::tween::kill_all_of(&m->transform());
+            m->FinishMove();
             z[i] = m->transform().local_position().z;
         }
     for (int slot : {0, 2, 1}) {

@@ -121,15 +121,21 @@ void TM_Model::OnShake() {
     start_routine(IOnShake());
 }
 
+void TM_Model::FinishMove() {
+    eng::tween::kill_all_of(&transform(), true);
+}
+
+// The scale tweens carry the model's own id, not its object's, so the kills of moves (FinishMove, the
+// wave) leave them running: a shake cut short would otherwise leave the model shrunk for good.
 eng::Routine TM_Model::IOnShake() {
     eng::Transform& tr = transform();
-    eng::tween::scale(tr, startScale * 0.8f, 0.08f);
+    eng::tween::scale(tr, startScale * 0.8f, 0.08f).id(this);
     co_await eng::wait(0.03);
-    eng::tween::scale(tr, startScale * 1.15f, 0.08f);
+    eng::tween::scale(tr, startScale * 1.15f, 0.08f).id(this);
     co_await eng::wait(0.03);
-    eng::tween::scale(tr, startScale * 0.75f, 0.08f);
+    eng::tween::scale(tr, startScale * 0.75f, 0.08f).id(this);
     co_await eng::wait(0.05);
-    eng::tween::scale(tr, startScale, 0.1f);
+    eng::tween::scale(tr, startScale, 0.1f).id(this);
     co_await eng::wait(0.06);
 }
 

@@ -62,6 +62,9 @@ public:
 
     void Init(int _modelID, eng::vec3 _pos, eng::GameObject* _parent);
     void OnShake();
+    // Ends the running slide, lift or turn at its end pose, so the next motion starts from a resting
+    // place. The shake is not touched: it only scales, and runs on to its step back to startScale.
+    void FinishMove();
     void OnableColor();
     void OndisableColor();
 

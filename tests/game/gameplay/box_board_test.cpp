@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/mesh_renderer.h"
+#include "game/gameplay/booster_effects.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
 
 using eng::HapticPattern;
@@ -213,4 +214,88 @@ TEST_F(GameplayTest, ModelInitMakesScaleUniformAndShakesReturnToSize) {
     m->OnShake();  // a second shake while the first runs
     Run(1.0);
     EXPECT_EQ(o->transform().local_scale(), m->startScale);
+}
+
+// A refused drop shakes the target's models and a hint shakes the models it shows; a pick, drop, park or
+// refresh that comes at any moment of that shake must still leave the model at its own size.
+TEST_F(GameplayTest, AShakeCutShortByAnyMoveStillEndsAtFullSize) {
+    struct Case {
+        const char* name;
+        // Puts the model where the shake starts; returns the move that interrupts it.
+        std::function<std::function<void()>(TM_Model*)> setUp;
+    };
+    const Case cases[] = {
+        {"picked from its box",
+         [&](TM_Model* m) {
+             TM_Box* box = MakeBox();
+             EXPECT_TRUE(box->AddModelToBox(m));
+             return std::function<void()>([box, m] { box->RemoveModelFromBox(m); });
+         }},
+        {"held, then dropped into a box",
+         [&](TM_Model* m) {
+             m->modelState = ModelState::Selected;
+             TM_Box* box = MakeBox({3, 0, 0});
+             return std::function<void()>([box, m] { EXPECT_TRUE(box->AddModelToBox(m)); });
+         }},
+        {"held, then parked",
+         [&](TM_Model* m) {
+             m->modelState = ModelState::Selected;
+             TM_Board* board = MakeBoard();
+             return std::function<void()>([board, m] { EXPECT_TRUE(board->AddModelToBoard(m)); });
+         }},
+        {"picked from a board",
+         [&](TM_Model* m) {
+             TM_Board* board = MakeBoard();
+             EXPECT_TRUE(board->AddModelToBoard(m));
+             return std::function<void()>([board, m] { board->RemoveModelFromBoard(m); });
+         }},
+        {"moved by a refresh",
+         [&](TM_Model* m) {
+             TM_Box* a = MakeBox();
+             TM_Box* b = MakeBox({3, 0, 0});
+             EXPECT_TRUE(a->AddModelToBox(m));
+             for (int id : {2, 3}) EXPECT_TRUE(a->AddModelToBox(MakeModel(id)));
+             for (int id : {4, 5, 6}) EXPECT_TRUE(b->AddModelToBox(MakeModel(id)));
+             game->boxList = {a->game_object(), b->game_object()};
+             return std::function<void()>([this] { EXPECT_TRUE(boosters::Refresh(*game, eng::random())); });
+         }},
+    };
+    for (const Case& c : cases) {
+        // Every frame of the shake, up to and including its restoring step.
+        for (int frame = 0; frame <= 18; ++frame) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(frame) + " frames");
+            TM_Model* m = MakeModel(1);
+            const std::function<void()> interrupt = c.setUp(m);
+            Run(0.5);  // at rest where it was put
+            m->OnShake();
+            Frames(frame);
+            interrupt();
+            Run(1.0);
+            const eng::vec3 s = m->transform().local_scale();
+            EXPECT_NEAR(s.x, m->startScale.x, 1e-4);
+            EXPECT_NEAR(s.y, m->startScale.y, 1e-4);
+            EXPECT_NEAR(s.z, m->startScale.z, 1e-4);
+            eng::scene().clear();
+            game = nullptr;
+            ASSERT_NE(eng::Templates::instantiate("Prefabs/Game/Game"), nullptr);
+            game = TM_Game::instance;
+            game->isFirst = false;
+        }
+    }
+}
+
+// A model taken while it still slides into its slot lifts straight up from that slot.
+TEST_F(GameplayTest, AModelPickedWhileSlidingInLiftsFromItsSlot) {
+    TM_Box* box = MakeBox();
+    TM_Model* m = MakeModel(1);
+    m->transform().set_position({4, 3, 0});
+    ASSERT_TRUE(box->AddModelToBox(m));
+    Frames(3);
+    ASSERT_EQ(box->RemoveModelFromBox(m), m);
+    Run(1.0);
+    const eng::vec3 rest = box->SlotLocalPosition(0) + m->offset;
+    const eng::vec3 p = m->transform().local_position();
+    EXPECT_NEAR(p.x, rest.x, 1e-4);
+    EXPECT_NEAR(p.y, rest.y, 1e-4);
+    EXPECT_NEAR(p.z, m->startPos.z + StaticData::removeAnimZBox, 1e-4);
 }
