@@ -3,6 +3,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -67,6 +68,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     glfwSetCursorPosCallback(win->window_, on_cursor);
     glfwSetWindowFocusCallback(win->window_, on_focus);
     glfwSetWindowIconifyCallback(win->window_, on_iconify);
+    glfwSetWindowRefreshCallback(win->window_, on_refresh);
     return win;
 }
 
@@ -75,11 +77,47 @@ Window::~Window() {
     if (--g_glfw_users == 0) glfwTerminate();
 }
 
-void Window::poll_events() {
+void Window::clear_frame_flags() {
     pointer_.pressed = false;
     pointer_.released = false;
     events_.clear();
+}
+
+void Window::poll_events() {
+    if (!waited_) clear_frame_flags();
+    waited_ = false;
     glfwPollEvents();
+}
+
+void Window::wait_until(double deadline) {
+    if (!waited_) clear_frame_flags();
+    waited_ = true;
+    for (double left = deadline - steady_seconds(); left > 0; left = deadline - steady_seconds()) {
+        glfwWaitEventsTimeout(left);
+        if (close_requested()) return;
+    }
+}
+
+double Window::refresh_rate() const {
+    GLFWmonitor* monitor = glfwGetWindowMonitor(window_);
+    if (!monitor) monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    return mode && mode->refreshRate > 0 ? mode->refreshRate : 60.0;
+}
+
+bool Window::take_damage() {
+    const bool d = damaged_;
+    damaged_ = false;
+    return d;
+}
+
+void Window::on_refresh(GLFWwindow* w) {
+    self(w)->damaged_ = true;
+}
+
+double steady_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 void Window::swap_buffers() {

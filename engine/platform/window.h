@@ -3,6 +3,10 @@
 // 540×960 logical at start, resizable and HiDPI-aware. The mouse stands in for a finger: the left button
 // is the touch, positions are framebuffer pixels with the origin at the bottom-left.
 // Focus loss or iconifying pauses the game, regaining resumes it; both go through one callback.
+//
+// Frame pacing: the loop sleeps in wait_until between frames (events keep arriving and are kept for the
+// next poll_events), so the frame rate is capped at the display's refresh even where the swap does not
+// wait for it (Xvfb, some drivers), and an idle game sleeps instead of spinning.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,8 +42,16 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Processes window events; clears the per-frame pressed/released flags and the event list first.
+    // Processes window events; clears the per-frame pressed/released flags and the event list first,
+    // unless wait_until ran since the last poll (what arrived while waiting is kept).
     void poll_events();
+    // Sleeps until DEADLINE (seconds of steady_seconds()) while taking in window events; returns early
+    // when the window is asked to close.
+    void wait_until(double deadline);
+    // The refresh rate of the monitor the window is on (else the primary one), 60 Hz when unknown.
+    double refresh_rate() const;
+    // True once after the window system lost the picture (exposed, resized): the next frame must be drawn.
+    bool take_damage();
     void swap_buffers();
     void make_current();
 
@@ -70,6 +82,8 @@ private:
     static void on_cursor(GLFWwindow* w, double x, double y);
     static void on_focus(GLFWwindow* w, int focused);
     static void on_iconify(GLFWwindow* w, int iconified);
+    static void on_refresh(GLFWwindow* w);
+    void clear_frame_flags();
 
     GLFWwindow* window_ = nullptr;
     PointerState pointer_;
@@ -78,6 +92,11 @@ private:
     bool focused_ = true;
     bool iconified_ = false;
     bool paused_ = false;
+    bool waited_ = false;  // wait_until took events in since the last poll_events
+    bool damaged_ = true;  // the window's picture must be drawn again
 };
+
+// Monotonic seconds, the clock of Window::wait_until.
+double steady_seconds();
 
 }  // namespace eng

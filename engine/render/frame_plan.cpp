@@ -104,4 +104,89 @@ std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads) {
     return runs;
 }
 
+namespace {
+
+// FNV-1a over the bytes of plain values; callers feed fields one by one so padding never counts.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void put(const T& v) {
+        bytes(&v, sizeof v);
+    }
+};
+
+void hash_batches(Hasher& h, const std::vector<Batch>& list, const std::function<bool(MeshId)>& has_mesh) {
+    h.put(list.size());
+    for (const Batch& b : list) {
+        h.put(b.mesh);
+        h.put(has_mesh(b.mesh));
+        h.put(b.mirrored);
+        h.put(b.first);
+        h.put(b.count);
+    }
+}
+
+}  // namespace
+
+void FrameRecord::begin(int w, int h, glm::vec4 clear_color) {
+    width = w;
+    height = h;
+    clear = clear_color;
+    passes.clear();
+    quads.clear();
+}
+
+uint64_t FrameRecord::signature(const std::function<uint64_t(TextureId)>& texture_version,
+                                const std::function<bool(MeshId)>& has_mesh) const {
+    Hasher h;
+    h.put(width);
+    h.put(height);
+    h.put(clear);
+    h.put(passes.size());
+    for (const Pass3D& p : passes) {
+        h.put(p.camera.view);
+        h.put(p.camera.projection);
+        h.put(p.camera.position);
+        h.put(p.light.direction);
+        h.put(p.light.color);
+        h.put(p.light.ambient);
+        h.put(p.light.ground);
+        h.put(p.light.rim);
+        h.put(p.light.shadows);
+        h.put(p.plan.any_receiver);
+        static_assert(sizeof(InstanceData) == 28 * sizeof(float), "InstanceData is plain floats");
+        h.bytes(p.plan.instances.data(), p.plan.instances.size() * sizeof(InstanceData));
+        for (const auto* list : {&p.plan.shadow, &p.plan.opaque, &p.plan.outline, &p.plan.transparent})
+            hash_batches(h, *list, has_mesh);
+    }
+    h.put(quads.size());
+    for (const Quad2D& q : quads) {
+        h.put(q.rect);
+        h.put(q.color);
+        h.put(q.texture);
+        if (q.texture) h.put(texture_version(q.texture));
+        h.put(q.uv);
+        h.put(q.clipped);
+        if (q.clipped) h.put(q.clip);
+    }
+    return h.h;
+}
+
+uint64_t shadow_signature(const Pass3D& pass, int map_size) {
+    Hasher h;
+    h.put(map_size);
+    h.put(pass.light_view_proj);
+    h.put(pass.plan.shadow.size());
+    for (const Batch& b : pass.plan.shadow) {
+        h.put(b.mesh);
+        h.put(b.count);
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) h.put(pass.plan.instances[i].model);
+    }
+    return h.h;
+}
+
 }  // namespace eng

@@ -8,6 +8,7 @@
 //   outline     items with "_Outline" > 0, grouped the same way
 //   transparent "_Color" alpha < 1, back to front by view depth; neighbours with the same mesh merge
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -53,5 +54,33 @@ struct QuadRun {
     glm::vec4 clip{0.0f};
 };
 std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads);
+
+// One draw_3d call, kept until end_frame: the plan and what the passes need besides it.
+struct Pass3D {
+    FramePlan plan;
+    RenderCamera camera;
+    DirectionalLight light;
+    glm::mat4 light_view_proj{1.0f};  // GL only: the shadow map's fit
+};
+
+// Everything a frame draws, recorded between begin_frame and end_frame. Both backends fingerprint it the
+// same way, so a frame that would come out identical to the one on screen is not drawn again; the
+// fingerprint covers every value that reaches a pixel (sizes, clear colour, camera, light, instances,
+// batches, quads), whether each mesh drawn still exists, and the version of each texture shown (moved by
+// every update; 0 once destroyed). Resources the frame does not use do not count.
+struct FrameRecord {
+    int width = 0, height = 0;
+    glm::vec4 clear{0.0f};
+    std::vector<Pass3D> passes;
+    std::vector<Quad2D> quads;
+
+    void begin(int w, int h, glm::vec4 clear_color);
+    uint64_t signature(const std::function<uint64_t(TextureId)>& texture_version,
+                       const std::function<bool(MeshId)>& has_mesh) const;
+};
+
+// What the shadow map of a pass depends on: the casters (mesh, placement), the light's fit and the map's
+// size. Equal signatures mean the map drawn last is still right.
+uint64_t shadow_signature(const Pass3D& pass, int map_size);
 
 }  // namespace eng

@@ -1,5 +1,10 @@
 // OpenGL ES 3.0 backend.
 //
+// The frame is recorded and drawn at end_frame (see renderer.h), so an unchanged frame costs only its
+// fingerprint and a shadow map whose casters and light stand still is reused. The shadow map's size
+// follows the frame's (the next power of two of its longer side, 512 to 2048): a larger map only costs
+// fill on a software rasteriser.
+//
 // Every 3D pass is instanced: FramePlan groups items by mesh, the instance data of the whole call goes
 // into one stream buffer, and each batch points the per-instance attributes at its range (GLES 3 has no
 // base-instance draw, so the attribute offsets move instead).
@@ -248,6 +253,7 @@ struct GpuTexture {
     GLuint id = 0;
     int width = 0, height = 0;
     TextureFormat format = TextureFormat::Rgba8;
+    uint64_t version = 1;  // moves on every update, so a frame showing the texture is drawn again
 };
 
 struct UiVertex {
@@ -281,7 +287,13 @@ std::vector<glm::vec3> welded_normals(const MeshData& data) {
     return out;
 }
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowMin = 512, kShadowMax = 2048;
+
+int shadow_size_for(int width, int height) {
+    int size = kShadowMin;
+    while (size < std::max(width, height) && size < kShadowMax) size *= 2;
+    return size;
+}
 
 class GlRenderer final : public Renderer {
 public:
@@ -307,11 +319,15 @@ private:
     void draw_batches(const std::vector<Batch>& batches, bool honour_winding);
     void point_instances(uint32_t first);
     glm::mat4 fit_shadow(std::span<const DrawItem> items, glm::vec3 light_dir) const;
+    void size_shadow_map(int size);
+    void draw_pass(const Pass3D& pass);
     void flush_quads();
 
     GLuint lit_ = 0, outline_ = 0, shadow_ = 0, ui_ = 0;  // programs
     GLuint instance_vbo_ = 0;
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
+    int shadow_size_ = 0;            // texels a side of the shadow map
+    uint64_t shadow_signature_ = 0;  // of the casters in the map; 0 = nothing drawn yet
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
     uint32_t target_ = 0;
     int width_ = 0, height_ = 0;
@@ -320,8 +336,7 @@ private:
     std::unordered_map<TextureId, GpuTexture> textures_;
     MeshId next_mesh_ = 1;
     TextureId next_texture_ = 1;
-    FramePlan plan_;
-    std::vector<Quad2D> quads_;  // collected for end_frame
+    FrameRecord frame_;  // what the frame draws, collected for end_frame
 };
 
 bool GlRenderer::init(std::string* error) {
@@ -339,8 +354,9 @@ bool GlRenderer::init(std::string* error) {
 
     glGenTextures(1, &shadow_tex_);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMin, kShadowMin, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
+    shadow_size_ = kShadowMin;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -473,6 +489,7 @@ void GlRenderer::update_texture(TextureId texture, int x, int y, int width, int 
     bool alpha = it->second.format == TextureFormat::Alpha8;
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels);
+    ++it->second.version;
 }
 
 void GlRenderer::destroy_texture(TextureId texture) {
@@ -484,15 +501,9 @@ void GlRenderer::destroy_texture(TextureId texture) {
 
 void GlRenderer::begin_frame(int width, int height, glm::vec4 clear_color) {
     stats_ = FrameStats{};
-    quads_.clear();
     width_ = width;
     height_ = height;
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(clear_color.x, clear_color.y, clear_color.z, clear_color.w);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    frame_.begin(width, height, clear_color);
 }
 
 void GlRenderer::point_instances(uint32_t first) {
@@ -546,23 +557,41 @@ glm::mat4 GlRenderer::fit_shadow(std::span<const DrawItem> items, glm::vec3 dir)
 
 void GlRenderer::draw_3d(const RenderCamera& camera, std::span<const DrawItem> items,
                          const DirectionalLight& light) {
-    plan_frame(camera, items, light.shadows, &plan_);
-    stats_.items_3d += plan_.items;
-    if (plan_.instances.empty()) return;
-    for (const auto* list : {&plan_.opaque, &plan_.transparent, &plan_.outline})
+    Pass3D& pass = frame_.passes.emplace_back();
+    plan_frame(camera, items, light.shadows, &pass.plan);
+    stats_.items_3d += pass.plan.items;
+    pass.camera = camera;
+    pass.light = light;
+    if (glm::length(pass.light.direction) < 1e-6f) pass.light.direction = glm::vec3(0, -1, 0);
+    pass.light.direction = glm::normalize(pass.light.direction);
+    if (pass.plan.any_receiver && !pass.plan.shadow.empty())
+        pass.light_view_proj = fit_shadow(items, pass.light.direction);
+}
+
+void GlRenderer::size_shadow_map(int size) {
+    if (size == shadow_size_) return;
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    shadow_size_ = size;
+    shadow_signature_ = 0;
+}
+
+void GlRenderer::draw_pass(const Pass3D& pass) {
+    const FramePlan& plan = pass.plan;
+    if (plan.instances.empty()) return;
+    for (const auto* list : {&plan.opaque, &plan.transparent, &plan.outline})
         for (const Batch& b : *list)
             if (auto it = meshes_.find(b.mesh); it != meshes_.end())
                 stats_.triangles += int(b.count) * it->second.index_count / 3;
 
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, plan_.instances.size() * sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, plan_.instances.size() * sizeof(InstanceData),
-                    plan_.instances.data());
+    glBufferData(GL_ARRAY_BUFFER, plan.instances.size() * sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, plan.instances.size() * sizeof(InstanceData), plan.instances.data());
 
-    const glm::vec3 dir =
-        glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction) : glm::vec3(0, -1, 0);
-    const glm::mat4 light_vp = fit_shadow(items, dir);
-    const bool shadows = plan_.any_receiver && !plan_.shadow.empty();
+    const glm::vec3 dir = pass.light.direction;
+    const glm::mat4& light_vp = pass.light_view_proj;
+    const bool shadows = plan.any_receiver && !plan.shadow.empty();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -570,25 +599,33 @@ void GlRenderer::draw_3d(const RenderCamera& camera, std::span<const DrawItem> i
     glEnable(GL_CULL_FACE);
 
     if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        // Both faces cast: thin or open shapes still shadow, and the offset keeps lit faces from
-        // self-shadowing.
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        glUseProgram(shadow_);
-        glUniformMatrix4fv(glGetUniformLocation(shadow_, "u_light_view_proj"), 1, GL_FALSE,
-                           glm::value_ptr(light_vp));
-        draw_batches(plan_.shadow, false);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_CULL_FACE);
-        glBindFramebuffer(GL_FRAMEBUFFER, target_);
-        glViewport(0, 0, width_, height_);
+        size_shadow_map(shadow_size_for(width_, height_));
+        const uint64_t signature = shadow_signature(pass, shadow_size_);
+        if (signature != shadow_signature_) {
+            shadow_signature_ = signature;
+            stats_.shadow_redrawn = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+            glViewport(0, 0, shadow_size_, shadow_size_);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            // Both faces cast: thin or open shapes still shadow, and the offset keeps lit faces from
+            // self-shadowing.
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.0f);
+            glUseProgram(shadow_);
+            glUniformMatrix4fv(glGetUniformLocation(shadow_, "u_light_view_proj"), 1, GL_FALSE,
+                               glm::value_ptr(light_vp));
+            draw_batches(plan.shadow, false);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glEnable(GL_CULL_FACE);
+            glBindFramebuffer(GL_FRAMEBUFFER, target_);
+            glViewport(0, 0, width_, height_);
+        }
     }
 
+    const RenderCamera& camera = pass.camera;
+    const DirectionalLight& light = pass.light;
     const glm::mat4 view_proj = camera.projection * camera.view;
     glUseProgram(lit_);
     glUniformMatrix4fv(glGetUniformLocation(lit_, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
@@ -601,31 +638,31 @@ void GlRenderer::draw_3d(const RenderCamera& camera, std::span<const DrawItem> i
     glUniform3fv(glGetUniformLocation(lit_, "u_rim"), 1, glm::value_ptr(light.rim));
     glUniform3fv(glGetUniformLocation(lit_, "u_camera_pos"), 1, glm::value_ptr(camera.position));
     glUniform1f(glGetUniformLocation(lit_, "u_shadows_on"), shadows ? 1.0f : 0.0f);
-    glUniform1f(glGetUniformLocation(lit_, "u_shadow_texel"), 1.0f / kShadowSize);
+    glUniform1f(glGetUniformLocation(lit_, "u_shadow_texel"), 1.0f / float(shadow_size_));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     glUniform1i(glGetUniformLocation(lit_, "u_shadow_map"), 0);
 
     glCullFace(GL_BACK);
     glDepthMask(GL_TRUE);
-    draw_batches(plan_.opaque, true);
+    draw_batches(plan.opaque, true);
 
-    if (!plan_.outline.empty()) {
+    if (!plan.outline.empty()) {
         glUseProgram(outline_);
         glUniformMatrix4fv(glGetUniformLocation(outline_, "u_view_proj"), 1, GL_FALSE,
                            glm::value_ptr(view_proj));
         glUniform2f(glGetUniformLocation(outline_, "u_viewport"), float(width_), float(height_));
         glCullFace(GL_FRONT);
-        draw_batches(plan_.outline, true);
+        draw_batches(plan.outline, true);
         glCullFace(GL_BACK);
     }
 
-    if (!plan_.transparent.empty()) {
+    if (!plan.transparent.empty()) {
         glUseProgram(lit_);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        draw_batches(plan_.transparent, true);
+        draw_batches(plan.transparent, true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -634,15 +671,15 @@ void GlRenderer::draw_3d(const RenderCamera& camera, std::span<const DrawItem> i
 }
 
 void GlRenderer::draw_2d(std::span<const Quad2D> quads) {
-    quads_.insert(quads_.end(), quads.begin(), quads.end());
+    frame_.quads.insert(frame_.quads.end(), quads.begin(), quads.end());
 }
 
 void GlRenderer::flush_quads() {
-    if (quads_.empty()) return;
-    stats_.quads_2d = int(quads_.size());
+    const std::vector<Quad2D>& quads = frame_.quads;
+    if (quads.empty()) return;
     std::vector<UiVertex> verts;
-    verts.reserve(quads_.size() * 6);
-    for (const Quad2D& q : quads_) {
+    verts.reserve(quads.size() * 6);
+    for (const Quad2D& q : quads) {
         const float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.x + q.rect.z, y1 = q.rect.y + q.rect.w;
         const UiVertex a{{x0, y0}, {q.uv.x, q.uv.y}, q.color}, b{{x1, y0}, {q.uv.z, q.uv.y}, q.color};
         const UiVertex c{{x1, y1}, {q.uv.z, q.uv.w}, q.color}, d{{x0, y1}, {q.uv.x, q.uv.w}, q.color};
@@ -662,7 +699,7 @@ void GlRenderer::flush_quads() {
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
     glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(UiVertex), verts.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    for (const QuadRun& run : plan_quads(quads_)) {
+    for (const QuadRun& run : plan_quads(quads)) {
         int mode = 0;
         if (auto it = textures_.find(run.texture); it != textures_.end()) {
             glBindTexture(GL_TEXTURE_2D, it->second.id);
@@ -687,8 +724,24 @@ void GlRenderer::flush_quads() {
 }
 
 void GlRenderer::end_frame() {
+    stats_.quads_2d = int(frame_.quads.size());
+    const auto texture_version = [this](TextureId t) {
+        auto it = textures_.find(t);
+        return it == textures_.end() ? uint64_t(0) : it->second.version;
+    };
+    const auto has_mesh = [this](MeshId m) { return meshes_.count(m) != 0; };
+    if (!needs_drawing(frame_.signature(texture_version, has_mesh))) {
+        stats_.redrawn = false;
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame_.clear.x, frame_.clear.y, frame_.clear.z, frame_.clear.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Pass3D& pass : frame_.passes) draw_pass(pass);
     flush_quads();
-    quads_.clear();
     glFlush();
 }
 

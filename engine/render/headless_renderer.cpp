@@ -26,22 +26,65 @@ public:
     TextureId create_texture(int width, int height, TextureFormat, const uint8_t*) override {
         if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return 0;
         TextureId id = next_texture_++;
-        textures_[id] = true;
+        textures_[id] = 1;
         return id;
     }
-    void update_texture(TextureId, int, int, int, int, const uint8_t*) override {}
+    void update_texture(TextureId texture, int, int, int, int, const uint8_t*) override {
+        if (auto it = textures_.find(texture); it != textures_.end()) ++it->second;
+    }
     void destroy_texture(TextureId texture) override { textures_.erase(texture); }
 
     void begin_frame(int width, int height, glm::vec4 clear_color) override {
         stats_ = FrameStats{};
-        quads_.clear();
-        clear_ = clear_color;
+        frame_.begin(width, height, clear_color);
     }
     void draw_3d(const RenderCamera& camera, std::span<const DrawItem> items,
                  const DirectionalLight& light) override {
-        plan_frame(camera, items, light.shadows, &plan_);
-        stats_.items_3d += plan_.items;
-        // Batches whose mesh is unknown are skipped by the GL backend too.
+        Pass3D& pass = frame_.passes.emplace_back();
+        plan_frame(camera, items, light.shadows, &pass.plan);
+        pass.camera = camera;
+        pass.light = light;
+        stats_.items_3d += pass.plan.items;
+    }
+    void draw_2d(std::span<const Quad2D> quads) override {
+        frame_.quads.insert(frame_.quads.end(), quads.begin(), quads.end());
+    }
+    void end_frame() override {
+        stats_.quads_2d = int(frame_.quads.size());
+        const auto texture_version = [this](TextureId t) {
+            auto it = textures_.find(t);
+            return it == textures_.end() ? uint64_t(0) : it->second;
+        };
+        const auto has_mesh = [this](MeshId m) { return meshes_.count(m) != 0; };
+        if (!needs_drawing(frame_.signature(texture_version, has_mesh))) {
+            stats_.redrawn = false;
+            return;
+        }
+        for (const Pass3D& pass : frame_.passes) count(pass);
+        stats_.draw_calls += int(plan_quads(frame_.quads).size());
+        stats_.triangles += int(frame_.quads.size()) * 2;
+    }
+    std::vector<uint8_t> read_pixels(int, int, int width, int height) override {
+        if (width <= 0 || height <= 0) return {};
+        std::vector<uint8_t> out(size_t(width) * height * 4);
+        const glm::vec4 k = frame_.clear;
+        const uint8_t c[4] = {uint8_t(k.x * 255 + 0.5f), uint8_t(k.y * 255 + 0.5f), uint8_t(k.z * 255 + 0.5f),
+                              uint8_t(k.w * 255 + 0.5f)};
+        for (size_t i = 0; i < out.size(); ++i) out[i] = c[i % 4];
+        return out;
+    }
+
+private:
+    std::unordered_map<MeshId, int> meshes_;            // id → triangle count
+    std::unordered_map<TextureId, uint64_t> textures_;  // id → version (moves on update)
+    MeshId next_mesh_ = 1;
+    TextureId next_texture_ = 1;
+    FrameRecord frame_;
+    uint64_t shadow_signature_ = 0;
+
+    // Batches whose mesh is unknown are skipped by the GL backend too; so is a shadow map whose casters
+    // stand still.
+    void count(const Pass3D& pass) {
         auto count = [&](const std::vector<Batch>& list, bool triangles) {
             for (const Batch& b : list) {
                 auto it = meshes_.find(b.mesh);
@@ -50,37 +93,18 @@ public:
                 if (triangles) stats_.triangles += int(b.count) * it->second;
             }
         };
-        if (plan_.any_receiver && !plan_.shadow.empty()) count(plan_.shadow, false);
-        count(plan_.opaque, true);
-        count(plan_.outline, true);
-        count(plan_.transparent, true);
+        if (pass.plan.any_receiver && !pass.plan.shadow.empty()) {
+            const uint64_t signature = shadow_signature(pass, 0);
+            if (signature != shadow_signature_) {
+                shadow_signature_ = signature;
+                stats_.shadow_redrawn = true;
+                count(pass.plan.shadow, false);
+            }
+        }
+        count(pass.plan.opaque, true);
+        count(pass.plan.outline, true);
+        count(pass.plan.transparent, true);
     }
-    void draw_2d(std::span<const Quad2D> quads) override {
-        quads_.insert(quads_.end(), quads.begin(), quads.end());
-    }
-    void end_frame() override {
-        stats_.quads_2d = int(quads_.size());
-        stats_.draw_calls += int(plan_quads(quads_).size());
-        stats_.triangles += int(quads_.size()) * 2;
-        quads_.clear();
-    }
-    std::vector<uint8_t> read_pixels(int, int, int width, int height) override {
-        if (width <= 0 || height <= 0) return {};
-        std::vector<uint8_t> out(size_t(width) * height * 4);
-        const uint8_t c[4] = {uint8_t(clear_.x * 255 + 0.5f), uint8_t(clear_.y * 255 + 0.5f),
-                              uint8_t(clear_.z * 255 + 0.5f), uint8_t(clear_.w * 255 + 0.5f)};
-        for (size_t i = 0; i < out.size(); ++i) out[i] = c[i % 4];
-        return out;
-    }
-
-private:
-    std::unordered_map<MeshId, int> meshes_;  // id → triangle count
-    std::unordered_map<TextureId, bool> textures_;
-    MeshId next_mesh_ = 1;
-    TextureId next_texture_ = 1;
-    FramePlan plan_;
-    std::vector<Quad2D> quads_;
-    glm::vec4 clear_{0.0f};
 };
 
 }  // namespace

@@ -3,8 +3,11 @@
 // browser's WebGL2 can run the same shaders) and a headless one that draws nothing but plans and counts
 // exactly as the GL one does, so draw-call figures match between them.
 //
-// A frame is begin_frame → any number of draw_3d → draw_2d → end_frame. 3D draws happen at once;
-// interface quads are collected and drawn at end_frame, in list order, over the 3D image.
+// A frame is begin_frame → any number of draw_3d → draw_2d → end_frame. Everything is recorded and drawn
+// at end_frame: the 3D passes in call order, then the interface quads in list order over the 3D image.
+// With skip_unchanged on, a frame identical to the last one drawn is not drawn again: the target keeps
+// the last picture (the caller then skips the buffer swap too), and a window that lost its back buffer's
+// contents calls invalidate() first. The shadow map is drawn again only when a caster or the light moves.
 //
 // Conventions: world space is left-handed, +y up, +x right, the camera looks toward +z. The view and
 // projection come from the camera (a left-handed perspective with clip z in [-w, w]); clip space is used
@@ -65,6 +68,8 @@ struct FrameStats {
     int triangles = 0;
     int items_3d = 0;  // items drawn (after skipping those with no mesh)
     int quads_2d = 0;
+    bool redrawn = true;          // false: the frame matched the last one drawn and was not drawn again
+    bool shadow_redrawn = false;  // the shadow map was drawn this frame (else the last one was reused)
 };
 
 class Renderer {
@@ -93,11 +98,27 @@ public:
     // The framebuffer object frames are drawn into (0 = the window's). Ignored by the headless backend.
     virtual void set_target_framebuffer(uint32_t framebuffer) {}
 
-    // Figures of the frame being drawn (after end_frame: of the frame just finished).
+    // Figures of the frame being drawn (after end_frame: of the frame just finished). A frame that was not
+    // drawn again counts no draw calls and no triangles.
     const FrameStats& frame_stats() const { return stats_; }
 
+    // Off by default: every frame is drawn. On: an unchanged frame is skipped (see above).
+    void set_skip_unchanged(bool on) { skip_unchanged_ = on; }
+    bool skip_unchanged() const { return skip_unchanged_; }
+    // The next frame is drawn even when it matches the last one.
+    void invalidate() { last_signature_ = 0; }
+
 protected:
+    // True when the frame with this signature must be drawn; remembers it as the last one drawn.
+    bool needs_drawing(uint64_t signature) {
+        if (skip_unchanged_ && signature != 0 && signature == last_signature_) return false;
+        last_signature_ = signature;
+        return true;
+    }
+
     FrameStats stats_;
+    bool skip_unchanged_ = false;
+    uint64_t last_signature_ = 0;  // of the frame in the target; 0 = none or unknown
 };
 
 // Needs a current GLES 3.0 context (a Window or an OffscreenContext). Null and *error when the shaders

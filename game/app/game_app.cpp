@@ -1,6 +1,6 @@
 #include "game/app/game_app.h"
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,8 +32,7 @@ namespace cs {
 namespace {
 
 double now_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return eng::steady_seconds();
 }
 
 }  // namespace
@@ -57,6 +56,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
         for (const auto& line : analytics_->take_events()) out << line << '\n';
     });
     RegisterGameDriverCommands(*this);
+    driver_->add_state("frames_drawn", [this] { return frames_drawn_; });
 }
 
 GameApp::~GameApp() {
@@ -127,8 +127,9 @@ void GameApp::step_frame() {
         last_frame_time_ = t;
         // A script in the window still runs at the fixed 1/60 s step, so runs are repeatable.
         eng::app().frame(options_.script.empty() ? dt : 1.0 / 60);
-        render();
-        window_->swap_buffers();
+        if (window_->take_damage()) renderer_->invalidate();
+        // An unchanged frame is neither drawn nor swapped: the window keeps showing the last one.
+        if (render()) window_->swap_buffers();
         if (window_->close_requested()) driver_->execute("quit", std::cout);
         return;
     }
@@ -136,13 +137,16 @@ void GameApp::step_frame() {
     if (offscreen_) render();
 }
 
-void GameApp::render() {
-    if (!renderer_) return;
+bool GameApp::render() {
+    if (!renderer_) return false;
     const int w = eng::screen().width, h = eng::screen().height;
     eng::Camera* cam = eng::Camera::main();
     renderer_->begin_frame(w, h, cam ? cam->clear_color : glm::vec4(0.1f, 0.1f, 0.12f, 1));
     RenderGameFrame(*renderer_, *mesh_cache_, w, h);
     renderer_->end_frame();
+    const bool drawn = renderer_->frame_stats().redrawn;
+    frames_drawn_ += drawn ? 1 : 0;
+    return drawn;
 }
 
 bool GameApp::ensure_offscreen(std::string* error) {
@@ -155,6 +159,7 @@ bool GameApp::ensure_offscreen(std::string* error) {
         return false;
     }
     gl->set_target_framebuffer(offscreen_->framebuffer());
+    gl->set_skip_unchanged(true);  // the off-screen target keeps its picture between frames
     set_renderer(std::move(gl));
     return true;
 }
@@ -169,6 +174,7 @@ void GameApp::set_renderer(std::unique_ptr<eng::Renderer> renderer) {
 bool GameApp::screenshot(const std::string& path, std::string* error) {
     if (window_) {
         const glm::ivec2 fb = window_->framebuffer_size();
+        renderer_->invalidate();  // after a swap the back buffer's contents are undefined
         render();
         std::vector<uint8_t> px = renderer_->read_pixels(0, 0, fb.x, fb.y);
         if (!eng::write_png(path, fb.x, fb.y, px.data(), true)) {
@@ -202,7 +208,14 @@ int GameApp::run_script() {
 }
 
 int GameApp::run_window() {
-    while (!driver_->quit_requested()) step_frame();
+    // One frame per refresh of the display at most; the rest of each period is slept away.
+    const double period = 1.0 / window_->refresh_rate();
+    double next = now_seconds();
+    while (!driver_->quit_requested()) {
+        step_frame();
+        next = std::max(next + period, now_seconds());  // a slow frame banks no catch-up frames
+        window_->wait_until(next);
+    }
     return 0;
 }
 
@@ -229,6 +242,7 @@ int GameApp::run() {
             std::cerr << "cabinet-sort: " << error << "\n";
             return 1;
         }
+        renderer_->set_skip_unchanged(true);
         window_->set_pause_callback([](bool paused) { eng::app().set_paused(paused); });
         const glm::ivec2 fb = window_->framebuffer_size();
         eng::screen().width = fb.x;

@@ -32,6 +32,8 @@ public:
     // Game lifetime, used by run() and by the driver's restart.
     bool start_game(std::string* error);
     void stop_game();
+    // One frame: window events, the game's frame, drawing. The whole per-frame work of every platform
+    // loop (window, driver, browser); pacing is the caller's.
     void step_frame();
 
     eng::PrefsStore* prefs() const { return prefs_.get(); }
@@ -45,7 +47,7 @@ public:
 private:
     int run_script();
     int run_window();
-    void render();
+    bool render();  // true when the frame was drawn (not skipped as unchanged)
     void set_renderer(std::unique_ptr<eng::Renderer> renderer);
     bool ensure_offscreen(std::string* error);
 
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<eng::Driver> driver_;
     bool game_running_ = false;
     double last_frame_time_ = 0;
+    int frames_drawn_ = 0;  // frames actually drawn (unchanged ones are skipped)
 };
 
 }  // namespace cs

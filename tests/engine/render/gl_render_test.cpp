@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -264,6 +265,101 @@ TEST_F(GlRender, SceneRenderersBecomeDrawItemsAndMatchHeadlessCounts) {
     EXPECT_EQ(gl.draw_calls, 8);
     EXPECT_EQ(headless->frame_stats().draw_calls, gl.draw_calls);
     EXPECT_EQ(headless->frame_stats().triangles, gl.triangles);
+}
+
+// With skip_unchanged on, a frame that matches the last one drawn is not drawn again, and each kind of
+// visible change makes the next frame draw.
+TEST_F(GlRender, UnchangedFramesAreSkippedAndEveryVisibleChangeDraws) {
+    renderer_->set_skip_unchanged(true);
+    const MeshId ball = cache_->get("sphere 0.5 s16");
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    const TextureId tex = renderer_->create_texture(1, 1, TextureFormat::Rgba8, texel);
+    Material mat(vec4(0.8f, 0.2f, 0.2f, 1));
+    DirectionalLight light = flat_light();
+    std::vector<Quad2D> quads(1);
+    quads[0].rect = {0, 0, 20, 20};
+    quads[0].texture = tex;
+    auto frame = [&] {
+        draw({{ball, at_pos({0, 1, 0}), &mat, true, true}}, light, quads);
+        return renderer_->frame_stats();
+    };
+    frame();
+    const std::vector<uint8_t> before = pixels_;
+    const FrameStats same = frame();
+    EXPECT_FALSE(same.redrawn);
+    EXPECT_EQ(same.draw_calls, 0);
+    EXPECT_EQ(pixels_, before) << "a skipped frame leaves the last picture in place";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"material colour", [&] { mat.set_color("_Color", {0.2f, 0.8f, 0.2f, 1}); }},
+        {"outline width", [&] { mat.set_float("_Outline", 3); }},
+        {"camera", [&] { camera_->transform().set_position({0.1f, 1, -8}); }},
+        {"light", [&] { light.color = vec3(0.5f); }},
+        {"quad colour", [&] { quads[0].color = {0, 0, 1, 1}; }},
+        {"texture contents", [&] { renderer_->update_texture(tex, 0, 0, 1, 1, texel); }},
+        {"invalidate", [&] { renderer_->invalidate(); }},
+        {"shown texture destroyed", [&] { renderer_->destroy_texture(tex); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_TRUE(frame().redrawn);
+        EXPECT_FALSE(frame().redrawn) << "and the frame after it is unchanged again";
+    }
+    // Textures the frame does not show come and go without a redraw (interface caches evict them).
+    renderer_->destroy_texture(renderer_->create_texture(4, 4, TextureFormat::Alpha8, nullptr));
+    EXPECT_FALSE(frame().redrawn);
+}
+
+// The shadow map is drawn again only when a caster or the light moves, and a reused map gives the same
+// picture as a freshly drawn one.
+TEST_F(GlRender, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
+    const Material white(vec4(1));
+    const MeshId ground = cache_->get("box 8 0.2 8"), cube = cache_->get("box 1 1 1");
+    DirectionalLight light = flat_light({1, -1, 0});
+    light.ambient = light.ground = vec3(0.2f);
+    vec3 cube_at{0, 1.5f, 0};
+    Material ground_mat(vec4(1));
+    auto frame = [&] {
+        draw({{ground, at_pos({0, -0.1f, 0}), &ground_mat, true, true}, {cube, at_pos(cube_at), &white, true, true}},
+             light);
+        return renderer_->frame_stats().shadow_redrawn;
+    };
+    EXPECT_TRUE(frame()) << "first frame";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool shadow_redrawn;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"camera moves", [&] { camera_->transform().set_position({0.3f, 1.2f, -8}); }, false},
+        {"receiver colour", [&] { ground_mat.set_color("_Color", {0.9f, 0.9f, 1, 1}); }, false},
+        {"caster moves", [&] { cube_at.x += 0.2f; }, true},
+        {"light turns", [&] { light.direction = {1, -1.2f, 0.1f}; }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        EXPECT_EQ(frame(), k.shadow_redrawn);
+    }
+
+    // The last frame reused its map (camera moved after the light): a fresh renderer must agree.
+    camera_->transform().set_position({-0.2f, 1.1f, -8});
+    ASSERT_FALSE(frame());
+    const std::vector<uint8_t> reused = pixels_;
+    std::string error;
+    std::unique_ptr<Renderer> fresh = create_gl_renderer(&error);
+    ASSERT_TRUE(fresh) << error;
+    fresh->set_target_framebuffer(ctx_->framebuffer());
+    MeshCache fresh_cache(*fresh);
+    fresh->begin_frame(W, H, kBackground);
+    fresh->draw_3d(render_camera(),
+                   std::vector<DrawItem>{{fresh_cache.get("box 8 0.2 8"), at_pos({0, -0.1f, 0}), &ground_mat, true, true},
+                                         {fresh_cache.get("box 1 1 1"), at_pos(cube_at), &white, true, true}},
+                   light);
+    fresh->end_frame();
+    EXPECT_EQ(fresh->read_pixels(0, 0, W, H), reused);
 }
 
 }  // namespace
