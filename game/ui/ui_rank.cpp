@@ -106,23 +106,37 @@ eng::Routine UI_Rank::IInit() {
 
     eng::GameObject* first = w::Child(m_Ranking_List_Tra, 0);
     const int rows = subRank + 3;
+    int skipped = 0;  // near the top there are fewer than two places above the player
     for (int i = 0; first && i < rows; ++i) {
         eng::GameObject* row = i < list->child_count() ? list->child(i)->game_object()
                                                        : eng::Templates::clone(first, m_Ranking_List_Tra);
         if (!row) break;  // logged by the template loader
         const int rank = i + curRank - subRank - 2;
-        row->set_active(rank >= 1);  // near the top there are fewer places above the player
-        if (rank < 1) continue;
+        row->set_active(rank >= 1);
+        if (rank < 1) {
+            ++skipped;
+            continue;
+        }
         if (auto* item = row->get_component<UI_Rank_Item>()) item->Init(i, rank, 0, 0);
     }
-    LayOutRows(ShownRows());
+    const int shown = ShownRows();
+    LayOutRows(shown);
+    // The two anchors mark the bottom slot and the third slot of a full list. The row of the new rank
+    // moves up a slot for each place missing above it; a list shorter than the view stands at its top,
+    // so the row of the old rank is higher than the bottom slot by the empty part of the view.
+    float viewHeight = rowHeight_ * static_cast<float>(shown);
+    if (m_Ranking_ScrollRect)
+        if (auto* rt = m_Ranking_ScrollRect->viewport()->get_component<eng::RectTransform>())
+            viewHeight = rt->size().y;
+    startRise_ = std::max(0.0f, viewHeight - rowHeight_ * static_cast<float>(shown));
+    endRise_ = rowHeight_ * static_cast<float>(skipped);
 
     if (m_PlayerRanking_Obj) {
         eng::Transform& tr = m_PlayerRanking_Obj->game_object()->transform();
         moveTween_.kill();
         scaleTween_.kill();
         m_PlayerRanking_Obj->Init(0, curRank, curScore, 1);
-        if (m_PlayerPos_Tra_1) tr.set_position(m_PlayerPos_Tra_1->transform().position());
+        if (m_PlayerPos_Tra_1) tr.set_position(Raised(m_PlayerPos_Tra_1, startRise_));
         tr.set_local_scale(eng::vec3(1));
     }
     co_await eng::wait(0.1);
@@ -134,7 +148,7 @@ eng::Routine UI_Rank::IInit() {
     if (m_PlayerRanking_Obj) {
         eng::Transform& tr = m_PlayerRanking_Obj->game_object()->transform();
         if (m_PlayerPos_Tra_2)
-            moveTween_ = eng::tween::move(tr, m_PlayerPos_Tra_2->transform().position(), 0.5f);
+            moveTween_ = eng::tween::move(tr, Raised(m_PlayerPos_Tra_2, endRise_), 0.5f);
         scaleTween_ = eng::tween::scale(tr, 1.3f, 0.5f);
     }
     if (m_PlayerRank_Text_Obj)
@@ -154,6 +168,12 @@ void UI_Rank::update() {
         isValue = false;
     }
     if (m_Ranking_Scrollbar) m_Ranking_Scrollbar->set_value(curValue);
+}
+
+eng::vec3 UI_Rank::Raised(const eng::GameObject* anchor, float rise) {
+    const eng::Transform& tr = anchor->transform();
+    const eng::vec3 local = tr.local_position() + eng::vec3(0, rise, 0);
+    return tr.parent() ? tr.parent()->transform_point(local) : local;
 }
 
 int UI_Rank::ShownRows() const {

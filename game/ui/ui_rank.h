@@ -8,6 +8,7 @@
 //
 // Rows are children of m_Ranking_List_Tra; the first is the row template, and rows beyond the existing
 // ones are copies of it, kept for later showings. Rows are stacked top-down at the template's height.
+// The player's row starts over the row of its old rank and ends over the row of its new rank.
 #include <functional>
 
 #include "engine/core/math.h"
@@ -80,6 +81,10 @@ protected:
 
 private:
     void LayOutRows(int count);
+    // The anchor's world position raised by `rise` in its parent's units.
+    static eng::vec3 Raised(const eng::GameObject* anchor, float rise);
     float rowHeight_ = 120;
+    float startRise_ = 0;  // the player's row starts this far above m_PlayerPos_Tra_1
+    float endRise_ = 0;    // and ends this far above m_PlayerPos_Tra_2
     eng::TweenHandle moveTween_, scaleTween_;  // the player's row rising
 };

@@ -2,6 +2,7 @@
 // rising with its numbers counting, rows kept for later showings, and the way on to the win screen.
 #include "tests/game/shop_rank/shop_rank_fixture.h"
 
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
@@ -46,6 +47,23 @@ protected:
             if (row->active_self()) out.push_back(Text(row->get_component<UI_Rank_Item>()->m_Ranking_Text));
         }
         return out;
+    }
+    // Centre height of a widget on screen, whatever its pivot.
+    static float CentreY(const eng::GameObject* o) {
+        eng::vec3 c[4];
+        o->get_component<eng::RectTransform>()->world_corners(c);
+        return (c[0].y + c[1].y + c[2].y + c[3].y) / 4;
+    }
+    // The made-up row showing a rank, or null.
+    static const eng::GameObject* RowOf(const UI_Rank& r, int rank) {
+        const eng::Transform& list = r.m_Ranking_List_Tra->transform();
+        for (int i = 0; i < list.child_count(); ++i) {
+            const eng::GameObject* row = list.child(i)->game_object();
+            if (row->active_self() &&
+                Text(row->get_component<UI_Rank_Item>()->m_Ranking_Text) == "#" + std::to_string(rank))
+                return row;
+        }
+        return nullptr;
     }
     static std::string RankLabel(const UI_Rank& r) { return Text(r.m_PlayerRank_Text_Obj->game_object()); }
     static std::string ScoreLabel(const UI_Rank& r) { return Text(r.m_PlayerScore_Text_Obj->game_object()); }
@@ -158,6 +176,29 @@ TEST_F(RankTest, ClimbStopsAtFirstPlace) {
         EXPECT_NE(ranks.front(), "#-1");
         seconds(2.5);
         EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
+    }
+}
+
+// The player's row starts over the row of its old rank and rises onto the row of its new rank, also near
+// the top, where there are fewer than two places above it, and when the list is too short to scroll.
+TEST_F(RankTest, PlayerRowSitsOnTheRowsOfItsRanks) {
+    struct Case {
+        int old_rank, climb, new_rank;
+    } cases[] = {{10000, 30, 9970}, {40, 30, 10}, {32, 30, 2}, {31, 30, 1}, {10, 30, 1}, {4, 2, 2}, {2, 30, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.old_rank) + " to " + std::to_string(c.new_rank));
+        UserData::SetPlayerRankAndScore(c.old_rank, 0);
+        climb = c.climb;
+        UI_Rank& r = Open();
+        const eng::GameObject* player = r.m_PlayerRanking_Obj->game_object();
+        seconds(0.5);  // the list stands at its bottom end
+        ASSERT_NE(RowOf(r, c.old_rank), nullptr);
+        EXPECT_NEAR(CentreY(player), CentreY(RowOf(r, c.old_rank)), 0.5f);
+        seconds(2.0);  // scrolled to the top end, the row has risen
+        ASSERT_NE(RowOf(r, c.new_rank), nullptr);
+        EXPECT_NEAR(CentreY(player), CentreY(RowOf(r, c.new_rank)), 0.5f);
+        EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
+        UIManager::CloseUI(r.game_object(), false);
     }
 }
 
