@@ -72,6 +72,7 @@ TEST_F(ValidatorTest, ShippedDataPasses) {
     auto [rc, out] = run();
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("warning: Language/"), std::string::npos) << out;
 }
 
 TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {

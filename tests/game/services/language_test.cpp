@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -88,6 +90,45 @@ TEST(ShippedLanguages, EveryFileHasEveryEnglishKeyTranslated) {
         // A copy of the English file would pass the key check; a translation differs almost everywhere.
         if (name != "English") EXPECT_LT(same, static_cast<int>(english.size()) / 4);
     }
+}
+
+// Labels turn every "-" into a line break, so a "-" between two letters splits a word across two lines
+// ("pegá-lo" shows as "pegá" over "lo"). The shipped texts mean no such break anywhere.
+TEST(ShippedLanguages, NoLabelBreaksAWord) {
+    auto isLetter = [](unsigned char c) { return std::isalnum(c) || c >= 0x80; };  // bytes of UTF-8 letters
+    for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+        const std::string name = UI_Config::LangName(lang);
+        for (const auto& [key, value] : read_language(name))
+            for (size_t i = 1; i + 1 < value.size(); ++i)
+                if (value[i] == '-' && isLetter(value[i - 1]) && isLetter(value[i + 1]))
+                    ADD_FAILURE() << name << " " << key << ": \"" << value << "\" breaks a word at \"-\"";
+    }
+}
+
+// The loading tips are the game's own advice, so each must hold under its rules: one star per match coin
+// (time does not change the stars), while the ranking score rises one point for every second saved.
+TEST(ShippedLanguages, LoadingTipsStateTheRulesTheGameKeeps) {
+    const char* tips[] = {
+        "Three of a kind complete a box.",
+        "Drag to turn the cabinet.",
+        "Park goods on the boards when you need space.",
+        "Freeze stops the timer for a while.",
+        "Stuck? A hint shows you a match.",
+        "Win levels to fill the star chest.",
+        "Energy refills over time.",
+        "Finish faster to score more in the ranking.",
+    };
+    EXPECT_GT(UI_Config::GetPlayerAddScore(3, 40), UI_Config::GetPlayerAddScore(3, 80));
+    const Table english = read_language("English");
+    const int count = static_cast<int>(std::size(tips));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(english.at("txt_loading_info_" + std::to_string(i)), tips[i]) << "tip " << i;
+    EXPECT_FALSE(english.count("txt_loading_info_" + std::to_string(count))) << "a tip not reviewed here";
+    std::ifstream panel(services_assets() / "Prefabs" / "UI" / "UI_Loading.json");
+    std::stringstream ss;
+    ss << panel.rdbuf();
+    EXPECT_NE(ss.str().find("\"infoSum\": " + std::to_string(count)), std::string::npos)
+        << "the loading panel draws from every tip";
 }
 
 class LangLoadTest : public ServicesTest {};
