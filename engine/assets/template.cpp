@@ -34,6 +34,21 @@ std::unordered_map<const GameObject*, Origin>& origins() {
     return o;
 }
 
+// An entry whose object is gone still holds a weak pointer, which keeps the object's make_shared block
+// (object and control block) allocated. Such entries are swept whenever the map has doubled since the
+// last sweep, so it holds at most about twice the live templated objects and the sweeps cost O(1) per
+// object made. Until its sweep a dead object's address cannot be reused, so keys never alias.
+constexpr size_t kMinSweepSize = 1024;
+size_t& next_sweep_size() {
+    static size_t n = kMinSweepSize;
+    return n;
+}
+void sweep_origins() {
+    for (auto it = origins().begin(); it != origins().end();)
+        it = it->second.obj.expired() ? origins().erase(it) : std::next(it);
+    next_sweep_size() = std::max(kMinSweepSize, 2 * origins().size());
+}
+
 std::shared_ptr<const nlohmann::json> load_doc(std::string_view path) {
     const std::string key(path);
     if (auto it = cache().find(key); it != cache().end()) return it->second;
@@ -190,6 +205,7 @@ GameObject* run_builder(Builder& b, const nlohmann::json& node, GameObject* pare
         return nullptr;
     }
     for (auto& [obj, origin] : b.made) origins()[obj] = std::move(origin);
+    if (origins().size() >= next_sweep_size()) sweep_origins();
     s.resume_lifecycle(root);
     return root;
 }
@@ -274,6 +290,11 @@ bool Templates::exists(std::string_view path) {
 void Templates::clear_cache() {
     cache().clear();
     origins().clear();
+    next_sweep_size() = kMinSweepSize;
+}
+
+size_t Templates::tracked_objects() {
+    return origins().size();
 }
 
 GameObject* Templates::instantiate(std::string_view path, GameObject* parent, std::string* error) {
@@ -296,10 +317,11 @@ GameObject* Templates::instantiate_json(const nlohmann::json& node, GameObject* 
 }
 
 GameObject* Templates::clone(GameObject* original, GameObject* parent, std::string* error) {
-    // Drop entries of objects that are gone, then look the original up.
-    for (auto it = origins().begin(); it != origins().end();)
-        it = it->second.obj.expired() ? origins().erase(it) : std::next(it);
     auto it = original ? origins().find(original) : origins().end();
+    if (it != origins().end() && it->second.obj.expired()) {
+        origins().erase(it);
+        it = origins().end();
+    }
     if (it == origins().end()) {
         if (error) *error = "object did not come from a template";
         return nullptr;

@@ -34,7 +34,7 @@ struct TemplateError : std::runtime_error {
 
 // Passed to component loaders: where in which template we are, and fix-ups to run once the tree exists.
 class LoadContext {
-  public:
+public:
     std::string source;  // template path
     std::string node;    // node path inside it, "UI_Win/m_Close_Btn_Obj"
     GameObject* root = nullptr;
@@ -59,7 +59,7 @@ class LoadContext {
 };
 
 class ComponentRegistry {
-  public:
+public:
     using Loader = std::function<Component*(GameObject& obj, const nlohmann::json& fields, LoadContext& ctx)>;
     static void add(const std::string& type, Loader loader);
     // Registers T, loading its fields with T::load(fields, ctx) when T has one.
@@ -75,7 +75,7 @@ class ComponentRegistry {
 };
 
 class Templates {
-  public:
+public:
     // The parsed template at a resource path ("Prefabs/UI/UI_Main"), cached. Throws TemplateError.
     static const nlohmann::json& get(std::string_view path);
     // Instantiates a template under parent (nullptr = scene root). On error logs it, fills *error when
@@ -89,6 +89,9 @@ class Templates {
     static GameObject* clone(GameObject* original, GameObject* parent, std::string* error = nullptr);
     static bool exists(std::string_view path);
     static void clear_cache();
+    // Objects whose origin is kept for clone(): the live ones and destroyed ones awaiting the next sweep
+    // (at most about twice the live ones). For memory checks.
+    static size_t tracked_objects();
 };
 
 }  // namespace eng

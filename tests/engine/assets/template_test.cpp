@@ -92,6 +92,25 @@ TEST_F(Templates_, CloneCopiesTheSourceNodeAndTheTransform) {
     EXPECT_EQ(Templates::clone(GameObject::create("plain"), nullptr), nullptr);
 }
 
+TEST_F(Templates_, DestroyedObjectsLeaveNothingBehind) {
+    // A level's worth of objects built and destroyed again and again, as level builds and fly-ins do:
+    // what the loader keeps for clones must follow the live objects, not every object ever made.
+    GameObject* kept = Templates::instantiate("Prefabs/Panel");
+    for (int round = 0; round < 400; ++round) {
+        for (int i = 0; i < 10; ++i) GameObject::destroy(Templates::instantiate("Prefabs/Panel"));
+        scene().end_frame();
+    }
+    const size_t live = 4;  // the kept panel: root, A, BigCoin and its Shine
+    EXPECT_LE(Templates::tracked_objects(), std::max<size_t>(2048, 2 * live)) << "16,000 objects were made";
+    // Clones still work after the sweeps, for the kept object and for a fresh one.
+    ASSERT_NE(Templates::clone(kept->find("A"), kept), nullptr);
+    GameObject* fresh = Templates::instantiate("Prefabs/Coin");
+    GameObject* gone = Templates::instantiate("Prefabs/Coin");
+    GameObject::destroy(gone);
+    scene().end_frame();
+    EXPECT_NE(Templates::clone(fresh, nullptr), nullptr);
+}
+
 TEST_F(Templates_, ResourcePathsStayInsideTheAssetsFolder) {
     EXPECT_FALSE(Resources::find("../etc/passwd"));
     EXPECT_FALSE(Resources::find("/etc/passwd"));
