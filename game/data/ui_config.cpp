@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <locale>
@@ -286,5 +287,7 @@ eng::GameObject* UI_Config::LoadObj(const std::string& path, eng::GameObject* pa
 }
 
 int UI_Config::GetPlayerAddScore(int stars, float seconds) {
-    return stars * 10 - static_cast<int>(seconds - 60);
+    // Worked in double and clamped, so no star count or level time can wrap the score.
+    const double score = static_cast<double>(stars) * 10 - std::trunc(static_cast<double>(seconds) - 60);
+    return std::isnan(score) ? 0 : static_cast<int>(std::clamp<double>(score, INT_MIN, INT_MAX));
 }

@@ -1,6 +1,8 @@
 #include "game/data/user_data.h"
 
 #include <algorithm>
+#include <climits>
+#include <set>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -21,6 +23,15 @@ void warn_no_store() {
     warned = true;
 }
 
+// Keys already reported as damaged: reads happen every frame, the warning once per store.
+std::set<std::string>& warned_keys() {
+    static std::set<std::string> keys;
+    return keys;
+}
+void warn_damaged(const std::string& key, const std::string& what) {
+    if (warned_keys().insert(key).second) eng::log_warning("UserData: \"" + key + "\" " + what);
+}
+
 }  // namespace
 
 UserDataEvents UserData::events;
@@ -30,19 +41,44 @@ std::function<int(int, int)> UserData::randomRange = [](int min, int max) {
 
 void UserData::SetStore(eng::PrefsStore* store) {
     g_store = store;
+    warned_keys().clear();
 }
 eng::PrefsStore* UserData::Store() {
     return g_store;
 }
 
 int UserData::getInt(const std::string& key, int def) {
-    return g_store ? g_store->get_int(key, def) : def;
+    if (!g_store) return def;
+    const int v = g_store->get_int(key, def);
+    // A stored value of another kind reads as the default; it is the same as a stored default only when
+    // another default reads back too.
+    if (v == def && g_store->has_key(key) && g_store->get_int(key, def ^ 1) != def)
+        warn_damaged(key, "holds a value that is not an integer; read as " + std::to_string(def));
+    return v;
+}
+int UserData::getIntAtLeast(const std::string& key, int def, int min) {
+    const int v = getInt(key, def);
+    if (v >= min) return v;
+    warn_damaged(key, "holds " + std::to_string(v) + ", below " + std::to_string(min) + "; read as " +
+                          std::to_string(def));
+    return def;
+}
+int UserData::SaturatedAdd(int a, int b) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
 }
 float UserData::getFloat(const std::string& key, float def) {
-    return g_store ? g_store->get_float(key, def) : def;
+    if (!g_store) return def;
+    const float v = g_store->get_float(key, def);
+    if (v == def && g_store->has_key(key) && g_store->get_float(key, def + 1) != def)
+        warn_damaged(key, "holds a value that is not a number; read as " + std::to_string(def));
+    return v;
 }
 std::string UserData::getString(const std::string& key, const std::string& def) {
-    return g_store ? g_store->get_string(key, def) : def;
+    if (!g_store) return def;
+    std::string v = g_store->get_string(key, def);
+    if (v == def && g_store->has_key(key) && g_store->get_string(key, def + "?") != def)
+        warn_damaged(key, "holds a value that is not a text; read as \"" + def + "\"");
+    return v;
 }
 void UserData::setInt(const std::string& key, int v) {
     if (g_store)
@@ -75,7 +111,7 @@ void UserData::SetGold(int n) {
     setInt("Gold", n);
 }
 void UserData::AddGold(int n) {
-    SetGold(GetGold() + n);
+    SetGold(SaturatedAdd(GetGold(), n));
     SetGoldSum(n);
 }
 bool UserData::SubGold(int n) {
@@ -88,7 +124,7 @@ int UserData::GetGoldSum() {
     return getInt("GoldSum", 0);
 }
 void UserData::SetGoldSum(int n) {
-    setInt("GoldSum", GetGoldSum() + n);
+    setInt("GoldSum", SaturatedAdd(GetGoldSum(), n));
 }
 
 // ---- Power ----
@@ -99,7 +135,7 @@ void UserData::SetPower(int n) {
     setInt("PowerNum", n);
 }
 void UserData::AddPower(int n) {
-    SetPower(std::min(StaticData::maxPower, GetPower() + n));
+    SetPower(std::min(StaticData::maxPower, SaturatedAdd(GetPower(), n)));
 }
 bool UserData::SubPower(int n) {
     if (GetInfinitePower() > 0) return true;
@@ -135,19 +171,20 @@ void UserData::SetStar(int n) {
     setInt("Star", n);
 }
 void UserData::AddStar(int n) {
-    SetStar(GetStar() + n);
+    SetStar(SaturatedAdd(GetStar(), n));
 }
 
 // ---- Progress ----
 int UserData::GetRecentLevel() {
-    return getInt("recentlevel", StaticData::startLevel);
+    // Level numbers start at 1: a level 0 or below would build an empty, unwinnable level.
+    return getIntAtLeast("recentlevel", StaticData::startLevel, 1);
 }
 bool UserData::IsRecentLevel(int n) {
     return n == GetRecentLevel();
 }
 void UserData::SetRecentLevel(int n) {
     setInt("recentlevel", n);
-    if (events.OnStatistic_LevelWin) events.OnStatistic_LevelWin(std::to_string(n - 1));
+    if (events.OnStatistic_LevelWin) events.OnStatistic_LevelWin(std::to_string(SaturatedAdd(n, -1)));
 }
 int UserData::GetNewbieID() {
     return getInt("NewbieID", 1);
@@ -156,7 +193,7 @@ void UserData::SetNewbieID(int n) {
     setInt("NewbieID", n);
 }
 void UserData::AddNewbieID(int n) {
-    SetNewbieID(GetNewbieID() + n);
+    SetNewbieID(SaturatedAdd(GetNewbieID(), n));
 }
 
 // ---- Goods models ----
@@ -177,17 +214,17 @@ bool UserData::IsUnlockModel(const ModelData& model) {
         return getInt(#Name "Num", StaticData::startField);                   \
     }                                                                         \
     void UserData::Set##Name##Num(int n) {                                    \
-        if (n < Get##Name##Num()) SetSub##Name##Sum(GetSub##Name##Sum() + 1); \
+        if (n < Get##Name##Num()) SetSub##Name##Sum(SaturatedAdd(GetSub##Name##Sum(), 1)); \
         setInt(#Name "Num", n);                                               \
     }                                                                         \
     void UserData::Add##Name##Num(int n) {                                    \
-        Set##Name##Num(Get##Name##Num() + n);                                 \
+        Set##Name##Num(SaturatedAdd(Get##Name##Num(), n));                    \
     }                                                                         \
     int UserData::GetSub##Name##Sum() {                                       \
         return getInt("Sub" #Name "Sum", 0);                                  \
     }                                                                         \
     void UserData::SetSub##Name##Sum(int n) {                                 \
-        SetSubPropSum(GetSubPropSum() + 1);                                   \
+        SetSubPropSum(SaturatedAdd(GetSubPropSum(), 1));                      \
         setInt("Sub" #Name "Sum", n);                                         \
     }
 
@@ -308,7 +345,7 @@ void UserData::SetLoginDays(int n) {
     setInt("LoginDays", n);
 }
 void UserData::AddLoginDays() {
-    const int days = GetLoginDays() + 1;
+    const int days = SaturatedAdd(GetLoginDays(), 1);
     SetLoginDays(days);
     if ((days == 3 || days == 5 || days == 7) && events.OnStatistic_LoginDays)
         events.OnStatistic_LoginDays(days, GetRecentLevel());
@@ -322,13 +359,13 @@ void UserData::SetContinuousLoginDays(int d) {
 }
 void UserData::AddContinuousLoginDays() {
     const int days = UI_Config::GetTimeDifference_Days(GetTodayTime("ContinuousLogin"));
-    SetContinuousLoginDays(days > 1 ? 1 : GetContinuousLoginDays() + 1);
+    SetContinuousLoginDays(days > 1 ? 1 : SaturatedAdd(GetContinuousLoginDays(), 1));
 }
 int UserData::GetFirstGame() {
     return getInt("firstGame", 0);
 }
 void UserData::SetFirstGame() {
-    setInt("firstGame", GetFirstGame() + 1);
+    setInt("firstGame", SaturatedAdd(GetFirstGame(), 1));
 }
 bool UserData::IsFirstGame() {
     return GetFirstGame() == 1;
@@ -382,7 +419,7 @@ void UserData::AddDayLookADSum(const std::string& name) {
         SetDayLookADSum(name, 0);
         SetToday_1(day);
     }
-    const int c = GetDayLookADSum(name) + 1;
+    const int c = SaturatedAdd(GetDayLookADSum(name), 1);
     const int s = GetIsStatisticADSum(name);
     const char* suffix = (s == 0 && c == 3)    ? "_3"
                          : (s == 1 && c == 5)  ? "_5"
@@ -404,12 +441,13 @@ bool UserData::IsStatisticADSum(const std::string& name) {
     return GetIsStatisticADSum(name) > 0;
 }
 void UserData::AddIsStatisticADSum(const std::string& name) {
-    SetIsStatisticADSum(name, GetIsStatisticADSum(name) + 1);
+    SetIsStatisticADSum(name, SaturatedAdd(GetIsStatisticADSum(name), 1));
 }
 
 // ---- Rank list ----
 int UserData::GetPlayerRank() {
-    if (g_store && g_store->has_key("PlayerRank")) return getInt("PlayerRank", StaticData::startRank);
+    // Ranks start at first place; a stored rank below it reads as the start rank.
+    if (g_store && g_store->has_key("PlayerRank")) return getIntAtLeast("PlayerRank", StaticData::startRank, 1);
     return StaticData::startRank + randomRange(0, 100);
 }
 int UserData::GetPlayerScore() {

@@ -33,6 +33,9 @@ public:
     static constexpr const char* kDefaultStamp = "2011-11-11-00:00:00";  // "time_" default
     static constexpr const char* kDefaultDay_1 = "2017-1-1";             // "today_" default
 
+    // Counters saturate at the int limits instead of wrapping: a + b clamped to [INT_MIN, INT_MAX].
+    static int SaturatedAdd(int a, int b);
+
     // Erases every key (start-up wipe).
     static void DeleteAll();
 
@@ -176,7 +179,9 @@ public:
     static void OnUpdate_InfinitePower(float dt);
 
 private:
+    // Reads warn once per key about damage: a value of another kind, or one out of its domain.
     static int getInt(const std::string& key, int def);
+    static int getIntAtLeast(const std::string& key, int def, int min);  // below min reads as def
     static void setInt(const std::string& key, int v);
     static float getFloat(const std::string& key, float def);
     static void setFloat(const std::string& key, float v);

@@ -34,7 +34,7 @@ void TM_Test::OnClick_Next_Btn() {
     if (GameManager::State() != GameState::Playing) return;  // one skip per level, and none while paused
     GameManager::SetState(GameState::Result);
     UserData::AddPower(StaticData::passLevelAddPower);
-    UserData::SetRecentLevel(UserData::GetRecentLevel() + 1);
+    UserData::SetRecentLevel(UserData::SaturatedAdd(UserData::GetRecentLevel(), 1));
     UIManager::CloseUIByID(UIID::UI_Play);
     UIManager::OpenUI(UIID::UI_Play);
 }

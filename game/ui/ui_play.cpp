@@ -405,7 +405,7 @@ void UI_Play::OnClick_Next_Btn() {
 void UI_Play::WinNow() {
     GameManager::SetState(GameState::Result);
     UserData::AddPower(StaticData::passLevelAddPower);
-    UserData::SetRecentLevel(UserData::GetRecentLevel() + 1);
+    UserData::SetRecentLevel(UserData::SaturatedAdd(UserData::GetRecentLevel(), 1));
     curLevelTime = 0;
     SetWidgetText(m_LevelTime_Text.get(), UI_Config::GetTimeText_Minute(0));
     start_routine(IOnGameWin());

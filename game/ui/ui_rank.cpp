@@ -97,7 +97,7 @@ eng::Routine UI_Rank::IInit() {
     curRank = UserData::GetPlayerRank();
     // The climb stops at first place: no rank below 1 is ever stored or shown.
     subRank = std::clamp(subRank, 0, std::max(0, curRank - 1));
-    UserData::SetPlayerRankAndScore(curRank - subRank, curScore + addScore);
+    UserData::SetPlayerRankAndScore(curRank - subRank, UserData::SaturatedAdd(curScore, addScore));
 
     eng::Transform* list = m_Ranking_List_Tra ? &m_Ranking_List_Tra->transform() : nullptr;
     if (list)
@@ -111,7 +111,7 @@ eng::Routine UI_Rank::IInit() {
         eng::GameObject* row = i < list->child_count() ? list->child(i)->game_object()
                                                        : eng::Templates::clone(first, m_Ranking_List_Tra);
         if (!row) break;  // logged by the template loader
-        const int rank = i + curRank - subRank - 2;
+        const int rank = curRank - subRank - 2 + i;  // in this order no term can overflow
         row->set_active(rank >= 1);
         if (rank < 1) {
             ++skipped;
@@ -155,7 +155,7 @@ eng::Routine UI_Rank::IInit() {
         m_PlayerRank_Text_Obj->Init(static_cast<float>(curRank), static_cast<float>(curRank - subRank), "# ",
                                     10, 0);
     if (m_PlayerScore_Text_Obj)
-        m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore), static_cast<float>(curScore + addScore),
+        m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore), static_cast<float>(UserData::SaturatedAdd(curScore, addScore)),
                                      "", 10, 0);
     isValue = true;
 }

@@ -148,7 +148,8 @@ TEST_F(ChestRateTest, BoosterPoolFollowsTheRecentLevel) {
         int level;
         std::vector<int> pool;
     };
-    for (const Case& k : {Case{0, {}}, Case{1, {2, 3}}, Case{2, {2, 3, 4}}, Case{30, {2, 3, 4}}}) {
+    // A stored level 0 is out of range and reads as level 1.
+    for (const Case& k : {Case{0, {2, 3}}, Case{1, {2, 3}}, Case{2, {2, 3, 4}}, Case{30, {2, 3, 4}}}) {
         SCOPED_TRACE("level " + std::to_string(k.level));
         UserData::SetRecentLevel(k.level);
         UI_OpenChest& c = OpenChest(0);
@@ -224,9 +225,9 @@ TEST_F(ChestRateTest, StarChestClaimKeepsTheStarsBeyondTheTarget) {
 
 TEST_F(ChestRateTest, ClaimWithoutOpeningAndClaimWithAnEmptyPool) {
     UserData::SetStar(100);
-    UserData::SetRecentLevel(0);  // no boosters unlocked
     const int boosters = UserData::GetHintNum() + UserData::GetRefreshNum() + UserData::GetCoolTimeNum();
     UI_OpenChest& c = OpenChest(1);
+    c.m_Prop_List.clear();  // no boosters unlocked (every level unlocks some with the shipped tuning)
     c.OnClick_Claim_Btn();  // nothing rolled yet: nothing paid or consumed
     EXPECT_EQ(UserData::GetStar(), 100);
     EXPECT_TRUE(awards.empty());

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+#include "engine/core/log.h"
 
 #include "data_fixture.h"
 #include "game/data/ui_config.h"
@@ -219,6 +226,128 @@ TEST_F(UserDataTest, WrongTypedValueReadsAsDefault) {
     store->set_int("InfinitePower", 3);
     EXPECT_EQ(UserData::GetGold(), 0);
     EXPECT_FLOAT_EQ(UserData::GetInfinitePower(), 0);
+}
+
+// Log lines of the test, to check what a damaged save reports.
+struct LogCapture {
+    std::vector<std::string> warnings;
+    eng::LogSink saved;
+    LogCapture() {
+        saved = eng::set_log_sink([this](eng::LogLevel level, std::string_view text) {
+            if (level == eng::LogLevel::Warning) warnings.emplace_back(text);
+        });
+    }
+    ~LogCapture() { eng::set_log_sink(saved); }
+};
+
+TEST_F(UserDataTest, OutOfDomainStoredValuesReadAsDefaultWithOneWarningNamingTheKey) {
+    const auto savedRandom = UserData::randomRange;
+    UserData::randomRange = [](int, int) { return 0; };
+    struct Case {
+        const char* key;
+        eng::PrefValue stored;
+        std::function<std::string()> read;
+        std::string expected;
+    };
+    const auto num = [](auto f) { return [f] { return std::to_string(f()); }; };
+    const Case cases[] = {
+        {"recentlevel", 0, num(UserData::GetRecentLevel), "1"},
+        {"recentlevel", -7, num(UserData::GetRecentLevel), "1"},
+        {"recentlevel", std::string("12"), num(UserData::GetRecentLevel), "1"},
+        {"Gold", std::string("lots"), num(UserData::GetGold), "0"},
+        {"HintNum", 2.5f, num(UserData::GetHintNum), "3"},
+        {"PlayerRank", 0, num(UserData::GetPlayerRank), std::to_string(StaticData::startRank)},
+        {"InfinitePower", 3, num(UserData::GetInfinitePower), std::to_string(0.0f)},
+        {"today", 20240307, UserData::GetToday, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->delete_all();
+        UserData::SetStore(store.get());  // a new store is reported afresh
+        std::visit([&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, int>) store->set_int(c.key, v);
+            if constexpr (std::is_same_v<V, float>) store->set_float(c.key, v);
+            if constexpr (std::is_same_v<V, std::string>) store->set_string(c.key, v);
+        }, c.stored);
+        LogCapture log;
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(c.read(), c.expected);
+        ASSERT_EQ(log.warnings.size(), 1u) << "one warning however often the key is read";
+        EXPECT_NE(log.warnings[0].find(std::string("\"") + c.key + "\""), std::string::npos)
+            << log.warnings[0];
+    }
+    // Sound values, the default among them, read quietly.
+    store->delete_all();
+    LogCapture log;
+    store->set_int("Gold", 0);
+    store->set_int("recentlevel", 1);
+    store->set_string("today", "");
+    EXPECT_EQ(UserData::GetGold(), 0);
+    EXPECT_EQ(UserData::GetRecentLevel(), 1);
+    EXPECT_EQ(UserData::GetToday(), "");
+    EXPECT_TRUE(log.warnings.empty());
+    UserData::randomRange = savedRandom;
+}
+
+TEST_F(UserDataTest, CountersSaturateInsteadOfWrapping) {
+    constexpr int kMax = INT_MAX, kMin = INT_MIN;
+    // Gold near the limit: two wins stay at the limit, and so does the total.
+    store->set_int("Gold", kMax - 100);
+    store->set_int("GoldSum", kMax - 100);
+    UserData::AddGold(80);
+    UserData::AddGold(80);
+    EXPECT_EQ(UserData::GetGold(), kMax);
+    EXPECT_EQ(UserData::GetGoldSum(), kMax);
+    UserData::SetGold(kMin + 5);
+    UserData::AddGold(-10);
+    EXPECT_EQ(UserData::GetGold(), kMin);
+
+    store->set_int("Star", kMax - 1);
+    UserData::AddStar(30);
+    EXPECT_EQ(UserData::GetStar(), kMax);
+
+    for (const auto& b : kBoosters) {
+        SCOPED_TRACE(b.name);
+        store->set_int(b.countKey, kMax);
+        store->set_int(b.subKey, kMax);
+        store->set_int("SubPropSum", kMax);
+        b.add(5);
+        EXPECT_EQ(b.get(), kMax);
+        b.add(-1);  // a use: the usage counters stay at their limit
+        EXPECT_EQ(b.getSub(), kMax);
+        EXPECT_EQ(UserData::GetSubPropSum(), kMax);
+        b.set(kMin);
+        b.add(-1);
+        EXPECT_EQ(b.get(), kMin);
+    }
+
+    store->set_int("LoginDays", kMax);
+    store->set_int("firstGame", kMax);
+    store->set_int("NewbieID", kMax);
+    store->set_int("DayLookADSum_Relive", kMax);
+    store->set_string("today_AD_Relive", UI_Config::GetToday());
+    UserData::AddLoginDays();
+    UserData::SetFirstGame();
+    UserData::AddNewbieID(1);
+    UserData::AddDayLookADSum("Relive");
+    EXPECT_EQ(UserData::GetLoginDays(), kMax);
+    EXPECT_EQ(UserData::GetFirstGame(), kMax);
+    EXPECT_EQ(UserData::GetNewbieID(), kMax);
+    EXPECT_EQ(UserData::GetDayLookADSum("Relive"), kMax);
+
+    // The level just won is reported without wrapping below the lowest level number.
+    std::vector<std::string> won;
+    UserData::events.OnStatistic_LevelWin = [&](const std::string& l) { won.push_back(l); };
+    UserData::SetRecentLevel(UserData::SaturatedAdd(kMax, 1));
+    UserData::SetRecentLevel(kMin);
+    EXPECT_EQ(won, (std::vector<std::string>{std::to_string(kMax - 1), std::to_string(kMin)}));
+
+    // The rank list's score gain: star and time extremes clamp instead of wrapping.
+    EXPECT_EQ(UI_Config::GetPlayerAddScore(3, 20.5f), 69);
+    EXPECT_EQ(UI_Config::GetPlayerAddScore(kMax, 0), kMax);
+    EXPECT_EQ(UI_Config::GetPlayerAddScore(0, 1e30f), kMin);
+    EXPECT_EQ(UI_Config::GetPlayerAddScore(0, std::nanf("")), 0);
 }
 
 // ---- Upkeep of the unlimited-power countdown ----
