@@ -155,8 +155,8 @@ eng::Routine UI_Rank::IInit() {
         m_PlayerRank_Text_Obj->Init(static_cast<float>(curRank), static_cast<float>(curRank - subRank), "# ",
                                     10, 0);
     if (m_PlayerScore_Text_Obj)
-        m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore), static_cast<float>(UserData::SaturatedAdd(curScore, addScore)),
-                                     "", 10, 0);
+        m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore),
+                                     static_cast<float>(UserData::SaturatedAdd(curScore, addScore)), "", 10, 0);
     isValue = true;
 }
 
