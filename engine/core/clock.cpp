@@ -1,5 +1,6 @@
 #include "engine/core/clock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -133,8 +134,13 @@ std::optional<DateTime> DateTime::parse(std::string_view text, std::string_view 
     return t;
 }
 
+bool Clock::in_range(const DateTime& t) {
+    const int64_t s = t.to_seconds();
+    return s >= earliest().to_seconds() && s <= latest().to_seconds();
+}
+
 DateTime Clock::now() const {
-    if (set_) return DateTime::from_seconds(static_cast<int64_t>(std::floor(seconds_)));
+    if (set_) return DateTime::from_seconds(seconds_);
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
@@ -142,18 +148,40 @@ DateTime Clock::now() const {
                     local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-void Clock::set(const DateTime& t) {
+bool Clock::set(const DateTime& t) {
+    if (!in_range(t)) return false;
     set_ = true;
-    seconds_ = static_cast<double>(t.to_seconds());
+    seconds_ = t.to_seconds();
+    fraction_ = 0;
+    return true;
 }
 
-void Clock::advance(int64_t seconds) {
-    if (!set_) set(now());
-    seconds_ += static_cast<double>(seconds);
+bool Clock::advance(int64_t seconds) {
+    const int64_t base = set_ ? seconds_ : now().to_seconds();
+    const int64_t lo = earliest().to_seconds(), hi = latest().to_seconds();
+    // Compared without forming base + seconds, which could overflow.
+    if (seconds > 0 ? seconds > hi - base : seconds < lo - base) return false;
+    if (!set_) fraction_ = 0;
+    set_ = true;
+    seconds_ = base + seconds;
+    return true;
 }
 
 void Clock::tick(double unscaled_delta) {
-    if (set_) seconds_ += unscaled_delta;
+    if (!set_ || !(unscaled_delta > 0)) return;
+    fraction_ += unscaled_delta;
+    // Sixty steps of 1/60 add up to a hair under 1: a second within a nanosecond counts as whole.
+    constexpr double slack = 1e-9;
+    if (fraction_ + slack < 1) return;
+    const double whole = std::floor(fraction_ + slack);
+    const int64_t hi = latest().to_seconds();
+    if (whole >= static_cast<double>(hi - seconds_)) {
+        seconds_ = hi;
+        fraction_ = 0;
+        return;
+    }
+    seconds_ += static_cast<int64_t>(whole);
+    fraction_ = std::max(0.0, fraction_ - whole);
 }
 
 Clock& clock() {

@@ -30,20 +30,32 @@ struct DateTime {
 };
 
 class Clock {
-  public:
+public:
+    // The times a clock may show: what the save store's "yyyy-MM-dd HH:mm:ss" stamps can hold.
+    static DateTime earliest() { return DateTime{1, 1, 1, 0, 0, 0}; }
+    static DateTime latest() { return DateTime{9999, 12, 31, 23, 59, 59}; }
+    static bool in_range(const DateTime& t);
+
     // The system's local time, unless the clock has been set; a set clock advances with real time
     // only when follow_real_time is on (the windowed game), so headless runs stay deterministic.
     DateTime now() const;
-    void set(const DateTime& t);
-    void advance(int64_t seconds);
-    // Called once a frame with the frame's unscaled time so a set clock moves forward in step.
+    // False (and the clock unchanged) for a time outside earliest()..latest().
+    bool set(const DateTime& t);
+    // False (and the clock unchanged) when the move would leave earliest()..latest().
+    bool advance(int64_t seconds);
+    // Called once a frame with the frame's unscaled time so a set clock moves forward in step; it stops
+    // at latest().
     void tick(double unscaled_delta);
     void use_system_time() { set_ = false; }
     bool is_set() const { return set_; }
 
-  private:
+private:
     bool set_ = false;
-    double seconds_ = 0;  // seconds since 0001-01-01 while set
+    // While set: whole seconds since 0001-01-01, and the part of a second run since. Keeping the
+    // fraction apart keeps small frame steps exact; added to a count of some 6e10 seconds they would
+    // round away.
+    int64_t seconds_ = 0;
+    double fraction_ = 0;
 };
 
 Clock& clock();

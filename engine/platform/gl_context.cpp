@@ -4,6 +4,8 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -188,18 +190,37 @@ std::vector<uint8_t> OffscreenContext::read_pixels() const {
     return pixels;
 }
 
-bool OffscreenContext::screenshot(const std::string& path) const {
+bool OffscreenContext::screenshot(const std::string& path, std::string* error) const {
     std::vector<uint8_t> pixels = read_pixels();
-    return write_png(path, width_, height_, pixels.data(), true);
+    return write_png(path, width_, height_, pixels.data(), true, error);
 }
 
-bool write_png(const std::string& path, int width, int height, const uint8_t* rgba, bool bottom_up) {
+bool write_png(const std::string& path, int width, int height, const uint8_t* rgba, bool bottom_up,
+               std::string* error) {
+    auto fail = [&](const std::string& reason) {
+        log_error("screenshot: cannot write " + path + ": " + reason);
+        if (error) *error = "cannot write " + path + ": " + reason;
+        return false;
+    };
     const int stride = width * 4;
     const uint8_t* first = bottom_up ? rgba + size_t(height - 1) * stride : rgba;
+    // Encode in memory, then write and close the file with every step checked: the encoder's own file
+    // writer ignores short writes, so a full disk would pass as a written picture.
+    std::vector<uint8_t> png;
+    auto append = [](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
     // A negative stride walks the rows from the last one up, which flips the image without a copy.
-    int ok = stbi_write_png(path.c_str(), width, height, 4, first, bottom_up ? -stride : stride);
-    if (!ok) log_error("screenshot: cannot write " + path);
-    return ok != 0;
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, first, bottom_up ? -stride : stride))
+        return fail("the picture could not be encoded");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return fail(std::strerror(errno));
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size() && std::fflush(f) == 0;
+    const int write_errno = errno;
+    if (std::fclose(f) != 0 || !written) return fail(std::strerror(written ? errno : write_errno));
+    return true;
 }
 
 }  // namespace eng

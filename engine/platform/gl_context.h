@@ -30,8 +30,9 @@ public:
 
     // RGBA8 rows, bottom row first (GL order).
     std::vector<uint8_t> read_pixels() const;
-    // Writes the framebuffer as a top-down PNG. False (and a log line) when the file cannot be written.
-    bool screenshot(const std::string& path) const;
+    // Writes the framebuffer as a top-down PNG. False (a log line, and the reason in *error when given)
+    // when the file cannot be written in full.
+    bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
 private:
     OffscreenContext() = default;
@@ -51,7 +52,8 @@ private:
 };
 
 // Writes RGBA8 pixels as a PNG. With bottom_up the rows are given in GL order and flipped so the file is
-// top-down. False when the file cannot be written.
-bool write_png(const std::string& path, int width, int height, const uint8_t* rgba, bool bottom_up);
+// top-down. False when the file cannot be written in full (a full disk included), with the reason in *error.
+bool write_png(const std::string& path, int width, int height, const uint8_t* rgba, bool bottom_up,
+               std::string* error = nullptr);
 
 }  // namespace eng

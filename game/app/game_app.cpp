@@ -1,6 +1,8 @@
 #include "game/app/game_app.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -47,6 +49,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
     };
     host.prefs = [this] { return prefs_.get(); };
     driver_ = std::make_unique<eng::Driver>(std::move(host));
+    driver_->set_keep_going(options_.keep_going);
     driver_->add_command("screenshot", 1, 1, [this](const eng::Driver::Args& a, std::ostream&) {
         std::string error;
         if (!screenshot(a[0], &error)) throw eng::DriverError(error);
@@ -133,8 +136,8 @@ void GameApp::step_frame() {
         if (window_->close_requested()) driver_->execute("quit", std::cout);
         return;
     }
+    // Headless: nothing is drawn until a screenshot asks for its frame.
     eng::app().frame(1.0 / 60);
-    if (offscreen_) render();
 }
 
 bool GameApp::render() {
@@ -177,11 +180,7 @@ bool GameApp::screenshot(const std::string& path, std::string* error) {
         renderer_->invalidate();  // after a swap the back buffer's contents are undefined
         render();
         std::vector<uint8_t> px = renderer_->read_pixels(0, 0, fb.x, fb.y);
-        if (!eng::write_png(path, fb.x, fb.y, px.data(), true)) {
-            *error = "cannot write " + path;
-            return false;
-        }
-        return true;
+        return eng::write_png(path, fb.x, fb.y, px.data(), true, error);
     }
     if (!ensure_offscreen(error)) {
         *error = "screenshot needs an off-screen GL context: " + *error;
@@ -190,18 +189,19 @@ bool GameApp::screenshot(const std::string& path, std::string* error) {
     if (offscreen_->width() != eng::screen().width || offscreen_->height() != eng::screen().height)
         offscreen_->resize(eng::screen().width, eng::screen().height);
     render();
-    if (!offscreen_->screenshot(path)) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return offscreen_->screenshot(path, error);
 }
 
 int GameApp::run_script() {
     if (options_.script == "-") return driver_->run(std::cin, std::cout, std::cerr);
+    std::error_code ec;
+    if (std::filesystem::is_directory(options_.script, ec)) {
+        std::cerr << "cabinet-sort: cannot read script " << options_.script << ": it is a directory\n";
+        return 1;
+    }
     std::ifstream in(options_.script);
     if (!in) {
-        std::cerr << "cannot read script " << options_.script << "\n";
+        std::cerr << "cabinet-sort: cannot read script " << options_.script << ": " << std::strerror(errno) << "\n";
         return 1;
     }
     return driver_->run(in, std::cout, std::cerr);

@@ -7,7 +7,7 @@ namespace cs {
 std::string usage() {
     return "usage: cabinet-sort [validate] [--headless] [--showcase] [--data-dir DIR] [--assets-dir DIR]\n"
            "                    [--seed N] [--screen WxH] [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
-           "                    [--device-language NAME] [--script FILE|-]\n";
+           "                    [--device-language NAME] [--script FILE|-] [--keep-going]\n";
 }
 
 std::string default_data_dir() {
@@ -60,13 +60,16 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
         } else if (a == "--clock") {
             if (!value(&v)) return fail("--clock needs \"yyyy-MM-dd HH:mm:ss\"");
             auto t = eng::DateTime::parse(v, "yyyy-MM-dd HH:mm:ss");
-            if (!t) return fail("--clock needs \"yyyy-MM-dd HH:mm:ss\", got '" + v + "'");
+            if (!t || !eng::Clock::in_range(*t))
+                return fail("--clock needs \"yyyy-MM-dd HH:mm:ss\" from year 0001 to 9999, got '" + v + "'");
             o.clock = *t;
         } else if (a == "--device-language") {
             if (!value(&o.device_language))
                 return fail("--device-language needs a name (for example German)");
         } else if (a == "--script") {
             if (!value(&o.script) || o.script.empty()) return fail("--script needs a file or -");
+        } else if (a == "--keep-going") {
+            o.keep_going = true;
         } else if (a == "--help" || a == "-h") {
             return fail("");
         } else {

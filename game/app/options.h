@@ -20,6 +20,7 @@ struct Options {
     std::optional<eng::DateTime> clock;
     std::string device_language;
     std::string script;  // file, or "-" for standard input
+    bool keep_going = false;  // a failing script line is reported and the run goes on
     // Preferences store: false commits each frame on the main thread (no threads, as in browsers);
     // the hook runs after each commit (a browser persists its file system there).
     bool prefs_writer_thread = true;

@@ -1,7 +1,12 @@
 # Runs one scenario script; see CMakeLists.txt beside this file.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(args --headless --data-dir ${WORK}/data --seed 1 --clock "2026-03-02 10:00:00")
+# With -DPLAIN=ON the script runs as a person would start it: no fixed seed or clock.
+if(PLAIN)
+  set(args --headless --data-dir ${WORK}/data)
+else()
+  set(args --headless --data-dir ${WORK}/data --seed 1 --clock "2026-03-02 10:00:00")
+endif()
 # A script may set its own options on its first line: "# options: --screen 1080x2400"
 file(STRINGS ${SCRIPT} first LIMIT_COUNT 1)
 if(first MATCHES "^# options: (.*)$")

@@ -1,7 +1,9 @@
 #include "tools/driver/driver.h"
 
+#include <charconv>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/app.h"
@@ -53,17 +55,32 @@ std::vector<std::string> Driver::tokenize(const std::string& line) {
     return out;
 }
 
-int Driver::to_int(const std::string& s, const char* what) {
-    size_t used = 0;
-    long v = 0;
-    try {
-        v = std::stol(s, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used != s.size() || s.empty())
+int64_t Driver::to_int64(const std::string& s, const char* what, int64_t min, int64_t max) {
+    int64_t v = 0;
+    const char* begin = s.data();
+    const char* end = s.data() + s.size();
+    // A leading '+' is accepted as the sign it reads as.
+    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-') ++begin;
+    const auto [at, ec] = std::from_chars(begin, end, v);
+    if (s.empty() || at != end || ec == std::errc::invalid_argument)
         throw DriverError(std::string(what) + " must be a whole number, got '" + s + "'");
-    return static_cast<int>(v);
+    if (ec == std::errc::result_out_of_range || v < min || v > max)
+        throw DriverError(std::string(what) + " must be from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ", got '" + s + "'");
+    return v;
+}
+
+int Driver::to_int(const std::string& s, const char* what) {
+    return static_cast<int>(
+        to_int64(s, what, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Labels, keys and stored values may hold bytes that are not UTF-8: print them replaced rather than fail.
+std::string Driver::json_line(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+std::string Driver::json_line(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 double Driver::to_double(const std::string& s, const char* what) {
@@ -107,13 +124,16 @@ void Driver::add_base_commands() {
         frames(1);
     };
     add_command("frames", 1, 1, [this](const Args& a, std::ostream&) {
-        const int n = to_int(a[0], "frames");
-        if (n < 0) throw DriverError("frames must not be negative");
-        frames(n);
+        const int64_t n = to_int64(a[0], "frames", 0, kMaxFrames);
+        frames(static_cast<int>(n));
     });
     add_command("wait", 1, 1, [this](const Args& a, std::ostream&) {
         const double s = to_double(a[0], "seconds");
         if (s < 0) throw DriverError("seconds must not be negative");
+        constexpr double max_seconds = static_cast<double>(kMaxFrames / 60);
+        if (s > max_seconds)
+            throw DriverError("seconds must be at most " + std::to_string(kMaxFrames / 60) + ", got '" +
+                              a[0] + "'");
         frames(static_cast<int>(std::lround(s * 60.0)));
     });
     add_command("tap", 2, 2, [=](const Args& a, std::ostream&) {
@@ -138,13 +158,16 @@ void Driver::add_base_commands() {
                     from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
         pointer(PointerEvent::Kind::Release, to);
     });
-    add_command("state", 0, 0, [this](const Args&, std::ostream& out) { out << state().dump() << '\n'; });
+    add_command("state", 0, 0, [this](const Args&, std::ostream& out) { out << json_line(state()) << '\n'; });
     add_command("prefs", 0, 0, [this](const Args&, std::ostream& out) {
         PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
         if (!p) throw DriverError("no preferences store is open");
         nlohmann::json j = nlohmann::json::object();
-        for (auto& [k, v] : p->entries()) std::visit([&](auto&& x) { j[k] = x; }, v);
-        out << j.dump() << '\n';
+        for (auto& [k, v] : p->entries()) {
+            const std::string& key = k;  // a structured binding cannot be captured by every compiler
+            std::visit([&j, &key](auto&& x) { j[key] = x; }, v);
+        }
+        out << json_line(j) << '\n';
     });
     add_command("pref-set", 3, 3, [this](const Args& a, std::ostream&) {
         PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
@@ -160,7 +183,10 @@ void Driver::add_base_commands() {
     });
     add_command("clock", 1, 1, [](const Args& a, std::ostream&) {
         if (!a[0].empty() && a[0][0] == '+') {
-            clock().advance(to_int(a[0].substr(1), "seconds"));
+            const int64_t s = to_int64(a[0].substr(1), "seconds", std::numeric_limits<int64_t>::min(),
+                                       std::numeric_limits<int64_t>::max());
+            if (!clock().advance(s))
+                throw DriverError("clock " + a[0] + " would leave the years 0001 to 9999");
             return;
         }
         auto t = DateTime::parse(a[0], "yyyy-MM-dd HH:mm:ss");
@@ -202,25 +228,59 @@ void Driver::execute(const std::string& line, std::ostream& out) {
     c.handler(args, out);
 }
 
+Driver::ReadResult Driver::read_line(std::istream& in, std::string* line, std::string* error) {
+    line->clear();
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return ReadResult::End;
+    for (;;) {
+        int c = std::char_traits<char>::eof();
+        try {
+            c = buf->sbumpc();
+        } catch (const std::ios_base::failure& e) {
+            // A file stream reports a failed read (a directory, an I/O error) by throwing.
+            in.setstate(std::ios::badbit);
+            *error = e.code() ? e.code().message() : std::string(e.what());
+            return ReadResult::Error;
+        }
+        if (c == std::char_traits<char>::eof()) return line->empty() ? ReadResult::End : ReadResult::Line;
+        if (c == '\n') return ReadResult::Line;
+        if (line->size() >= kMaxLineBytes) return ReadResult::TooLong;
+        line->push_back(static_cast<char>(c));
+    }
+}
+
 int Driver::run(std::istream& in, std::ostream& out, std::ostream& err) {
     std::string line;
     int number = 0;
-    while (!quit_ && std::getline(in, line)) {
+    bool failed = false;
+    auto report = [&](const std::string& message) {
+        out.flush();
+        err << "line " << number << ": " << message << std::endl;
+        failed = true;
+    };
+    while (!quit_) {
+        std::string read_error;
+        const ReadResult r = read_line(in, &line, &read_error);
+        if (r == ReadResult::End) break;
         ++number;
+        // A script that cannot be read is never a finished script: these end the run in every mode.
+        if (r == ReadResult::TooLong) {
+            report("line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            return 1;
+        }
+        if (r == ReadResult::Error) {
+            report("cannot read the script: " + read_error);
+            return 1;
+        }
         try {
             execute(line, out);
-        } catch (const DriverError& e) {
-            out.flush();
-            err << "line " << number << ": " << e.what() << std::endl;
-            return 1;
         } catch (const std::exception& e) {
-            out.flush();
-            err << "line " << number << ": " << e.what() << std::endl;
-            return 1;
+            report(e.what());
+            if (!keep_going_) return 1;
         }
         out.flush();
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace eng

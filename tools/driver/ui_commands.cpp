@@ -80,7 +80,7 @@ void register_ui_commands(Driver& driver) {
         j["y"] = rounded(Driver::flip_y(c.y));
         j["w"] = rounded(r.w);
         j["h"] = rounded(r.h);
-        out << j.dump() << "\n";
+        out << Driver::json_line(j) << "\n";
     });
     driver.add_command("text", 1, 1, [](const Driver::Args& a, std::ostream& out) {
         GameObject* o = require(a[0]);
@@ -90,7 +90,7 @@ void register_ui_commands(Driver& driver) {
         Text* t = o->get_component<Text>();
         if (!t) t = o->get_component_in_children<Text>(true);
         j["text"] = t ? nlohmann::json(t->text()) : nlohmann::json(nullptr);
-        out << j.dump() << "\n";
+        out << Driver::json_line(j) << "\n";
     });
 }
 

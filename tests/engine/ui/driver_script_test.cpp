@@ -1,0 +1,130 @@
+// The driver's script loop and base commands: numbers out of range fail the line instead of wrapping,
+// --keep-going reports a failing line and goes on, unreadable scripts end the run, and output survives
+// bytes that are not UTF-8.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/clock.h"
+#include "engine/core/time.h"
+#include "engine/ui/label.h"
+#include "tests/engine/ui/ui_fixture.h"
+#include "tools/driver/driver.h"
+#include "tools/driver/ui_commands.h"
+
+namespace eng::test {
+namespace {
+
+class DriverScript : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        clock().set(DateTime{2026, 3, 2, 10, 0, 0});
+        driver_ = std::make_unique<Driver>(Driver::Host{[] { app().frame(1.0 / 60); }, {}, {}});
+        register_ui_commands(*driver_);
+    }
+    void TearDown() override {
+        clock().use_system_time();
+        UiFixture::TearDown();
+    }
+    std::string error_of(const std::string& line) {
+        std::ostringstream out;
+        try {
+            driver_->execute(line, out);
+        } catch (const DriverError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    struct Run {
+        int code;
+        std::string out, err;
+    };
+    Run run(std::istream& in) {
+        std::ostringstream out, err;
+        const int code = driver_->run(in, out, err);
+        return {code, out.str(), err.str()};
+    }
+    Run run(const std::string& script) {
+        std::istringstream in(script);
+        return run(in);
+    }
+    std::string now() const { return clock().now().format("yyyy-MM-dd HH:mm:ss"); }
+    std::unique_ptr<Driver> driver_;
+};
+
+TEST_F(DriverScript, NumbersOutOfRangeFailTheLineAndChangeNothing) {
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"frames 4294967297", "frames must be from 0 to 2147483647, got '4294967297'"},
+        {"frames 99999999999999999999", "frames must be from 0 to 2147483647"},
+        {"frames -1", "frames must be from 0 to 2147483647, got '-1'"},
+        {"frames 1.5", "frames must be a whole number, got '1.5'"},
+        {"wait 1e18", "seconds must be at most 35791394, got '1e18'"},
+        {"wait -0.5", "seconds must not be negative"},
+        {"clock +99999999999999", "clock +99999999999999 would leave the years 0001 to 9999"},
+        {"clock +-99999999999999", "clock +-99999999999999 would leave the years 0001 to 9999"},
+        {"clock +99999999999999999999", "seconds must be from"},
+        {"clock \"0000-12-31 23:59:59\"", "clock takes +SECONDS or \"yyyy-MM-dd HH:mm:ss\""},
+        {"drag 0 0 10 10 4294967297", "frames must be from"},
+    };
+    for (const Case& c : cases) {
+        const long long frame = time().frame;
+        const std::string err = error_of(c.line);
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.line << " -> " << err;
+        EXPECT_EQ(time().frame, frame) << c.line;
+        EXPECT_EQ(now(), "2026-03-02 10:00:00") << c.line;
+    }
+    // In range, the same commands do what they say.
+    EXPECT_EQ(error_of("clock +4294967296"), "");
+    EXPECT_EQ(now(), "2162-04-08 16:28:16");
+    const long long frame = time().frame;
+    EXPECT_EQ(error_of("frames 3"), "");
+    EXPECT_EQ(error_of("wait 0.5"), "");
+    EXPECT_EQ(time().frame - frame, 33);
+}
+
+TEST_F(DriverScript, KeepGoingReportsTheLineAndRunsTheRest) {
+    const std::string script = "frames 1\nbogus\nframes 2\nframes x\nframes 3\n";
+    Run stop = run(script);
+    EXPECT_EQ(stop.code, 1);
+    EXPECT_EQ(stop.err, "line 2: unknown command 'bogus'\n");
+    EXPECT_EQ(time().frame, 1);
+    driver_->set_keep_going(true);
+    Run going = run(script);
+    EXPECT_EQ(going.code, 1);  // the run went on, but a line failed
+    EXPECT_EQ(going.err, "line 2: unknown command 'bogus'\nline 4: frames must be a whole number, got 'x'\n");
+    EXPECT_EQ(time().frame, 1 + 1 + 2 + 3);
+    EXPECT_EQ(run("frames 1\n").code, 0);
+}
+
+TEST_F(DriverScript, UnreadableScriptsEndTheRunInEveryMode) {
+    driver_->set_keep_going(true);
+    // A line with no end (what /dev/zero gives) is refused at the limit instead of filling memory.
+    Run long_line = run("frames 1\n" + std::string(Driver::kMaxLineBytes + 1, '\0') + "\nframes 1\n");
+    EXPECT_EQ(long_line.code, 1);
+    EXPECT_EQ(long_line.err, "line 2: line is longer than 65536 bytes\n");
+    EXPECT_EQ(time().frame, 1);
+    // A line of exactly the limit is read; the last line needs no line break.
+    EXPECT_EQ(run("# " + std::string(Driver::kMaxLineBytes - 2, 'x') + "\nframes 1").code, 0);
+    EXPECT_EQ(time().frame, 2);
+    // A read error is not the end of the script.
+    std::ifstream dir(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(dir.is_open());
+    Run unreadable = run(dir);
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_EQ(unreadable.err, "line 1: cannot read the script: Is a directory\n");
+}
+
+TEST_F(DriverScript, InvalidUtf8InALabelIsPrintedReplaced) {
+    GameObject* label = node(canvas_, "Label", {0, 0}, {200, 50});
+    label->add_component<Text>()->set_text("Pl\xff" "ay \xc3");
+    std::ostringstream out;
+    driver_->execute("text Canvas/Label", out);
+    EXPECT_EQ(out.str(), "{\"active\":true,\"path\":\"Canvas/Label\",\"text\":\"Pl\xef\xbf\xbd" "ay \xef\xbf\xbd\"}\n");
+}
+
+}  // namespace
+}  // namespace eng::test
