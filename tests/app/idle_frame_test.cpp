@@ -69,10 +69,11 @@ protected:
 
 TEST_P(IdleFrame, IdleStretchDrawsNothingAndLeavesThePictureAsItWas) {
     const fs::path before = dir / "before.png", after = dir / "after.png", level = dir / "level.png";
-    // The main screen settles, then ten seconds of frames in which nothing moves, then a level.
+    // The main screen settles, then ten seconds of frames in which nothing moves, then a level (counted
+    // after its screenshot: a headless run draws only the frames screenshots ask for).
     const std::string script = "wait 2.6\nads consent decline\nwait 1\nscreenshot " + before.string() +
                                "\nstate\nwait 10\nstate\nscreenshot " + after.string() +
-                               "\nclick UI_Main/m_StartGame_Btn_Obj\nwait 1.5\nstate\nscreenshot " + level.string() + "\nquit\n";
+                               "\nclick UI_Main/m_StartGame_Btn_Obj\nwait 1.5\nscreenshot " + level.string() + "\nstate\nquit\n";
     std::string out;
     ASSERT_EQ(run(script, &out), 0) << out;
     const std::vector<int> drawn = frames_drawn(out);
