@@ -83,12 +83,15 @@ public:
     void OnGame_Relive();
     void OnAddAwardAnim(int type, int num, eng::vec3 startPos);
     // Reward fly-ins (tm_game_award.cpp): icons fly from startPos to the reward's widget, and 0.7 s
-    // later the reward is credited. StartAwardAnim starts it on the level builder (onAddAwardAnim's
-    // default); the top-bar hooks credit through the top bar's count-up when it is showing.
+    // later the reward is credited (TopLinks::CreditAward: through the top bar when it is shown).
+    // StartAwardAnim starts it on the level builder (onAddAwardAnim's default).
     eng::Routine IOnAddAwardAnim(int type, int num, eng::vec3 startPos);
     static void StartAwardAnim(int type, int num, eng::vec3 startPos);
-    static std::function<void(int)> topBarAddGold;   // UI_Top.OnAddGold
-    static std::function<void(int)> topBarAddPower;  // UI_Top.OnAddPower, then UI_Top.Init
+    // The interface layer reward icons fly on: a screen-space canvas of its own under this node, drawn
+    // above every panel, so icons show whichever panels open or close while they fly, and their burst
+    // and scatter scale with the screen. Made on first use.
+    eng::GameObject* AwardLayer();
+    static constexpr int kAwardLayerSortingOrder = 100;  // above the panels, below the advert views
 
     // The layout level for player level r in a table of n levels (r > n draws a random one, see above).
     static int ChooseLevelNumber(int r, int n);
@@ -110,4 +113,5 @@ private:
     void FillSeeded(int _boxNum);  // seed array, slot 2 then slot 1 exchanges, models
     void CreateModel(int box, int slot, int id);
     std::vector<int> ParseModelIDs() const;
+    eng::Ref<eng::GameObject> awardLayer_;
 };

@@ -1,28 +1,25 @@
 // TM_Game's reward fly-ins: icons by reward kind (0 gold, 1 power, 2 hint, 3 refresh, 4 freeze), and the
 // credit 0.7 s after the start, while the icons are still in flight.
+//
+// The icons fly on the level builder's award layer, a screen-space canvas drawn above the panels: the
+// panel that granted the reward is often closing as they leave it, and the widget they fly to may belong
+// to another panel (the top bar, the play panel's booster buttons).
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/ui/canvas.h"
 #include "game/data/ui_config.h"
-#include "game/data/user_data.h"
 #include "game/gameplay/add_item_anim.h"
 #include "game/gameplay/tm_game.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
-
-std::function<void(int)> TM_Game::topBarAddGold;
-std::function<void(int)> TM_Game::topBarAddPower;
+#include "game/ui/ui_top_links.h"
 
 namespace {
 
 eng::GameObject* FindDeep(eng::GameObject* root, const std::string& name) {
     return root ? root->find_deep(name) : nullptr;
-}
-
-bool TopBarShowing() {
-    eng::GameObject* top =
-        UIManager::Instance ? UIManager::Instance->Uis[static_cast<int>(UIID::UI_Top)].get() : nullptr;
-    return top && top->active_in_hierarchy();
 }
 
 // The widget a reward kind flies to, or nullptr.
@@ -48,6 +45,16 @@ eng::GameObject* AwardTarget(int type) {
 
 }  // namespace
 
+eng::GameObject* TM_Game::AwardLayer() {
+    if (eng::GameObject* layer = awardLayer_.get()) return layer;
+    // A root canvas lays itself out in local coordinates; the level builder's node sits at the origin.
+    eng::GameObject* layer = eng::GameObject::create("m_AwardAnim_Tra", game_object());
+    layer->set_layer(eng::layer_from_name("UI"));
+    layer->add_component<eng::Canvas>()->sorting_order = kAwardLayerSortingOrder;
+    awardLayer_ = layer;
+    return layer;
+}
+
 void TM_Game::StartAwardAnim(int type, int num, eng::vec3 startPos) {
     if (TM_Game* g = instance) g->start_routine(g->IOnAddAwardAnim(type, num, startPos));
 }
@@ -64,43 +71,18 @@ eng::Routine TM_Game::IOnAddAwardAnim(int type, int num, eng::vec3 startPos) {
                              !m_AddPropAnim_Prefabs[type].empty();
     eng::GameObject* target = AwardTarget(type);
     const eng::vec3 end = target ? target->transform().position() : startPos;
-    for (int i = 0; hasTemplate && i < icons; ++i) {
-        eng::GameObject* icon = UI_Config::LoadObj(m_AddPropAnim_Prefabs[type], game_object());
+    eng::GameObject* layer = hasTemplate && icons > 0 ? AwardLayer() : nullptr;
+    for (int i = 0; layer && i < icons; ++i) {
+        eng::GameObject* icon = UI_Config::LoadObj(m_AddPropAnim_Prefabs[type], layer);
         if (!icon) break;
         if (auto* anim = icon->get_component<AddItem_Anim>())
-            anim->OnAnimInit(startPos, end, game_object(), -1, 0, nullptr, 0);
+            anim->OnAnimInit(startPos, end, layer, -1, 0, nullptr, 0);
         else
             eng::GameObject::destroy(icon);
     }
 
     co_await eng::wait(0.7);
 
-    switch (type) {
-        case 0:
-            if (TopBarShowing() && topBarAddGold)
-                topBarAddGold(num);
-            else
-                UserData::AddGold(num);
-            break;
-        case 1:
-            if (TopBarShowing() && topBarAddPower)
-                topBarAddPower(num);
-            else
-                UserData::AddPower(num);
-            break;
-        case 2:
-            UserData::SetHintNum(UserData::GetHintNum() + num);
-            if (UI_Play::instance) UI_Play::instance->OnInit_Hint_Btn();
-            break;
-        case 3:
-            UserData::SetRefreshNum(UserData::GetRefreshNum() + num);
-            if (UI_Play::instance) UI_Play::instance->OnInit_Refresh_Btn();
-            break;
-        case 4:
-            UserData::SetCoolTimeNum(UserData::GetCoolTimeNum() + num);
-            if (UI_Play::instance) UI_Play::instance->OnInit_CoolTime_Btn();
-            break;
-        default:
-            break;
-    }
+    // Gold and power through the top bar while it shows (its numbers follow), boosters to their buttons.
+    if (type >= 0 && type <= 4) TopLinks::CreditAward(type, num);
 }

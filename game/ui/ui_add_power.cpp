@@ -1,5 +1,6 @@
 #include "game/ui/ui_add_power.h"
 
+#include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/ui/ui_main_widgets.h"
@@ -30,10 +31,32 @@ void UI_AddPower::awake() {
     screen_widgets::OnClick(m_FreeAddPower_Btn_Obj, [this] { OnClick_FreeAddPower_Btn(); });
     screen_widgets::OnClick(m_BuyPower_Btn_Obj, [this] { OnClick_BuyPower_Btn(); });
     screen_widgets::OnClick(m_Close_Btn_Obj, [this] { OnClick_Close_Btn(); });
+
+    auto* window = m_UI_Obj ? m_UI_Obj->get_component<eng::RectTransform>() : nullptr;
+    auto* free = m_FreeAddPower_Item_Obj ? m_FreeAddPower_Item_Obj->get_component<eng::RectTransform>() : nullptr;
+    auto* buy = m_BuyPower_Item_Obj ? m_BuyPower_Item_Obj->get_component<eng::RectTransform>() : nullptr;
+    if (window && free && buy) {
+        windowSize_ = window->size_delta();
+        buyRowStep_ = free->anchored_position().y - buy->anchored_position().y;
+        for (int i = 0; i < m_UI_Obj->transform().child_count(); ++i) {
+            eng::GameObject* c = m_UI_Obj->transform().child(i)->game_object();
+            if (auto* r = c->get_component<eng::RectTransform>()) rowPositions_.emplace_back(c, r->anchored_position());
+        }
+    }
+}
+
+void UI_AddPower::LayOutRows(bool withBuyRow) {
+    auto* window = m_UI_Obj ? m_UI_Obj->get_component<eng::RectTransform>() : nullptr;
+    if (!window || rowPositions_.empty()) return;
+    // The window stays centred where it is: shrinking it by the row's step moves its top down by half the
+    // step, and every row follows the top.
+    const float shrink = withBuyRow ? 0.0f : buyRowStep_;
+    window->set_size_delta({windowSize_.x, windowSize_.y - shrink});
+    for (auto& [obj, pos] : rowPositions_)
+        if (auto* r = obj->get_component<eng::RectTransform>()) r->set_anchored_position({pos.x, pos.y - shrink / 2});
 }
 
 void UI_AddPower::OpenPanel() {
-    closing_ = false;
     PlayStandardOpenAnim();
     Init();
     UIParent::OpenPanel();
@@ -45,8 +68,7 @@ void UI_AddPower::ClosePanel(bool isAnim) {
 }
 
 void UI_AddPower::Close() {
-    if (closing_) return;  // the animated close is already under way
-    closing_ = true;
+    if (IsClosing() || !game_object()->active_in_hierarchy()) return;  // already on its way out
     UIManager::CloseUI(game_object(), true);
 }
 
@@ -63,11 +85,12 @@ void UI_AddPower::Init() {
     }
     const bool offerGold = power == 0;
     screen_widgets::SetActive(m_BuyPower_Item_Obj, offerGold);
+    LayOutRows(offerGold);
     if (offerGold) screen_widgets::SetText(m_BuyPrice_Text, std::to_string(StaticData::buyPowerPrice));
 }
 
 void UI_AddPower::update() {
-    if (closing_) return;
+    if (IsClosing()) return;
     OnUpdate_RecoveryTime();
 }
 
@@ -82,6 +105,7 @@ void UI_AddPower::OnUpdate_RecoveryTime() {
 }
 
 void UI_AddPower::OnClick_FreeAddPower_Btn() {
+    if (IsClosing()) return;
     TopLinks::RequestRewardedVideo("AddPower", [ref = eng::Ref<UI_AddPower>(this)] {
         if (UI_AddPower* self = ref.get()) self->OnAddPower_1();
     });
@@ -93,6 +117,7 @@ void UI_AddPower::OnAddPower_1() {
 }
 
 void UI_AddPower::OnClick_BuyPower_Btn() {
+    if (IsClosing()) return;  // the pack is bought; a second tap charges nothing
     if (!UserData::SubGold(StaticData::buyPowerPrice)) {
         TopLinks::ShowPrompt(0);
         return;

@@ -2,6 +2,14 @@
 // UI_AddPower: power for a rewarded advert, or (only at 0 power) a pack of power for gold. It shows the
 // current power and the countdown to the next recovered point, and closes itself once power is full.
 // The power itself arrives through the reward fly-in, which credits it 0.7 s after the panel closes.
+//
+// Without the power-for-gold row the window closes up: it loses the row's height and the rows above keep
+// their distance to its top, so no empty band is left where the row was. A closing panel takes no taps,
+// so a double tap on "buy" charges one pack.
+#include <vector>
+
+#include "engine/core/math.h"
+
 #include "game/ui/ui_parent.h"
 
 class UI_AddPower : public UIParent {
@@ -39,5 +47,11 @@ protected:
 private:
     void OnUpdate_RecoveryTime();
     void Close();
-    bool closing_ = false;  // an animated close is pending
+    void LayOutRows(bool withBuyRow);  // the window with or without the power-for-gold row
+
+    // The authored layout: the window's size and its children's anchored positions, and the height the
+    // power-for-gold row takes (the distance between the two rows).
+    eng::vec2 windowSize_{0};
+    std::vector<std::pair<eng::GameObject*, eng::vec2>> rowPositions_;
+    float buyRowStep_ = 0;
 };

@@ -157,8 +157,10 @@ void UI_BuyProp::OnClick_AddGold_Btn() {
 }
 
 void UI_BuyProp::OnAddGold() {
-    // The shared daily count may have been used up elsewhere while the advert ran, or the panel closed.
-    if (!offering_ || !AdvertsLeft()) return;
+    // An advert watched is paid, also when the panel was closed while the reward was on its way (the
+    // advertising controller hands it over 0.5 s after the advert closes). Only the shared daily count,
+    // used up elsewhere while the advert ran, stops it.
+    if (!AdvertsLeft()) return;
     UserData::SetFreeDrawGoldNum(UserData::GetFreeDrawGoldNum() + 1);
     OnInit_AddGold_Btn();
     TopLinks::AddAwardAnim(0, StaticData::lookAD_AddGoldNum, TopLinks::WorldPosition(m_AddGold_Btn_Obj));

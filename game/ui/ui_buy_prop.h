@@ -5,7 +5,8 @@
 // resumes play.
 //
 // The offer is settled once: after a purchase or a close starts the closing, further taps do nothing, so a
-// double tap never pays twice. A kind other than 2, 3 and 4 keeps the previous bundle and image and
+// double tap never pays twice. Gold from an advert is paid whenever its reward arrives, also after the
+// panel closed: the player watched it. A kind other than 2, 3 and 4 keeps the previous bundle and image and
 // cannot be bought (there is no booster to give for the gold).
 #include <functional>
 

@@ -133,7 +133,7 @@ void UI_Main::OnInit_StarChest() {
 
 void UI_Main::OnClick_StartGame_Btn() {
     if (m_Panel_Obj && m_Panel_Obj->active_self()) return;  // the start sequence is already running
-    if (!UI_Top::SpendPower(1)) {
+    if (!UI_Top::SpendPower(StaticData::levelExpendPower)) {
         UIManager::OpenUI(UIID::UI_AddPower);
         return;
     }
@@ -143,6 +143,9 @@ void UI_Main::OnClick_StartGame_Btn() {
 
 eng::Routine UI_Main::IOnClick_StartGame_Btn() {
     w::SetActive(m_Panel_Obj.get(), true);
+    // The blocker covers this screen only; the top bar above it must not open a panel over the level
+    // either, so the whole interface waits while the blocker is up.
+    UIManager::BlockTapsWhile(m_Panel_Obj.get());
     if (m_StartGame_Btn_Obj)
         ScreenLinks::StartPowerFlyIn(game_object(), m_StartGame_Btn_Obj->transform().position());
     co_await eng::wait(1.0);

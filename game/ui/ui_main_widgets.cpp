@@ -5,12 +5,17 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
+#include "game/ui/ui_parent.h"
 
 namespace screen_widgets {
 
 void OnClick(eng::GameObject* obj, std::function<void()> fn) {
     if (!obj) return;
-    if (auto* b = obj->get_component<eng::Button>()) b->on_click.add_listener(std::move(fn));
+    auto* b = obj->get_component<eng::Button>();
+    if (!b) return;
+    b->on_click.add_listener([ref = eng::Ref<eng::GameObject>(obj), fn = std::move(fn)] {
+        if (UIParent::AcceptsTap(ref.get())) fn();
+    });
 }
 
 void SetSlider(eng::GameObject* obj, float maxValue, float value) {

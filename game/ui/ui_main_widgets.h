@@ -9,7 +9,8 @@ class GameObject;
 }
 
 namespace screen_widgets {
-// Adds a click listener to the button on obj.
+// Adds a click listener to the button on obj. Taps the interface should not take (a closing panel, a
+// blocked interface: UIParent::AcceptsTap) do not reach it.
 void OnClick(eng::GameObject* obj, std::function<void()> fn);
 // Slider on obj: maximum and value (minimum 0).
 void SetSlider(eng::GameObject* obj, float maxValue, float value);

@@ -68,6 +68,7 @@ eng::GameObject* UIManager::OpenUI(UIID id, UIID fromid, eng::GameObject* parent
     }
     obj->transform().set_as_last_sibling();
     if (obj->active_self() && panel) panel->ClosePanel(false);
+    if (panel) panel->closing_ = false;  // a close cut short by this opening is over
     obj->set_active(true);
     if (panel) panel->OpenPanel();
     return obj;
@@ -97,6 +98,15 @@ eng::GameObject* UIManager::GetUi(UIID id) {
 void UIManager::SetCurUIID(UIID id) {
     if (!Instance || id == UIID::UI_Top || id == UIID::UI_Prompt) return;
     Instance->curUIID = id;
+}
+
+void UIManager::BlockTapsWhile(eng::GameObject* blocker) {
+    if (Instance) Instance->tapBlocker_ = blocker;
+}
+
+bool UIManager::TapsBlocked() {
+    const eng::GameObject* blocker = Instance ? Instance->tapBlocker_.get() : nullptr;
+    return blocker && blocker->active_in_hierarchy();
 }
 
 bool UIManager::IsRateDue(int r) {

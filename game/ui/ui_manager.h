@@ -22,6 +22,11 @@ public:
     static eng::GameObject* GetUi(UIID id);
     static void ShowWin();
     static void SetCurUIID(UIID id);
+    // While `blocker` is active in the hierarchy no panel takes taps (UIParent::AcceptsTap): a sequence
+    // that shows its own input blocker also keeps the other panels, the top bar among them, from
+    // opening anything over it. A newer call replaces the blocker; nullptr lifts it.
+    static void BlockTapsWhile(eng::GameObject* blocker);
+    static bool TapsBlocked();
     // Whether the rate prompt is due after a win with the recent level R (already advanced).
     static bool IsRateDue(int recentLevel);
 
@@ -35,4 +40,5 @@ protected:
 
 private:
     eng::Routine StartEnterPanel();
+    eng::Ref<eng::GameObject> tapBlocker_;
 };

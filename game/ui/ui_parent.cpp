@@ -10,12 +10,21 @@ void UIParent::OpenPanel() {
 
 void UIParent::ClosePanel(bool isAnim) {
     if (!game_object()->active_in_hierarchy()) return;
+    if (isAnim) closing_ = true;
     start_routine(IClosePanel(isAnim));
 }
 
 eng::Routine UIParent::IClosePanel(bool isAnim) {
     if (isAnim) co_await eng::wait(0.5);
+    closing_ = false;
     game_object()->set_active(false);
+}
+
+bool UIParent::AcceptsTap(const eng::GameObject* widget) {
+    if (UIManager::TapsBlocked()) return false;
+    for (const eng::GameObject* o = widget; o; o = o->parent())
+        if (const UIParent* panel = o->get_component<UIParent>()) return !panel->IsClosing();
+    return true;
 }
 
 namespace {

@@ -3,6 +3,10 @@
 // panel; ClosePanel(isAnim) hides it, after 0.5 s when animated so the reverse animation can play.
 // Widgets named m_* in the template are bound by name when the panel wakes; a missing one is reported
 // with the template and widget name.
+//
+// A panel that is closing takes no taps: its buttons (wired through screen_widgets::OnClick) ignore
+// presses from the animated close until the panel opens again, so a second tap on a button that
+// spends, pays or restarts cannot run it twice.
 #include <string>
 
 #include "engine/assets/template.h"
@@ -17,6 +21,12 @@ public:
 
     virtual void OpenPanel();
     virtual void ClosePanel(bool isAnim);
+
+    // True from an animated ClosePanel until the panel is hidden or opened again.
+    bool IsClosing() const { return closing_; }
+    // Whether a tap on `widget` should reach its handler: the interface is not blocked (UIManager) and
+    // the panel the widget belongs to is not closing.
+    static bool AcceptsTap(const eng::GameObject* widget);
 
     void SetUiId(UIID id) { siruiid = id; }
     UIID GetUiId() const { return siruiid; }
@@ -45,5 +55,7 @@ protected:
     void ReportMissing(const std::string& what) const;
 
 private:
+    friend class UIManager;  // clears the closing state when it opens the panel
     eng::Routine IClosePanel(bool isAnim);
+    bool closing_ = false;
 };

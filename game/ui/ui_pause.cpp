@@ -1,5 +1,6 @@
 #include "game/ui/ui_pause.h"
 
+#include "game/data/static_data.h"
 #include "game/gameplay/game_manager.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/ui/ui_main_links.h"
@@ -37,6 +38,7 @@ void UI_Pause::ClosePanel(bool isAnim) {
 }
 
 void UI_Pause::OnClick_Close_Btn() {
+    if (IsClosing()) return;
     ScreenLinks::IsShowInterstitial(AdvertOdd::AD_ReturnGame);
     OnClose();
 }
@@ -48,6 +50,7 @@ void UI_Pause::OnClose() {
 }
 
 void UI_Pause::OnClick_Main_Btn() {
+    if (IsClosing()) return;
     ScreenLinks::IsShowInterstitial(AdvertOdd::AD_ReturnMain_Pause);
     OnClose();
     // The main screen sets the state back to Init, so the level beneath it stays still.
@@ -55,7 +58,8 @@ void UI_Pause::OnClick_Main_Btn() {
 }
 
 void UI_Pause::OnClick_Restart_Btn() {
-    if (!UI_Top::SpendPower(1)) {
+    if (IsClosing()) return;  // the decision is made; a second tap spends nothing
+    if (!UI_Top::SpendPower(StaticData::levelExpendPower)) {
         UIManager::OpenUI(UIID::UI_AddPower);  // the pause panel stays, the game stays paused
         return;
     }

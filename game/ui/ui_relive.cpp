@@ -6,6 +6,7 @@
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/advert_odd.h"
+#include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_fail.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
@@ -131,8 +132,10 @@ void UI_Relive::OnClick_AddGold_Btn() {
 }
 
 void UI_Relive::OnAddGold() {
-    // The shared daily count may have been used up elsewhere while the advert ran.
-    if (!offering_ || UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
+    // An advert watched is paid, also when the panel was closed while the reward was on its way (the
+    // advertising controller hands it over 0.5 s after the advert closes). Only the shared daily count,
+    // used up elsewhere while the advert ran, stops it.
+    if (UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
     TopLinks::AddAwardAnim(0, StaticData::lookAD_AddGoldNum, TopLinks::WorldPosition(m_AddGold_Btn_Obj));
     UserData::SetFreeDrawGoldNum(UserData::GetFreeDrawGoldNum() + 1);
     OnInit_AddGold();
@@ -152,6 +155,7 @@ void UI_Relive::OnClose() {
 }
 
 void RegisterRelivePanels() {
+    RegisterToolkitComponents();  // the relive template carries the toolkit's ease animations
     eng::ComponentRegistry::add<UI_Relive>("UI_Relive");
     eng::ComponentRegistry::add<UI_Fail>("UI_Fail");
 }

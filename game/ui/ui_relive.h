@@ -4,8 +4,9 @@
 // to the fail panel. Gold for an advert (up to addGold_LookADNum a day) can be taken any number of times
 // without leaving the offer.
 //
-// The offer is settled once: after a relive or a decline starts the close, further taps and late advert
-// rewards do nothing, so a double tap never pays twice or adds the time twice.
+// The offer is settled once: after a relive or a decline starts the close, further taps and a late
+// relive advert do nothing, so a double tap never pays twice or adds the time twice. Gold from an advert
+// is paid whenever its reward arrives, also after the panel closed: the player watched it.
 #include "game/ui/ui_parent.h"
 
 class UI_Relive : public UIParent {

@@ -153,8 +153,6 @@ bool UI_Top::OnSubPower(int _num) {
 
 void UI_Top::OnInit_Gold() {
     screen_widgets::SetText(m_GoldNum_Text, UI_Config::OnNumConversions(UserData::GetGold(), 2));
-    // A button that could do nothing is not shown while the shop is switched off.
-    screen_widgets::SetActive(m_AddGold_Btn_Obj, StaticData::isOpen_Shop != 1);
 }
 
 void UI_Top::OnAddGold(int _num) {
@@ -175,11 +173,14 @@ bool UI_Top::OnSubGold(int _num) {
 
 void UI_Top::OnClick_AddPower_Btn() {
     if (UserData::IsInfinitePower()) return;
-    if (UserData::GetPower() < StaticData::maxPower) UIManager::OpenUI(UIID::UI_AddPower);
+    if (UserData::GetPower() < StaticData::maxPower)
+        UIManager::OpenUI(UIID::UI_AddPower);
+    else
+        TopLinks::ShowPrompt(kPrompt_PowerFull);  // say why nothing opens
 }
 
 void UI_Top::OnClick_AddGold_Btn() {
-    if (StaticData::isOpen_Shop == 1) return;  // the shop is switched off
+    if (StaticData::isOpen_Shop == 1) return;  // the shop is switched off: the button stays, and waits
     UIManager::OpenUI(UIID::UI_Shop);
 }
 

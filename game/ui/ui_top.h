@@ -29,7 +29,9 @@ public:
     eng::GameObject* m_AddPower_Btn_Obj = nullptr;        // opens the add-power panel
     eng::GameObject* m_Gold_Obj = nullptr;                // gold icon: end of gold fly-ins
     eng::GameObject* m_GoldNum_Text = nullptr;            // gold count
-    eng::GameObject* m_AddGold_Btn_Obj = nullptr;         // opens the shop (when the shop is switched on)
+    eng::GameObject* m_AddGold_Btn_Obj = nullptr;         // opens the shop (does nothing while it is off)
+
+    static constexpr int kPrompt_PowerFull = 5;  // message prompt "txt_prompt_info_5": power is full
 
     int powerNum = 0;         // power count last shown
     bool isRecovery = false;  // a recovery countdown is running

@@ -7,6 +7,7 @@
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/game_advert.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_play.h"
 #include "game/ui/ui_prompt.h"
 #include "game/ui/ui_top.h"
 
@@ -99,6 +100,12 @@ void TopLinks::CreditAward(int type, int num) {
             break;
         default:
             UserData::AddBoosterNum(type, num);
+            // The booster's button on the play panel shows the new count.
+            if (UI_Play* play = UI_Play::instance) {
+                if (type == 2) play->OnInit_Hint_Btn();
+                if (type == 3) play->OnInit_Refresh_Btn();
+                if (type == 4) play->OnInit_CoolTime_Btn();
+            }
             break;
     }
 }

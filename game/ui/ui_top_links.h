@@ -40,7 +40,8 @@ struct TopLinks {
     static void ShowPrompt(int message);
     // World position of an interface object (screen pixels); the origin for none.
     static eng::vec3 WorldPosition(const eng::GameObject* obj);
-    // Credits a reward the way the fly-in does on arrival: gold and power through the top bar when it is
-    // shown (so its numbers update), straight into the save store otherwise; boosters to their counts.
+    // Credits a reward the way the fly-in does on arrival: gold through UI_Top.OnAddGold and power through
+    // UI_Top.OnAddPower then UI_Top.Init when the top bar is shown (so its numbers update), straight into
+    // the save store otherwise; boosters to their counts, with their play-panel button refreshed.
     static void CreditAward(int type, int num);
 };

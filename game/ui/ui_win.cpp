@@ -64,6 +64,7 @@ void UI_Win::OpenPanel() {
 }
 
 void UI_Win::Init() {
+    nextStarted_ = false;
     if (!isCanRate) TopLinks::IsShowInterstitial(AdvertOdd::AD_GameWinVar);
     if (CM_Music::instance) CM_Music::instance->OnPlay_Game_Win(1);
     // The level's stars are banked before the player picks an offer.
@@ -219,11 +220,13 @@ void UI_Win::OnClose() {
 }
 
 void UI_Win::OnClick_Next_Btn() {
-    if (!UI_Top::SpendPower(1)) {
+    if (nextStarted_) return;  // the next level is on its way; a second tap spends nothing
+    if (!UI_Top::SpendPower(StaticData::levelExpendPower)) {
         // As at the main screen's start button: no power, offer some.
         UIManager::OpenUI(UIID::UI_AddPower);
         return;
     }
+    nextStarted_ = true;
     start_routine(IOnClick_Next_Btn());
 }
 

@@ -77,4 +77,5 @@ private:
     eng::Routine IOnClick_Next_Btn();
     eng::GameObject* ChestCell(int index) const;
     float starItemX_ = 0;  // the plain offer's place beside the doubled one
+    bool nextStarted_ = false;  // the next-level sequence is running (one spend per opening)
 };
