@@ -46,12 +46,16 @@ eng::GameObject* AwardTarget(int type) {
 }  // namespace
 
 eng::GameObject* TM_Game::AwardLayer() {
-    if (eng::GameObject* layer = awardLayer_.get()) return layer;
-    // A root canvas lays itself out in local coordinates; the level builder's node sits at the origin.
-    eng::GameObject* layer = eng::GameObject::create("m_AwardAnim_Tra", game_object());
-    layer->set_layer(eng::layer_from_name("UI"));
-    layer->add_component<eng::Canvas>()->sorting_order = kAwardLayerSortingOrder;
-    awardLayer_ = layer;
+    eng::GameObject* layer = awardLayer_.get();
+    if (!layer) {
+        // A root canvas lays itself out in local coordinates; the level builder's node sits at the origin.
+        layer = eng::GameObject::create("m_AwardAnim_Tra", game_object());
+        layer->set_layer(eng::layer_from_name("UI"));
+        layer->add_component<eng::Canvas>()->sorting_order = kAwardLayerSortingOrder;
+        awardLayer_ = layer;
+    }
+    // Placed for the screen as it is now, so the icons start where they are told to.
+    if (auto* canvas = layer->get_component<eng::Canvas>()) canvas->refresh();
     return layer;
 }
 
