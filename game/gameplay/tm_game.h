@@ -92,6 +92,7 @@ public:
     // and scatter scale with the screen. Made on first use.
     eng::GameObject* AwardLayer();
     static constexpr int kAwardLayerSortingOrder = 100;  // above the panels, below the advert views
+    static constexpr const char* kAwardLayerName = "m_AwardAnim_Tra";
 
     // The layout level for player level r in a table of n levels (r > n draws a random one, see above).
     static int ChooseLevelNumber(int r, int n);

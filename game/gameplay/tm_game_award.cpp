@@ -49,7 +49,7 @@ eng::GameObject* TM_Game::AwardLayer() {
     eng::GameObject* layer = awardLayer_.get();
     if (!layer) {
         // A root canvas lays itself out in local coordinates; the level builder's node sits at the origin.
-        layer = eng::GameObject::create("m_AwardAnim_Tra", game_object());
+        layer = eng::GameObject::create(kAwardLayerName, game_object());
         layer->set_layer(eng::layer_from_name("UI"));
         layer->add_component<eng::Canvas>()->sorting_order = kAwardLayerSortingOrder;
         awardLayer_ = layer;

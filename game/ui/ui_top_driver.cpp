@@ -2,6 +2,8 @@
 
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
+#include "game/gameplay/add_item_anim.h"
+#include "game/gameplay/tm_game.h"
 #include "game/ui/ui_top.h"
 #include "tools/driver/driver.h"
 
@@ -15,4 +17,17 @@ void RegisterScreensDriver(eng::Driver& d) {
         return UI_Top::CountdownText(StaticData::powerRecoveryTime - UI_Top::ElapsedSinceStamp());
     });
     d.add_state("infinitePowerSeconds", [] { return UserData::GetInfinitePower(); });
+    // Reward icons in flight on the level builder's award layer, by icon template ("Fly_Coin": 3).
+    d.add_state("awardIcons", [] {
+        nlohmann::json out = nlohmann::json::object();
+        TM_Game* game = TM_Game::instance;
+        eng::GameObject* layer = game ? game->game_object()->find(TM_Game::kAwardLayerName) : nullptr;
+        if (!layer) return out;
+        for (int i = 0; i < layer->transform().child_count(); ++i) {
+            eng::GameObject* icon = layer->transform().child(i)->game_object();
+            if (icon->is_destroyed() || !icon->get_component<AddItem_Anim>()) continue;
+            out[icon->name()] = out.value(icon->name(), 0) + 1;
+        }
+        return out;
+    });
 }

@@ -193,7 +193,8 @@ TEST_F(BuyPropTest, GoldAdvertButtonWaitsHalfASecondAndRespectsTheSharedDailyLim
     EXPECT_FALSE(Visible(again.m_AddGold_Btn_Obj)) << "still hidden after the delay on the next opening";
 }
 
-TEST_F(BuyPropTest, AnAdvertRewardAfterClosingPaysNothing) {
+TEST_F(BuyPropTest, AnAdvertRewardArrivingAfterTheCloseIsStillPaidOnce) {
+    // The reward reaches the panel 0.5 s after the advert closes; the player may have closed it by then.
     UserData::SetGold(0);
     UI_BuyProp& p = Offer(2);
     seconds(0.6);
@@ -201,8 +202,10 @@ TEST_F(BuyPropTest, AnAdvertRewardAfterClosingPaysNothing) {
     p.OnClick_Close_Btn();
     watchAdvert();
     seconds(1);
-    EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 0);
-    EXPECT_EQ(UserData::GetGold(), 0);
+    EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 1);
+    EXPECT_EQ(UserData::GetGold(), 10);
+    EXPECT_FALSE(Shown(UIID::UI_BuyProp));
+    EXPECT_EQ(GameManager::State(), GameState::Playing);
 }
 
 TEST_F(BuyPropTest, AnUnknownKindKeepsTheLastBundleAndSellsNothing) {

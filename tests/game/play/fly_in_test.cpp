@@ -2,6 +2,7 @@
 // 0.7 s later; the pulse.
 #include "tests/game/play/play_fixture.h"
 
+#include "engine/ui/canvas.h"
 #include "game/gameplay/scale_anim.h"
 
 namespace {
@@ -98,6 +99,49 @@ TEST_F(PlayTest, RewardFlyInShowsItsIconsAndCreditsAfterSevenTenths) {
         EXPECT_EQ(IconsUnder(game->game_object()), 0);
     }
     EXPECT_EQ(Text(play->m_HintNum_Text), std::to_string(UserData::GetHintNum()));
+}
+
+TEST_F(PlayTest, RewardIconsFlyOnTheInterfaceAboveThePanelsWithTheirBurstScaledToTheScreen) {
+    struct RestoreScreen {
+        eng::Screen saved = eng::screen();
+        ~RestoreScreen() { eng::screen() = saved; }
+    } restore;
+    game->m_AddPropAnim_Prefabs = {"Prefabs/UI/Fly/Fly_Coin", "Prefabs/UI/Fly/Fly_Power",
+                                   "Prefabs/UI/Fly/Fly_Hint", "Prefabs/UI/Fly/Fly_Refresh",
+                                   "Prefabs/UI/Fly/Fly_CoolTime"};
+    UseLevel();
+    Open({});
+    struct Case {
+        int width, height;
+        float k;  // screen pixels per reference pixel
+    };
+    for (const Case& c : {Case{1080, 1920, 1}, Case{540, 960, 0.5f}, Case{720, 1920, 720 / 1080.0f}}) {
+        eng::screen().width = c.width;
+        eng::screen().height = c.height;
+        for (int type : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", kind " +
+                         std::to_string(type));
+            game->OnAddAwardAnim(type, 1, {500, 900, 0});
+            std::vector<std::pair<AddItem_Anim*, eng::vec3>> icons;
+            for (AddItem_Anim* a : game->game_object()->get_components_in_children<AddItem_Anim>(true))
+                if (!a->is_destroyed()) icons.emplace_back(a, a->transform().position());
+            ASSERT_FALSE(icons.empty());
+            for (const auto& [icon, start] : icons) {
+                const eng::Canvas* canvas = eng::canvas_of(icon->game_object());
+                ASSERT_NE(canvas, nullptr) << "no canvas draws the icon";
+                EXPECT_GT(canvas->sorting_order, 0) << "drawn above the panels it leaves and reaches";
+                EXPECT_LE(std::abs(start.x - 500), 200 * c.k + 0.5f) << "scatter in screen pixels";
+                EXPECT_LE(std::abs(start.y - 900), 200 * c.k + 0.5f);
+            }
+            seconds(0.2);  // the burst: offset (-50, -200) reference pixels
+            for (const auto& [icon, start] : icons) {
+                const eng::vec3 moved = icon->transform().position() - start;
+                EXPECT_NEAR(moved.x, -50 * c.k, 1);
+                EXPECT_NEAR(moved.y, -200 * c.k, 1);
+            }
+            seconds(1.5);
+        }
+    }
 }
 
 TEST_F(PlayTest, ScalePulsesBetweenItsBounds) {

@@ -243,6 +243,20 @@ TEST_F(ReliveTest, GoldAdvertsCountDownTheSharedDailyLimitWithoutLeavingTheOffer
     EXPECT_EQ(GameManager::State(), GameState::Pause);
 }
 
+TEST_F(ReliveTest, GoldAdvertRewardArrivingAfterTheCloseIsStillPaid) {
+    // The reward reaches the panel 0.5 s after the advert closes; the player may have declined by then.
+    UserData::SetGold(0);
+    UI_Relive& r = TimeOut();
+    r.OnClick_AddGold_Btn();
+    r.OnClick_Close_Btn();
+    watchAdvert();
+    EXPECT_EQ(awards, (std::vector<std::pair<int, int>>{{0, 10}}));
+    EXPECT_EQ(UserData::GetGold(), 10);
+    EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 1);
+    EXPECT_TRUE(Shown(UIID::UI_Fail)) << "the decline stands";
+    EXPECT_EQ(relives, 0);
+}
+
 TEST_F(ReliveTest, DeclineFailsTheLevelOnceAndLeadsHome) {
     UI_Relive& r = TimeOut();
     Events();

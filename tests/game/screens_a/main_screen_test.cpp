@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "game/ui/ui_main_chest.h"
 #include "game/ui/ui_main_links.h"
+#include "game/ui/ui_pause.h"
 
 namespace w = screen_widgets;
 
@@ -193,6 +194,54 @@ TEST_F(ScreensMainTest, StartSequenceSpendsOnePowerAndOpensTheLevelAfterOneSecon
         EXPECT_FALSE(Shown(UIID::UI_Top));
         EXPECT_EQ(Opens(UIID::UI_AddPower), 0);
     }
+}
+
+TEST_F(ScreensMainTest, TheWholeInterfaceWaitsDuringTheStartSequence) {
+    // A button of the top bar (a stub here) wired like the bar's own.
+    eng::GameObject* plus = eng::GameObject::create("m_AddPower_Btn_Obj", Ui(UIID::UI_Top));
+    eng::Button* button = plus->add_component<eng::Button>();
+    int taps = 0;
+    w::OnClick(plus, [&] { ++taps; });
+    UI_Main* m = Open();
+    m->m_StartGame_Btn_Obj->get_component<eng::Button>()->click();
+    for (double step : {0.1, 0.4, 0.45}) {  // taps at 0.1, 0.5 and 0.95 s
+        seconds(step);
+        ASSERT_TRUE(Shown(UIID::UI_Top));
+        button->click();
+        EXPECT_EQ(taps, 0) << "nothing opens over the level about to start";
+    }
+    seconds(0.2);
+    ASSERT_TRUE(Shown(UIID::UI_Play));
+    UIManager::OpenUI(UIID::UI_Top);
+    button->click();
+    EXPECT_EQ(taps, 1) << "the level has started; the bar takes taps again";
+}
+
+TEST_F(ScreensMainTest, LevelStartsAndRestartsSpendTheLevelsPower) {
+    const int saved = StaticData::levelExpendPower;
+    StaticData::levelExpendPower = 2;
+    struct Case {
+        const char* flow;
+        int power, after;
+    } cases[] = {{"start", 5, 3}, {"start", 1, 1}, {"restart", 4, 2}, {"restart", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flow) + " at power " + std::to_string(c.power));
+        UserData::SetPower(c.power);
+        const int addPower = Opens(UIID::UI_AddPower);
+        if (std::string(c.flow) == "start") {
+            Open()->m_StartGame_Btn_Obj->get_component<eng::Button>()->click();
+        } else {
+            GameManager::SetState(GameState::Pause);
+            UIManager::OpenUI(UIID::UI_Pause);
+            Ui(UIID::UI_Pause)->find("m_UI_Obj/m_Restart_Btn_Obj")->get_component<eng::Button>()->click();
+        }
+        EXPECT_EQ(UserData::GetPower(), c.after);
+        EXPECT_EQ(Opens(UIID::UI_AddPower) - addPower, c.after == c.power ? 1 : 0) << "short: offer power";
+        seconds(1.2);
+        UIManager::CloseUIByID(UIID::UI_Pause);
+        UIManager::CloseUIByID(UIID::UI_Main);
+    }
+    StaticData::levelExpendPower = saved;
 }
 
 }  // namespace

@@ -104,6 +104,22 @@ TEST_F(ScreensSmallPanelsTest, PauseButtonsReportTheirWeightsAndRestartChargesPo
     }
 }
 
+TEST_F(ScreensSmallPanelsTest, RestartTappedTwiceSpendsOnce) {
+    UserData::SetRecentLevel(5);
+    UserData::SetPower(3);
+    GameManager::SetState(GameState::Pause);
+    UIManager::OpenUI(UIID::UI_Pause);
+    UIManager::OpenUI(UIID::UI_Top);
+    eng::Button* restart = Ui(UIID::UI_Pause)->find("m_UI_Obj/m_Restart_Btn_Obj")->get_component<eng::Button>();
+    restart->click();
+    frames(3);
+    restart->click();  // the panel is closing: this tap decides nothing
+    seconds(0.6);
+    EXPECT_EQ(UserData::GetPower(), 2);
+    EXPECT_FLOAT_EQ(Weight(), AdvertOdd::AD_RestartGame) << "one restart reported";
+    EXPECT_FALSE(Shown(UIID::UI_Pause));
+}
+
 // ---- settings ----
 
 TEST_F(ScreensSmallPanelsTest, SettingSwitchesFollowTheSaveStore) {

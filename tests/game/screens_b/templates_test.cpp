@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_components.h"
 #include "screens_fixture.h"
@@ -77,6 +78,42 @@ TEST_F(ShippedTemplatesTest, EveryWidgetBindsAndEveryLabelIsTranslated) {
                 present.insert(line.substr(0, eq));
         for (const std::string& key : keys) EXPECT_TRUE(present.count(key)) << key << " missing in " << lang;
     }
+}
+
+TEST_F(ShippedTemplatesTest, AddPowerWindowClosesUpWithoutTheGoldRow) {
+    // Window-local distances (anchored at the window's centre): from the window's top to a row's top,
+    // and from the lowest shown row's bottom to the window's bottom.
+    auto rect = [](const char* name) { return Widget(UIID::UI_AddPower, name)->get_component<eng::RectTransform>(); };
+    struct Layout {
+        float height, titleFromTop, bottomMargin;
+    };
+    auto layout = [&](const char* lowestRow) {
+        const float h = rect("m_UI_Obj")->size_delta().y;
+        eng::RectTransform* title = rect("m_CurPowerNum_Text");
+        eng::RectTransform* row = rect(lowestRow);
+        return Layout{h, h / 2 - (title->anchored_position().y + title->size_delta().y / 2),
+                      (row->anchored_position().y - row->size_delta().y / 2) + h / 2};
+    };
+    UserData::SetPower(0);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    ASSERT_TRUE(Visible(UIID::UI_AddPower, "m_BuyPower_Item_Obj"));
+    const Layout both = layout("m_BuyPower_Item_Obj");
+    const float step = rect("m_FreeAddPower_Item_Obj")->anchored_position().y -
+                       rect("m_BuyPower_Item_Obj")->anchored_position().y;
+
+    UserData::SetPower(2);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    ASSERT_FALSE(Visible(UIID::UI_AddPower, "m_BuyPower_Item_Obj"));
+    const Layout one = layout("m_FreeAddPower_Item_Obj");
+    EXPECT_FLOAT_EQ(one.height, both.height - step) << "the row's band is gone";
+    EXPECT_FLOAT_EQ(one.titleFromTop, both.titleFromTop);
+    EXPECT_FLOAT_EQ(one.bottomMargin, both.bottomMargin) << "no empty band below the advert row";
+
+    UserData::SetPower(0);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    const Layout again = layout("m_BuyPower_Item_Obj");
+    EXPECT_FLOAT_EQ(again.height, both.height) << "the full layout comes back with the row";
+    EXPECT_FLOAT_EQ(again.bottomMargin, both.bottomMargin);
 }
 
 }  // namespace

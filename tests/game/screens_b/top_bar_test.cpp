@@ -2,6 +2,10 @@
 // the gold spend; the add-power panel's offers.
 #include "screens_fixture.h"
 
+#include <functional>
+
+#include "game/gameplay/tm_game.h"
+
 namespace {
 
 using TopBarTest = ScreensTest;
@@ -117,26 +121,62 @@ TEST_F(TopBarTest, AddPowerButtonOpensThePanelOnlyBelowFullWithoutTheSpell) {
         int power;
         float infinite;
         bool opens;
+        std::vector<int> prompts;  // at full power the bar says so ("Energy is full")
     };
-    for (const Case c : {Case{5, 0, false}, Case{2, 600, false}, Case{4, 0, true}, Case{0, 0, true}}) {
+    for (const Case& c : {Case{5, 0, false, {5}}, Case{2, 600, false, {}}, Case{5, 600, false, {}},
+                          Case{4, 0, true, {}}, Case{0, 0, true, {}}}) {
         SCOPED_TRACE("power " + std::to_string(c.power) + ", unlimited " + std::to_string(c.infinite));
         UserData::SetPower(c.power);
         UserData::SetInfinitePower(c.infinite);
+        prompts.clear();
         UIManager::OpenUI(UIID::UI_Top);
         UIManager::CloseUIByID(UIID::UI_AddPower);
         UI_Top::instance->OnClick_AddPower_Btn();
         EXPECT_EQ(Shown(UIID::UI_AddPower), c.opens);
+        EXPECT_EQ(prompts, c.prompts);
     }
 }
 
 TEST_F(TopBarTest, AddGoldButtonIsInertWhileTheShopIsSwitchedOff) {
     UIManager::OpenUI(UIID::UI_Top);
+    EXPECT_TRUE(Visible(UIID::UI_Top, "m_AddGold_Btn_Obj")) << "shown, and it does nothing";
     UI_Top::instance->OnClick_AddGold_Btn();
     EXPECT_FALSE(Shown(UIID::UI_Shop));
     StaticData::isOpen_Shop = 0;
     UI_Top::instance->OnClick_AddGold_Btn();
     StaticData::isOpen_Shop = 1;
     EXPECT_TRUE(Shown(UIID::UI_Shop));
+}
+
+TEST_F(TopBarTest, RewardFlyInsCountOnTheShownBar) {
+    // The level builder's reward fly-in, not the recorded one: its credit 0.7 s after the start goes
+    // through the bar, which shows the new count.
+    TopLinks::addAwardAnim = {};
+    eng::GameObject::create("Game")->add_component<TM_Game>();
+    struct Case {
+        int type, num;
+        const char* label;
+        const char* shows;
+        std::function<int()> stored;
+        const char* alsoShown;  // the rest of the bar refreshed with it
+    };
+    const std::vector<Case> cases = {
+        {1, 5, "m_PowerNum_Text", "5", [] { return UserData::GetPower(); }, "m_FullInfo_Obj"},
+        {0, 50, "m_GoldNum_Text", "50", [] { return UserData::GetGold(); }, "m_GoldNum_Text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UserData::SetPower(0);
+        UserData::SetGold(0);
+        UIManager::OpenUI(UIID::UI_Top);
+        TopLinks::AddAwardAnim(c.type, c.num, {540, 960, 0});
+        seconds(0.65);
+        EXPECT_EQ(Text(UIID::UI_Top, c.label), "0");
+        seconds(0.1);
+        EXPECT_EQ(c.stored(), c.num);
+        EXPECT_EQ(Text(UIID::UI_Top, c.label), c.shows);
+        EXPECT_TRUE(Visible(UIID::UI_Top, c.alsoShown));
+    }
 }
 
 TEST_F(TopBarTest, GoldSpendRefusesAShortfallWithThePrompt) {
@@ -212,6 +252,21 @@ TEST_F(AddPowerTest, GoldBuysAPackAndTheAdvertOnePoint) {
     watchAdvert();
     EXPECT_EQ(awards.back(), (std::pair<int, int>{1, 1}));
     EXPECT_EQ(UserData::GetPower(), 3);
+}
+
+TEST_F(AddPowerTest, ADoubleTapOnBuyChargesOnePack) {
+    UserData::SetPower(0);
+    UserData::SetGold(500);
+    UIManager::OpenUI(UIID::UI_AddPower);
+    UI_AddPower::instance->OnClick_BuyPower_Btn();
+    seconds(0.1);
+    UI_AddPower::instance->OnClick_BuyPower_Btn();  // the panel is still closing
+    UI_AddPower::instance->OnClick_FreeAddPower_Btn();
+    seconds(1);
+    EXPECT_EQ(UserData::GetGold(), 300);
+    EXPECT_EQ(awards, (std::vector<std::pair<int, int>>{{1, 5}}));
+    EXPECT_TRUE(adverts.empty());
+    EXPECT_EQ(UserData::GetPower(), 5);
 }
 
 TEST_F(AddPowerTest, ClosesItselfWhenTheLastPointComesBack) {

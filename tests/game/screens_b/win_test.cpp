@@ -149,18 +149,26 @@ TEST_F(WinTest, RatePromptHandOverSkipsOneWeightReport) {
     EXPECT_EQ(weights, std::vector<float>{120});
 }
 
-TEST_F(WinTest, NextLevelSpendsOnePowerAndStartsThePlayPanel) {
-    UserData::SetPower(3);
-    Win(5, 3, 0);
-    win().OnClick_Next_Btn();
-    EXPECT_EQ(UserData::GetPower(), 2);
-    EXPECT_TRUE(Visible(UIID::UI_Win, "m_Panel_Obj"));
-    EXPECT_FALSE(Shown(UIID::UI_Top));
-    seconds(0.9);
-    EXPECT_FALSE(Shown(UIID::UI_Play));
-    seconds(0.2);
-    EXPECT_TRUE(Shown(UIID::UI_Play));
-    EXPECT_FALSE(Shown(UIID::UI_Win));
+TEST_F(WinTest, NextLevelSpendsTheLevelsPowerOnceAndStartsThePlayPanel) {
+    const int saved = StaticData::levelExpendPower;
+    for (int cost : {1, 2}) {
+        SCOPED_TRACE("levelExpendPower " + std::to_string(cost));
+        StaticData::levelExpendPower = cost;
+        UserData::SetPower(3);
+        Win(5, 3, 0);
+        win().OnClick_Next_Btn();
+        win().OnClick_Next_Btn();  // a double tap
+        EXPECT_EQ(UserData::GetPower(), 3 - cost);
+        EXPECT_TRUE(Visible(UIID::UI_Win, "m_Panel_Obj"));
+        EXPECT_FALSE(Shown(UIID::UI_Top));
+        seconds(0.9);
+        EXPECT_FALSE(Shown(UIID::UI_Play));
+        seconds(0.2);
+        EXPECT_TRUE(Shown(UIID::UI_Play));
+        EXPECT_FALSE(Shown(UIID::UI_Win));
+        UIManager::CloseUIByID(UIID::UI_Play);
+    }
+    StaticData::levelExpendPower = saved;
 }
 
 TEST_F(WinTest, NextLevelWithoutPowerOffersPower) {

@@ -11,6 +11,8 @@
 #include "engine/prefs/prefs.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
+#include "engine/ui/button.h"
+#include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +108,48 @@ TEST_F(UIManagerTest, ClosingRules) {
     EXPECT_EQ(UIManager::OpenUI(UIID::UI_Fail), nullptr) << "no template, no panel";
     EXPECT_EQ(UIManager::OpenUI(static_cast<UIID>(40)), nullptr);
     EXPECT_EQ(UIManager::OpenUI(static_cast<UIID>(-1)), nullptr);
+}
+
+TEST_F(UIManagerTest, ClosingPanelTakesNoTaps) {
+    eng::GameObject* pause = UIManager::OpenUI(UIID::UI_Pause);
+    eng::GameObject* btn = eng::GameObject::create("m_Restart_Btn_Obj", pause);
+    eng::Button* button = btn->add_component<eng::Button>();
+    int taps = 0;
+    screen_widgets::OnClick(btn, [&] { ++taps; });
+    button->click();
+    EXPECT_EQ(taps, 1);
+
+    UIManager::CloseUI(pause, true);
+    frames(10);
+    button->click();  // the second tap of a double tap, while the panel animates away
+    EXPECT_EQ(taps, 1);
+    UIManager::OpenUI(UIID::UI_Pause);  // re-opened mid-close: a fresh panel takes taps again
+    button->click();
+    EXPECT_EQ(taps, 2);
+    frames(40);
+    EXPECT_TRUE(pause->active_self());
+    button->click();
+    EXPECT_EQ(taps, 3);
+}
+
+TEST_F(UIManagerTest, BlockedInterfaceTakesNoTapsWhileItsBlockerShows) {
+    eng::GameObject* top = UIManager::OpenUI(UIID::UI_Top);
+    eng::GameObject* btn = eng::GameObject::create("m_AddPower_Btn_Obj", top);
+    eng::Button* button = btn->add_component<eng::Button>();
+    int taps = 0;
+    screen_widgets::OnClick(btn, [&] { ++taps; });
+    eng::GameObject* main = UIManager::OpenUI(UIID::UI_Main);
+    eng::GameObject* blocker = eng::GameObject::create("m_Panel_Obj", main);
+    UIManager::BlockTapsWhile(blocker);
+    button->click();
+    EXPECT_EQ(taps, 0) << "another panel's button waits while the blocker is up";
+    blocker->set_active(false);
+    button->click();
+    EXPECT_EQ(taps, 1);
+    blocker->set_active(true);
+    UIManager::CloseUI(main, false);  // the blocker's panel closed: the block goes with it
+    button->click();
+    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(UIManagerTest, TopBarAndPromptNeverBecomeTheForegroundPanel) {
