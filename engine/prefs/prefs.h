@@ -3,9 +3,11 @@
 //
 // Reads are served from an in-memory table; every write is visible at once. The writes of a frame are
 // handed to one writer thread at end_frame() and committed to SQLite (WAL mode) as one transaction, so a
-// crash or kill loses at most the last frame or two. Checkpoints and syncs run only on the writer thread
-// or in flush(), never inside a frame on the main thread. flush() is called on pause and on quit.
-// A corrupted or unreadable file is reported, renamed aside (never deleted) and the store starts empty.
+// crash or kill loses at most the last frame or two. Checkpoints run on a second thread with its own
+// connection, so a slow sync never holds up a commit; flush() and close() also checkpoint, never a frame.
+// flush() is called on pause and on quit.
+// A damaged file is reported and renamed aside (never deleted); the rows that still read are copied into
+// a fresh file and the store starts with them.
 //
 // Where there are no threads (browsers), open with `writer_thread = false`: end_frame() then commits the
 // frame's writes as one transaction on the calling thread.
@@ -20,6 +22,22 @@
 namespace eng {
 
 using PrefValue = std::variant<int, float, std::string>;
+
+// What open() found besides the rows, for one notice to the player.
+struct PrefsOpenNotes {
+    bool damaged = false;                // the file was damaged (or empty) and was set aside
+    size_t salvaged = 0;                 // rows copied from the damaged file into the fresh one
+    std::vector<std::string> lost_keys;  // keys whose rows were found but could not be read back
+    std::string lost_range;              // non-empty: rows in this key range could not be read at all
+    std::string cannot_save;             // non-empty: the file reads but cannot be written, and why
+};
+
+// Whether saving works, as the main thread last saw it.
+struct SaveStatus {
+    bool failing = false;                   // writes are held in memory because the file refuses them
+    std::string error;                      // why, while failing
+    std::vector<std::string> unsaved_keys;  // the keys held in memory, sorted, while failing
+};
 
 struct PrefsOptions {
     // False: no writer thread; end_frame(), flush() and close() commit on the calling thread.
@@ -59,7 +77,15 @@ public:
     // Hands this frame's writes to the writer as one transaction and never blocks on I/O; without a
     // writer thread commits them here.
     void end_frame();
-    void flush();  // blocks until everything written so far is committed and checkpointed
+    // Blocks until everything written so far is committed and checkpointed, or has failed once more.
+    void flush();
+
+    // As of the last end_frame() or flush() (the writer's news arrives there); kept after close(). A
+    // failed commit keeps its writes in memory and is retried (after emptying the WAL, to free disk
+    // space) until it succeeds; the change into and out of failing is logged once each.
+    const SaveStatus& save_status() const;
+    // What the last open() found: a damaged file salvaged, or a file that reads but cannot be written.
+    const PrefsOpenNotes& open_notes() const;
 
 private:
     struct Impl;

@@ -7,21 +7,35 @@
 //
 // The connection runs with synchronous=NORMAL and automatic checkpoints off: commits append to the WAL
 // without syncing (a killed process loses nothing that was committed), and checkpoints, which sync, are
-// run by whoever owns the connection at a moment of its choosing (the store's writer thread).
+// run by whoever owns the connection at a moment of its choosing. When a PrefsCheckpointer runs them on a
+// second connection, commits do not even sync the WAL header when the WAL starts over (synchronous=OFF on
+// this connection): the checkpointer syncs the WAL before it copies any page into the file, which is
+// what that header sync protects.
 //
-// A file that fails to open as a database, fails `PRAGMA quick_check` or whose table cannot be read is
-// renamed to "<file>.corrupt-<yyyyMMdd-HHmmss>[-N]" together with its -wal and -shm files, so that
-// nothing is lost, and a fresh file takes its place.
+// A file that fails to open as a database, fails `PRAGMA quick_check`, whose table cannot be read or that
+// is shorter than a database header is renamed to "<file>.corrupt-<yyyyMMdd-HHmmss>[-N]" together with
+// its -wal and -shm files, so that nothing is lost; every row that still reads is copied into a fresh
+// file in its place, and the keys that do not are reported.
+//
+// After a good open a test write (the header's user_version, rewritten unchanged) tells whether saving
+// works at all: a read-only file or folder, or a lock held by another process, is reported at once.
 #include "engine/prefs/prefs_file.h"
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/prefs/prefs_vfs.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -44,6 +58,9 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
     "WITHOUT ROWID";
 
+constexpr int kBusyTimeoutMs = 300;  // another process's lock: report it rather than wait
+constexpr int kHeaderBytes = 100;    // a database file is never shorter than its header
+
 bool is_corruption(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -61,6 +78,16 @@ std::string with_suffix(const fs::path& p, const std::string& suffix) {
 bool path_exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string in_quotes(const std::string& key) {
+    return "\"" + key + "\"";
+}
+
+std::string join_keys(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& k : keys) out += (out.empty() ? "" : ", ") + in_quotes(k);
+    return out;
 }
 
 const char* type_name(const PrefValue& v) {
@@ -81,58 +108,128 @@ PrefsFile::~PrefsFile() {
 }
 
 bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, PrefValue>>* rows,
-                     std::string* report, bool exclusive) {
+                     std::string* report, PrefsOpenNotes* notes, bool exclusive) {
     close();
     path_ = file;
     exclusive_ = exclusive;
     report->clear();
     rows->clear();
+    *notes = PrefsOpenNotes{};
+    auto fail = [&](const std::string& text) {
+        *report = report->empty() ? text : *report + "; " + text;
+        log_error(text);
+        return false;
+    };
+    std::error_code ec;
     if (file.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
+        const fs::path dir = file.parent_path();
+        fs::create_directories(dir, ec);
         if (ec) {
-            *report = "prefs: cannot create the folder " + file.parent_path().string() + ": " + ec.message();
-            log_error(*report);
-            return false;
+            const bool not_folder = fs::exists(dir) && !fs::is_directory(dir);
+            return fail("prefs: cannot use the folder " + dir.string() + ": " +
+                        (not_folder ? std::string("it is a file, not a folder") : ec.message()));
         }
+    }
+    if (fs::is_directory(file, ec))
+        return fail("prefs: cannot use " + file.string() + ": it is a folder, not a file");
+
+    // A file shorter than a header would be taken for an empty database and silently overwritten. Zero
+    // bytes with a WAL is normal (nothing checkpointed yet); zero bytes without one is reported too.
+    std::string why;
+    Check check = Check::Ok;
+    if (fs::is_regular_file(file, ec)) {
+        const auto size = fs::file_size(file, ec);
+        const fs::path wal = with_suffix(file, "-wal");
+        std::error_code wal_ec;
+        const bool has_wal = fs::is_regular_file(wal, wal_ec) && fs::file_size(wal, wal_ec) > 0;
+        if (!ec && size < kHeaderBytes && (size > 0 || !has_wal)) {
+            why = size == 0 ? "the file is empty (0 bytes)"
+                            : "the file is " + std::to_string(size) + " byte" + (size == 1 ? "" : "s") +
+                                  " long, shorter than a database header";
+            check = Check::Corrupt;
+        }
+    }
+    if (check == Check::Ok) check = open_and_load(rows, &why);
+    notes->cannot_save = std::exchange(notes_cannot_save_, {});
+    if (check == Check::Corrupt) {
+        if (db_) salvage(rows, notes);
+        close();
+        notes->damaged = true;
+        std::string moved = why;
+        if (!set_aside(&moved)) return fail(moved);
+        std::string again;
+        std::vector<std::pair<std::string, PrefValue>> fresh;
+        check = open_and_load(&fresh, &again);
+        notes->cannot_save = std::exchange(notes_cannot_save_, {});
+        if (check != Check::Ok) {
+            rows->clear();
+            return fail(moved + "; " + "prefs: cannot use " + path_.string() + ": " + again);
+        }
+        notes->salvaged = rows->size();
+        std::string what = moved;
+        if (rows->empty()) {
+            what += "; nothing could be read from it, started with empty preferences";
+        } else {
+            what +=
+                "; copied the " + std::to_string(rows->size()) + " rows that still read into a fresh file";
+            if (notes->lost_keys.empty() && notes->lost_range.empty()) what += "; no key was lost";
+        }
+        if (!notes->lost_keys.empty()) what += "; lost keys: " + join_keys(notes->lost_keys);
+        if (!notes->lost_range.empty() && !rows->empty())
+            what += "; rows " + notes->lost_range + " could not be read";
+        *report = what;
+        log_error(what);
+    } else if (check != Check::Ok) {
+        close();
+        rows->clear();
+        return fail("prefs: cannot use " + path_.string() + ": " + why);
     }
 
-    std::string why;
-    Check check = open_and_load(rows, &why);
-    if (check == Check::Corrupt) {
-        close();
-        rows->clear();
-        if (!set_aside(&why)) {
-            *report = why;
-            log_error(*report);
-            return false;
+    // The test write: the header's user_version, rewritten with its own value, goes through the same
+    // locks and files as a commit.
+    if (notes->cannot_save.empty()) {
+        int version = 0;
+        sqlite3_exec(
+            db_, "PRAGMA user_version",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+                return 0;
+            },
+            &version, nullptr);
+        const std::string sql =
+            "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(version) + "; COMMIT";
+        const int rc = sqlite3_db_readonly(db_, "main") == 1
+                           ? SQLITE_READONLY
+                           : sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            notes->cannot_save = explain(rc);
+            if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
         }
-        *report = why;  // set_aside() already logged it
-        std::string again;
-        check = open_and_load(rows, &again);
-        if (check != Check::Ok) why = again;
     }
-    if (check != Check::Ok) {
-        close();
-        rows->clear();
-        const std::string failed = "prefs: cannot use " + path_.string() + ": " + why;
-        *report = report->empty() ? failed : *report + "; " + failed;
-        log_error(failed);
-        return false;
+    if (!notes->cannot_save.empty()) {
+        const std::string text = "prefs: cannot save to " + path_.string() + ": " + notes->cannot_save +
+                                 "; progress will not be saved";
+        *report = report->empty() ? text : *report + "; " + text;
+        log_error(text);
     }
     return true;
 }
 
 PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, PrefValue>>* rows,
                                           std::string* why) {
+    notes_cannot_save_.clear();
     auto fail = [&](int rc) {
-        *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        *why = is_corruption(rc) ? std::string(sqlite3_errmsg(db_)) : explain(rc);
         return is_corruption(rc) ? Check::Corrupt : Check::Failed;
     };
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, prefs_vfs_name());
+    if (rc != SQLITE_OK) {
+        *why = explain(rc);
+        return Check::Failed;
+    }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Until the file is known to be good nothing may change it: closing must not checkpoint a WAL into
     // a damaged file, and the switch to WAL mode (which rewrites the header) comes after the checks.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -171,11 +268,16 @@ PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, Pre
         if (loaded != Check::Ok) return loaded;
     }
 
+    // These write; a file that reads but refuses them is still used, for reading only.
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kCreateTable}) {
         rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
+        if (rc == SQLITE_OK) continue;
+        if (is_corruption(rc) || !has_table) return fail(rc);
+        notes_cannot_save_ = explain(rc);
+        break;
     }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (notes_cannot_save_.empty()) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    commit_sync_ = true;
     if (!prepare_statements(why)) return Check::Failed;
     return Check::Ok;
 }
@@ -214,6 +316,77 @@ PrefsFile::Check PrefsFile::load(std::vector<std::pair<std::string, PrefValue>>*
     return result;
 }
 
+// Reads every row that still reads from the damaged file: in key order until a damaged page stops the
+// scan, then onward from past the last key read, then backward from the end. Rows whose value does not
+// match their type are named as lost; the keys between the two scans cannot be named, only bounded.
+void PrefsFile::salvage(std::vector<std::pair<std::string, PrefValue>>* rows, PrefsOpenNotes* notes) {
+    rows->clear();
+    std::map<std::string, PrefValue> found;
+    std::vector<std::string> lost;
+    auto read_rows = [&](const char* sql, const std::string* after, std::string* first, std::string* last) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        if (after) sqlite3_bind_text(st, 1, after->data(), static_cast<int>(after->size()), SQLITE_TRANSIENT);
+        int n = 0;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const std::string type = t ? t : "";
+            const int kind = sqlite3_column_type(st, 2);
+            if (type == "int" && kind == SQLITE_INTEGER) {
+                found.insert_or_assign(key, static_cast<int>(sqlite3_column_int64(st, 2)));
+            } else if (type == "float" &&
+                       (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER || kind == SQLITE_NULL)) {
+                found.insert_or_assign(key, kind == SQLITE_NULL
+                                                ? std::numeric_limits<float>::quiet_NaN()
+                                                : static_cast<float>(sqlite3_column_double(st, 2)));
+            } else if (type == "text" && kind == SQLITE_TEXT) {
+                const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+                found.insert_or_assign(
+                    key, std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(st, 2))));
+            } else {
+                lost.push_back(key);
+            }
+            if (n++ == 0 && first) *first = key;
+            if (last) *last = key;
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    std::string last, from_end;
+    bool have_last = false;
+    int rc = read_rows("SELECT key, type, value FROM prefs ORDER BY key", nullptr, nullptr, &last);
+    have_last = !found.empty() || !lost.empty();
+    if (rc == SQLITE_OK) {
+        // Every row read; the damage lies elsewhere (free pages, the schema's own pages).
+    } else {
+        // Past a damaged page: the next key after the last one read may lie beyond it.
+        for (int tries = 0; tries < 64 && have_last; ++tries) {
+            std::string next_last = last;
+            const size_t before = found.size() + lost.size();
+            rc = read_rows("SELECT key, type, value FROM prefs WHERE key > ?1 ORDER BY key", &last, nullptr,
+                           &next_last);
+            last = next_last;
+            if (rc == SQLITE_OK || found.size() + lost.size() == before) break;
+        }
+        if (rc != SQLITE_OK) {
+            const std::string* after = have_last ? &last : nullptr;
+            std::string smallest;
+            const size_t before = found.size() + lost.size();
+            read_rows(after ? "SELECT key, type, value FROM prefs WHERE key > ?1 ORDER BY key DESC"
+                            : "SELECT key, type, value FROM prefs ORDER BY key DESC",
+                      after, nullptr, &smallest);
+            const bool read_back = found.size() + lost.size() > before;
+            notes->lost_range = std::string(have_last ? "after " + in_quotes(last) : "from the first key") +
+                                (read_back ? " and before " + in_quotes(smallest) : " to the end");
+        }
+    }
+    for (auto& [key, value] : found) rows->emplace_back(key, std::move(value));
+    notes->lost_keys = std::move(lost);
+}
+
 bool PrefsFile::set_aside(std::string* report) {
     const std::string base = path_.string() + ".corrupt-" + clock().now().format("yyyyMMdd-HHmmss");
     fs::path aside = base;
@@ -241,9 +414,7 @@ bool PrefsFile::set_aside(std::string* report) {
             return false;
         }
     }
-    *report = "prefs: " + path_.string() + " is unusable (" + why + "); moved it to " + aside.string() +
-              " and started with empty preferences";
-    log_error(*report);
+    *report = "prefs: " + path_.string() + " is unusable (" + why + "); moved it to " + aside.string();
     return true;
 }
 
@@ -271,16 +442,25 @@ void PrefsFile::close() {
     wal_pages_ = 0;
 }
 
-bool PrefsFile::write(const PrefsBatch& batch, std::string* error) {
+int PrefsFile::write(const PrefsBatch& batch, std::string* error) {
+    int rc = SQLITE_OK;
     auto run = [&](sqlite3_stmt* stmt) {
-        const int rc = sqlite3_step(stmt);
+        rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        return rc == SQLITE_DONE;
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        return rc == SQLITE_OK;
     };
-    bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok && batch.clear_all)
-        ok = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    auto run_sql = [&](const char* sql) {
+        rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK;
+    };
+    if (!db_) {
+        *error = "the file is not open";
+        return SQLITE_MISUSE;
+    }
+    bool ok = run_sql("BEGIN");
+    if (ok && batch.clear_all) ok = run_sql("DELETE FROM prefs");
     for (auto it = batch.writes.begin(); ok && it != batch.writes.end(); ++it) {
         const std::string& key = it->first;
         if (!it->second) {
@@ -304,25 +484,96 @@ bool PrefsFile::write(const PrefsBatch& batch, std::string* error) {
         }
         ok = run(upsert_);
     }
-    if (ok) ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) ok = run_sql("COMMIT");
     if (!ok) {
-        *error = sqlite3_errmsg(db_);
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        *error = explain(rc);
+        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     }
-    return ok;
+    return ok ? SQLITE_OK : rc;
 }
 
 bool PrefsFile::checkpoint(bool truncate, std::string* error) {
+    if (!db_) {
+        *error = "the file is not open";
+        return false;
+    }
+    if (!commit_sync_) exec("PRAGMA synchronous=NORMAL");
     int log_pages = 0, done_pages = 0;
     const int rc = sqlite3_wal_checkpoint_v2(
         db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, &log_pages,
         &done_pages);
+    if (!commit_sync_) exec("PRAGMA synchronous=OFF");
     if (rc != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
+        *error = explain(rc);
         return false;
     }
     if (done_pages >= log_pages) wal_pages_ = 0;
     return true;
+}
+
+void PrefsFile::set_commit_sync(bool on) {
+    commit_sync_ = on;
+    if (db_) exec(on ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
+}
+
+bool PrefsFile::exec(const char* sql) const {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string PrefsFile::explain(int rc) const {
+    const int primary = rc & 0xff;
+    const int sys = db_ ? sqlite3_system_errno(db_) : 0;
+    const std::string sys_text = sys ? std::string(" (") + std::strerror(sys) + ")" : "";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return path_.string() + " is locked by another process";
+    std::error_code ec;
+    const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    if (fs::is_directory(path_, ec)) return path_.string() + " is a folder, not a file";
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        const int e = errno;
+        return "the folder " + dir.string() + " is read-only (" + std::strerror(e) + ")";
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const fs::path p = with_suffix(path_, suffix);
+        if (path_exists(p) && ::access(p.c_str(), W_OK) != 0) {
+            const int e = errno;
+            return p.string() + " is read-only (" + std::strerror(e) + ")";
+        }
+    }
+    const char* message = db_ && sqlite3_errcode(db_) == rc ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return std::string(message) + sys_text;
+}
+
+PrefsCheckpointer::~PrefsCheckpointer() {
+    close();
+}
+
+bool PrefsCheckpointer::open(const fs::path& file, std::string* error) {
+    close();
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, prefs_vfs_name());
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_wal_autocheckpoint(db_, 0);
+        if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+    }
+    *error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    close();
+    return false;
+}
+
+void PrefsCheckpointer::close() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool PrefsCheckpointer::checkpoint(std::string* error) {
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return true;  // busy: the next one catches up
+    *error = sqlite3_errmsg(db_);
+    return false;
 }
 
 }  // namespace eng

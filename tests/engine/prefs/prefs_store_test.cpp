@@ -240,7 +240,11 @@ TEST_F(PrefsStoreTest, WithoutAWriterThreadEachFrameIsCommittedBeforeEndFrameRet
         const int threads = thread_count();
         eng::PrefsStore s;
         ASSERT_TRUE(s.open(file_, nullptr, options));
-        EXPECT_EQ(thread_count(), threads + (writer_thread ? 1 : 0));
+        if (writer_thread) {
+            EXPECT_GT(thread_count(), threads);
+        } else {
+            EXPECT_EQ(thread_count(), threads);
+        }
         for (int frame = 1; frame <= 3; ++frame) {
             s.set_int("frame", frame);
             s.set_string("text", "frame " + std::to_string(frame));
