@@ -150,6 +150,24 @@ bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, Pr
         }
     }
     if (check == Check::Ok) check = open_and_load(rows, &why);
+    if (check == Check::Failed &&
+        ::access(file.parent_path().empty() ? "." : file.parent_path().c_str(), W_OK) != 0 &&
+        !path_exists(with_suffix(file, "-wal"))) {
+        // A read-only folder cannot take the WAL's side files; with no WAL left over, the file alone
+        // holds everything and reads as it is.
+        close();
+        read_only_ = true;
+        std::string unused;
+        rows->clear();
+        if (open_and_load(rows, &unused) == Check::Ok) {
+            check = Check::Ok;
+            notes_cannot_save_ = why;
+        } else {
+            close();
+            rows->clear();
+        }
+        read_only_ = false;
+    }
     notes->cannot_save = std::exchange(notes_cannot_save_, {});
     if (check == Check::Corrupt) {
         if (db_) salvage(rows, notes);
@@ -187,7 +205,7 @@ bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, Pr
 
     // The test write: the header's user_version, rewritten with its own value, goes through the same
     // locks and files as a commit.
-    if (notes->cannot_save.empty()) {
+    if (notes->cannot_save.empty() && db_) {
         int version = 0;
         sqlite3_exec(
             db_, "PRAGMA user_version",
@@ -222,8 +240,21 @@ PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, Pre
         *why = is_corruption(rc) ? std::string(sqlite3_errmsg(db_)) : explain(rc);
         return is_corruption(rc) ? Check::Corrupt : Check::Failed;
     };
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, prefs_vfs_name());
+    std::string uri = "file:";
+    for (const char c : path_.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[(c >> 4) & 15];
+            uri += hex[c & 15];
+        } else {
+            uri += c;
+        }
+    }
+    if (read_only_) uri += "?immutable=1";
+    const int flags =
+        SQLITE_OPEN_URI | (read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, prefs_vfs_name());
     if (rc != SQLITE_OK) {
         *why = explain(rc);
         return Check::Failed;
@@ -530,7 +561,11 @@ std::string PrefsFile::explain(int rc) const {
     const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
     if (fs::is_directory(path_, ec)) return path_.string() + " is a folder, not a file";
     if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return dir.string() + " is not a folder";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    if (::access(dir.c_str(), X_OK) != 0) {
+        const int e = errno;
+        return "the folder " + dir.string() + " cannot be opened (" + std::strerror(e) + ")";
+    }
+    if (::access(dir.c_str(), W_OK) != 0) {
         const int e = errno;
         return "the folder " + dir.string() + " is read-only (" + std::strerror(e) + ")";
     }

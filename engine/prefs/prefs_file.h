@@ -71,6 +71,7 @@ private:
     std::filesystem::path path_;
     bool exclusive_ = false;
     bool commit_sync_ = true;
+    bool read_only_ = false;  // open the file as it is, ignoring side files (a read-only folder)
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;  // INSERT OR REPLACE one row
     sqlite3_stmt* erase_ = nullptr;   // DELETE one key

@@ -22,7 +22,7 @@ inline void write_bytes(const std::filesystem::path& p, const std::string& bytes
 }
 
 class PrefsFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string tmpl = (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -41,6 +41,6 @@ class PrefsFixture : public ::testing::Test {
     std::filesystem::path file_;
     std::vector<std::string> errors_;  // error lines logged during the test
 
-  private:
+private:
     eng::LogSink old_sink_;
 };
