@@ -2,7 +2,8 @@
 // a text and a float derived from it, ends the frame, then prints the number on stdout: a printed
 // number is a frame whose writes were handed to the store.
 //
-// Usage: prefs_kill_child FILE FRAME_MS   (FRAME_MS: the rest of a frame's work; 0 runs flat out)
+// Usage: prefs_kill_child FILE FRAME_MS [SYNC_MS]
+//   FRAME_MS: the rest of a frame's work (0 runs flat out); SYNC_MS: every file sync takes this long.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +11,15 @@
 #include <thread>
 
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/prefs_faults.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: prefs_kill_child FILE FRAME_MS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: prefs_kill_child FILE FRAME_MS [SYNC_MS]\n");
         return 2;
     }
     const auto frame_time = std::chrono::milliseconds(std::atoi(argv[2]));
+    if (argc == 4) eng::prefs_faults::set_sync_delay(std::chrono::milliseconds(std::atoi(argv[3])));
     eng::PrefsStore store;
     std::string report;
     if (!store.open(argv[1], &report) || !report.empty()) {
