@@ -30,6 +30,7 @@ struct Report {
     std::ostream& out;
     int errors = 0;
     int warnings = 0;
+    std::vector<DataError> found;  // every error, for the start-up check
 
     void line(const char* kind, const std::string& file, std::pair<int, int> pos, const std::string& msg) {
         out << kind << ": " << file;
@@ -38,6 +39,7 @@ struct Report {
     }
     void error(const std::string& file, std::pair<int, int> pos, const std::string& msg) {
         ++errors;
+        found.push_back(DataError{file, pos.first, pos.first > 0 ? pos.second : 0, msg});
         line("error", file, pos, msg);
     }
     void warning(const std::string& file, std::pair<int, int> pos, const std::string& msg) {
@@ -191,10 +193,18 @@ std::optional<int> find_box_count(const json& node) {
     return std::nullopt;
 }
 
+// Upper bounds of the values that size a level: beyond them a level takes minutes to build or its boards
+// run off the screen (the shipped tables stay well inside).
+constexpr int kMaxLayers = 12;
+constexpr int kMaxBoxesPerLayer = 12;
+constexpr int kMaxBoards = 8;
+constexpr int kMaxLevelTime = 24 * 60 * 60;  // seconds
+
 class Validator {
 public:
     Validator(std::ostream& out, fs::path root, ValidateOptions opt)
         : r_{out}, root_(std::move(root)), opt_(opt) {}
+    const std::vector<DataError>& errors() const { return r_.found; }
 
     int run() {
         levels_ = load_table<LevelConfig>(root_, "LevelConfig", r_);
@@ -212,7 +222,7 @@ public:
         if (names_.ok && names_.value.names.empty())
             r_.error(names_.name, {0, 0}, "no names for the rank list");
         if (hands_.ok) check_hands();
-        check_languages();
+        if (opt_.checkLanguages) check_languages();
         r_.out << "data check: " << r_.errors << " error(s), " << r_.warnings << " warning(s)\n";
         return r_.errors > 0 ? 1 : 0;
     }
@@ -274,7 +284,8 @@ private:
             const auto pos = cabinets_.pos("cabinets", i);
             const std::string what = "cabinet " + std::to_string(c.id);
             if (!seen.insert(c.id).second) r_.error(cabinets_.name, pos, what + ": duplicate id");
-            if (c.layerNum < 1) r_.error(cabinets_.name, pos, what + ": layerNum must be at least 1");
+            if (c.layerNum < 1 || c.layerNum > kMaxLayers)
+                r_.error(cabinets_.name, pos, what + ": layerNum must be 1 to " + std::to_string(kMaxLayers));
             if (c.boxHeight <= 0) r_.error(cabinets_.name, pos, what + ": boxHeight must be above 0");
             if (c.cameraSize <= 0 || c.cameraSize >= 180)
                 r_.error(cabinets_.name, pos,
@@ -303,7 +314,13 @@ private:
                     perLayer = n;
                 }
             }
-            if (perLayer && *perLayer >= 1 && c.layerNum >= 1)
+            if (perLayer && (*perLayer < 1 || *perLayer > kMaxBoxesPerLayer)) {
+                r_.error(cabinets_.name, pos,
+                         what + ": " + std::to_string(*perLayer) + " boxes per layer; 1 to " +
+                             std::to_string(kMaxBoxesPerLayer) + " fit around a cabinet");
+                perLayer.reset();
+            }
+            if (perLayer && *perLayer >= 1 && c.layerNum >= 1 && c.layerNum <= kMaxLayers)
                 boxesOfCabinet_[c.id] = *perLayer * c.layerNum;
             else
                 r_.warning(cabinets_.name, pos, what + ": boxes per layer unknown; box counts not checked");
@@ -327,8 +344,11 @@ private:
                 r_.error(levels_.name, pos, what + ": number outside 1.." + std::to_string(n));
             else if (!numbers.insert(l.level).second)
                 r_.error(levels_.name, pos, what + ": duplicate level number");
-            if (l.levelTime <= 0) r_.error(levels_.name, pos, what + ": levelTime must be above 0");
-            if (l.boardNum < 0) r_.error(levels_.name, pos, what + ": boardNum must not be negative");
+            if (l.levelTime <= 0 || l.levelTime > kMaxLevelTime)
+                r_.error(levels_.name, pos,
+                         what + ": levelTime must be 1 to " + std::to_string(kMaxLevelTime) + " seconds");
+            if (l.boardNum < 0 || l.boardNum > kMaxBoards)
+                r_.error(levels_.name, pos, what + ": boardNum must be 0 to " + std::to_string(kMaxBoards));
             if (l.type != 0 && l.type != 1 && l.type != 10)
                 r_.error(levels_.name, pos,
                          what + ": type " + std::to_string(l.type) + " builds no models (use 0, 1 or 10)");
@@ -575,4 +595,11 @@ int ValidateData(std::ostream& out) {
 
 int ValidateData(std::ostream& out, const fs::path& assetsRoot, ValidateOptions options) {
     return Validator(out, assetsRoot, options).run();
+}
+
+std::vector<DataError> CheckTables(const fs::path& assetsRoot) {
+    std::ostringstream quiet;
+    Validator v(quiet, assetsRoot, ValidateOptions{.checkLanguages = false});
+    v.run();
+    return v.errors();
 }

@@ -4,13 +4,21 @@
 // One line per problem ("error: file:line:column: message" or "warning: ..."), then a summary line.
 #include <filesystem>
 #include <ostream>
+#include <vector>
+
+#include "game/data/game_tools.h"
 
 struct ValidateOptions {
     // Templates and pictures named by the tables (models, cabinet layers, avatars). A missing one is a
     // warning while the scene templates are still being authored; set true to make it an error.
     bool missingTemplateIsError = false;
+    bool checkLanguages = true;  // the language files too (start-up checks the tables alone)
 };
 
 // Validates the data under the engine's assets folder. Returns 0 when there is no error, 1 otherwise.
 int ValidateData(std::ostream& out);
 int ValidateData(std::ostream& out, const std::filesystem::path& assetsRoot, ValidateOptions options = {});
+
+// The table checks as the game runs them at start-up: no language files, a missing template only a
+// warning, nothing printed. Every error found, in report order; empty when the tables are sound.
+std::vector<DataError> CheckTables(const std::filesystem::path& assetsRoot);

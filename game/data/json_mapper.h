@@ -43,6 +43,9 @@ private:
 
     bool read(const nlohmann::json& j, int& out, const std::string& path) {
         if (!j.is_number_integer()) return fail(path, "an integer", j);
+        // Above the signed 64-bit range the value is held unsigned; read as signed it would wrap.
+        if (j.is_number_unsigned() && j.get<unsigned long long>() > INT32_MAX)
+            return fail(path, "a 32-bit integer", j);
         const auto v = j.get<long long>();
         if (v < INT32_MIN || v > INT32_MAX) return fail(path, "a 32-bit integer", j);
         out = static_cast<int>(v);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <locale>
 
@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "game/data/data_validator.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 
@@ -38,7 +39,13 @@ std::optional<int> parse_int(std::string_view s) {
 template <class T>
 std::optional<DataError> load(const std::string& path, T& into) {
     auto r = GameTools::readJson<T>(path);
-    if (!r) return r.error;
+    if (!r) {
+        // A value of the wrong kind comes from the mapper without a place; the validator finds its record.
+        if (r.error.line == 0)
+            for (const DataError& e : CheckTables(eng::Resources::root()))
+                if (e.message == r.error.message) return e;
+        return r.error;
+    }
     into = std::move(*r.value);
     return std::nullopt;
 }
@@ -145,16 +152,9 @@ std::optional<DataError> UI_Config::LoadTables() {
     if (auto e = load(StaticData::HandUrl, hands)) return e;
     if (auto e = load(StaticData::NewbieUrl, newbies)) return e;
     if (auto e = load(StaticData::CabinetUrl, cabinets)) return e;
-    // Tables the game cannot play without.
-    if (levels.levels.empty()) return DataError{StaticData::LevelUrl, 0, 0, "no records under \"levels\""};
-    if (models.model.empty()) return DataError{StaticData::ModelUrl, 0, 0, "no records under \"model\""};
-    if (cabinets.cabinets.empty())
-        return DataError{StaticData::CabinetUrl, 0, 0, "no records under \"cabinets\""};
-    for (size_t i = 0; i < models.model.size(); ++i)
-        if (!parse_int(models.model[i].type))
-            return DataError{
-                StaticData::ModelUrl, 0, 0,
-                "model[" + std::to_string(i) + "].type: \"" + models.model[i].type + "\" is not an integer"};
+    // The validator's checks: a table that reads but that the game cannot play (a negative board count,
+    // a cabinet of 100,000 layers, a tutorial step that points nowhere) stops the start-up as well.
+    if (auto errors = CheckTables(eng::Resources::root()); !errors.empty()) return errors.front();
     levelConfig = std::move(levels);
     modelConfig = std::move(models);
     shopConfig = std::move(shop);

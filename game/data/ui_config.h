@@ -69,7 +69,8 @@ public:
     void OnUpdate_InfinitePower(float dt);
     void OnUpdate_OnlineTime(float fixedDelta);
 
-    // Loads the eight tables in start-up order into the class-level fields; the first failure wins.
+    // Loads the eight tables in start-up order into the class-level fields, then runs the validator's
+    // table checks on them; the first failure wins, named as the validator names it.
     static std::optional<DataError> LoadTables();
 
     // Lookups: the first record with the key, or nullptr.

@@ -209,23 +209,23 @@ bool UserData::IsUnlockModel(const ModelData& model) {
 }
 
 // ---- Boosters ----
-#define CS_BOOSTER(Name, startField)                                          \
-    int UserData::Get##Name##Num() {                                          \
-        return getInt(#Name "Num", StaticData::startField);                   \
-    }                                                                         \
-    void UserData::Set##Name##Num(int n) {                                    \
+#define CS_BOOSTER(Name, startField)                                                       \
+    int UserData::Get##Name##Num() {                                                       \
+        return getInt(#Name "Num", StaticData::startField);                                \
+    }                                                                                      \
+    void UserData::Set##Name##Num(int n) {                                                 \
         if (n < Get##Name##Num()) SetSub##Name##Sum(SaturatedAdd(GetSub##Name##Sum(), 1)); \
-        setInt(#Name "Num", n);                                               \
-    }                                                                         \
-    void UserData::Add##Name##Num(int n) {                                    \
-        Set##Name##Num(SaturatedAdd(Get##Name##Num(), n));                    \
-    }                                                                         \
-    int UserData::GetSub##Name##Sum() {                                       \
-        return getInt("Sub" #Name "Sum", 0);                                  \
-    }                                                                         \
-    void UserData::SetSub##Name##Sum(int n) {                                 \
-        SetSubPropSum(SaturatedAdd(GetSubPropSum(), 1));                      \
-        setInt("Sub" #Name "Sum", n);                                         \
+        setInt(#Name "Num", n);                                                            \
+    }                                                                                      \
+    void UserData::Add##Name##Num(int n) {                                                 \
+        Set##Name##Num(SaturatedAdd(Get##Name##Num(), n));                                 \
+    }                                                                                      \
+    int UserData::GetSub##Name##Sum() {                                                    \
+        return getInt("Sub" #Name "Sum", 0);                                               \
+    }                                                                                      \
+    void UserData::SetSub##Name##Sum(int n) {                                              \
+        SetSubPropSum(SaturatedAdd(GetSubPropSum(), 1));                                   \
+        setInt("Sub" #Name "Sum", n);                                                      \
     }
 
 CS_BOOSTER(Hint, startHintNum)
@@ -447,7 +447,8 @@ void UserData::AddIsStatisticADSum(const std::string& name) {
 // ---- Rank list ----
 int UserData::GetPlayerRank() {
     // Ranks start at first place; a stored rank below it reads as the start rank.
-    if (g_store && g_store->has_key("PlayerRank")) return getIntAtLeast("PlayerRank", StaticData::startRank, 1);
+    if (g_store && g_store->has_key("PlayerRank"))
+        return getIntAtLeast("PlayerRank", StaticData::startRank, 1);
     return StaticData::startRank + randomRange(0, 100);
 }
 int UserData::GetPlayerScore() {

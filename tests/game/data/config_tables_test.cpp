@@ -49,6 +49,11 @@ TEST(JsonMapper, WrongKindNamesTheRecordAndKey) {
         {R"({"levels": {"level": 1}})", "levels: expected an array, found object"},
         {R"({"levels": [7]})", "levels[0]: expected an object"},
         {R"({"levels": [{"level": 3000000000}]})", "levels[0].level: expected a 32-bit integer"},
+        {R"({"levels": [{"level": -2147483649}]})", "levels[0].level: expected a 32-bit integer"},
+        // Held unsigned beyond the signed 64-bit range: read as signed these wrapped to -1 and 0.
+        {R"({"levels": [{"levelTime": 18446744073709551615}]})",
+         "levels[0].levelTime: expected a 32-bit integer, found number 18446744073709551615"},
+        {R"({"levels": [{"levelTime": 18446744073709551616}]})", "levels[0].levelTime: expected an integer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -61,6 +66,11 @@ TEST(JsonMapper, WrongKindNamesTheRecordAndKey) {
         GameTools::parseJson<SignInConfig>(R"({"signin": [{"num": ["1", 2]}]})", "SignInConfig.json");
     ASSERT_FALSE(signin);
     EXPECT_NE(signin.error.message.find("signin[0].num[1]: expected a string"), std::string::npos);
+    auto list = GameTools::parseJson<SignInConfig>(R"({"signin": [{"itemType": [1, 9223372036854775808]}]})",
+                                                   "SignInConfig.json");
+    ASSERT_FALSE(list);
+    EXPECT_NE(list.error.message.find("signin[0].itemType[1]: expected a 32-bit integer"), std::string::npos)
+        << list.error.message;
 }
 
 TEST(JsonMapper, SyntaxErrorGivesLineAndColumn) {

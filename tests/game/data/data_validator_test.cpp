@@ -6,6 +6,7 @@
 
 #include "data_fixture.h"
 #include "game/data/data_validator.h"
+#include "game/data/ui_config.h"
 
 namespace {
 
@@ -145,6 +146,35 @@ TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
          "step 3: rotateRange_3 \"150/90\" must be min/max degrees within 0..360"},
         {"missing table", [](ValidatorTest& t) { fs::remove(t.root / "Config/SignInConfig.json"); },
          "error: Config/SignInConfig.json: file not found"},
+        {"number that would wrap",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"levelTime\": 180",
+                    "\"levelTime\": 18446744073709551615");
+         },
+         "error: Config/LevelConfig.json:4:5: levels[1].levelTime: expected a 32-bit integer, found number "
+         "18446744073709551615"},
+        {"level time too long",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"levelTime\": 180", "\"levelTime\": 2000000000");
+         },
+         "error: Config/LevelConfig.json:4:5: level 2: levelTime must be 1 to 86400 seconds"},
+        {"too many boards",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"boardNum\": 2", "\"boardNum\": 100000");
+         },
+         "error: Config/LevelConfig.json:4:5: level 2: boardNum must be 0 to 8"},
+        {"too many layers",
+         [](ValidatorTest& t) {
+             t.edit("CabinetConfig.json", "\"id\": 2,", "\"layerNum\": 2", "\"layerNum\": 100000");
+         },
+         "error: Config/CabinetConfig.json:4:5: cabinet 2: layerNum must be 1 to 12"},
+        {"too many boxes per layer",
+         [](ValidatorTest& t) {
+             fs::remove(t.root / "Prefabs/Cabinet/Cabinet_3.json");
+             t.edit("CabinetConfig.json", "\"id\": 2,", "\"boxesPerLayer\": 3", "\"boxesPerLayer\": 5000");
+         },
+         "error: Config/CabinetConfig.json:4:5: cabinet 2: 5000 boxes per layer; 1 to 12 fit around a "
+         "cabinet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +185,52 @@ TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
         EXPECT_EQ(rc, 1);
         EXPECT_NE(out.find(c.line), std::string::npos) << out;
     }
+}
+
+// Tables that read but that the game cannot play: the start-up refuses them with the validator's line.
+TEST_F(ValidatorTest, StartUpRefusesWhatTheValidatorRejects) {
+    struct Case {
+        const char* name;
+        std::function<void(ValidatorTest&)> breakIt;
+    };
+    const Case cases[] = {
+        {"negative board count",  // crashed the level build
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"boardNum\": 2", "\"boardNum\": -1");
+         }},
+        {"100,000 layers",  // stalled the level build for minutes
+         [](ValidatorTest& t) {
+             t.edit("CabinetConfig.json", "\"id\": 2,", "\"layerNum\": 2", "\"layerNum\": 100000");
+         }},
+        {"number that would wrap",  // read as -1
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"levelTime\": 180",
+                    "\"levelTime\": 18446744073709551615");
+         }},
+        {"tutorial step off the level",
+         [](ValidatorTest& t) {
+             t.edit("NewbieConfig.json", "\"id\": 2,", "\"boardID_2\": 0", "\"boardID_2\": 5");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        auto [rc, out] = run();
+        ASSERT_EQ(rc, 1);
+        const std::string first = out.substr(out.find("error: ") + 7,
+                                             out.find('\n', out.find("error: ")) - out.find("error: ") - 7);
+        eng::Resources::set_root(root);
+        UI_Config config;
+        EXPECT_FALSE(config.OnStartup());
+        EXPECT_FALSE(config.IsLoadedDone());
+        ASSERT_TRUE(config.StartupError().has_value());
+        EXPECT_EQ(config.StartupError()->text(), first);
+        eng::Resources::set_root(shipped_assets());
+    }
+    UI_Config shipped;
+    EXPECT_TRUE(shipped.OnStartup()) << shipped.StartupError()->text();
 }
 
 TEST_F(ValidatorTest, MissingTemplateIsAWarningUnlessSwitchedToError) {

@@ -264,12 +264,14 @@ TEST_F(UserDataTest, OutOfDomainStoredValuesReadAsDefaultWithOneWarningNamingThe
         SCOPED_TRACE(c.key);
         store->delete_all();
         UserData::SetStore(store.get());  // a new store is reported afresh
-        std::visit([&](const auto& v) {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, int>) store->set_int(c.key, v);
-            if constexpr (std::is_same_v<V, float>) store->set_float(c.key, v);
-            if constexpr (std::is_same_v<V, std::string>) store->set_string(c.key, v);
-        }, c.stored);
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, int>) store->set_int(c.key, v);
+                if constexpr (std::is_same_v<V, float>) store->set_float(c.key, v);
+                if constexpr (std::is_same_v<V, std::string>) store->set_string(c.key, v);
+            },
+            c.stored);
         LogCapture log;
         EXPECT_EQ(c.read(), c.expected);
         EXPECT_EQ(c.read(), c.expected);
