@@ -5,7 +5,7 @@
 // the scene sign beside it, so both follow the cabinet as it turns. Only the step's own action on its own
 // target advances it: a tap in Newbie mode casts against the one layer the step expects, and a turn step
 // waits for a release with the heading inside its window. After the last step the counter stays past the
-// table's end, which marks the tutorial as done: it is not shown again on a later play of the level.
+// table's end until the level is played again, which starts the tutorial over from step 1.
 //
 // Table rows that cannot be carried out on the level (a missing box, board or model, a bad heading
 // window, a target that refuses the held model) end the tutorial with an error naming the step, and the
@@ -166,23 +166,19 @@ void UI_Play::OnInit_Newbie() {
     curNewbieData = nullptr;
     curNewbieObj.reset();
     if (tutorialLevel) {
-        const int steps = static_cast<int>(UI_Config::newbieConfig.newbies.size());
-        // A finished tutorial is not shown again; an unfinished one starts over from its first step.
-        if (UserData::GetNewbieID() <= steps) {
-            UserData::SetNewbieID(1);
-            isNewbie = true;
-        }
+        // Every play of the level starts the lesson over from its first step, finished or not.
+        UserData::SetNewbieID(1);
+        isNewbie = true;
     }
     if (TM_GameTra* tra = TM_GameTra::instance; tra && tra->m_SignUI_Prefab.empty())
         tra->m_SignUI_Prefab = kSignPrefab;
     CloseHand();
     HideSign();
     if (!isNewbie) {
-        if (tutorialLevel) mouseState = selectedObj ? MouseState::Select : MouseState::Free;
         ShowNewbieTip("");
         return;
     }
-    OnNext_Newbie();
+    OnNext_Newbie();  // an empty table ends the lesson at once, in free play
 }
 
 void UI_Play::OnNext_Newbie() {
@@ -208,7 +204,7 @@ void UI_Play::OnNext_Newbie() {
 void UI_Play::EndNewbie(const std::string& why) {
     if (!why.empty()) {
         eng::log_error(StepName(curNewbieData) + ": " + why + "; the tutorial ends here");
-        // Past the table's end, so the broken step is not retried on every frame or start.
+        // Past the table's end, so the broken step is not retried on every frame.
         UserData::SetNewbieID(static_cast<int>(UI_Config::newbieConfig.newbies.size()) + 1);
     }
     isNewbie = false;

@@ -1,6 +1,6 @@
 // The first level's tutorial in the play panel: only the step's own action advances it, turn steps
-// wait for a release inside their window, bad rows end it without losing the held model, and a
-// finished tutorial is not shown again.
+// wait for a release inside their window, bad rows end it without losing the held model, and every play
+// of the level starts it again from its first step.
 #include "game/gameplay/tutorial.h"
 
 #include "tests/game/play/play_fixture.h"
@@ -144,24 +144,31 @@ TEST_F(TutorialTest, LastStepLeavesFreePlayStillHolding) {
     EXPECT_EQ(game->BoxAt(1)->ModelAt(0), held);
 }
 
-TEST_F(TutorialTest, UnfinishedTutorialStartsOverAndAFinishedOneIsNotShownAgain) {
+TEST_F(TutorialTest, EveryPlayOfTheLevelStartsTheTutorialFromStepOne) {
     StartTutorialLevel({Step(1, 0, 0, 0), Step(2, 2, 0, 0, 0)}, {{kA}, {}, {}});
     TapModel(0, 0);
     ASSERT_EQ(UserData::GetNewbieID(), 2);
-
-    UIManager::CloseUIByID(UIID::UI_Play);  // left half-way: the next play starts at step 1
-    Open({{kA}, {}, {}});
-    EXPECT_TRUE(play->isNewbie);
-    EXPECT_EQ(play->curNewbieID, 1);
-
+    // Left half-way, finished in full, or a counter from long ago: the next play starts at step 1.
+    struct Case {
+        const char* what;
+        int counter;
+    };
+    for (const Case& c : {Case{"left half-way", 2}, Case{"finished", 3}, Case{"long past", 99}}) {
+        SCOPED_TRACE(c.what);
+        UIManager::CloseUIByID(UIID::UI_Play);
+        UserData::SetNewbieID(c.counter);
+        Open({{kA}, {}, {}});
+        EXPECT_TRUE(play->isNewbie);
+        EXPECT_EQ(play->curNewbieID, 1);
+        EXPECT_EQ(UserData::GetNewbieID(), 1);
+        EXPECT_EQ(play->mouseState, MouseState::Newbie);
+        frames(1);
+        EXPECT_TRUE(play->m_Hand_Obj_4->active_self());
+    }
     TapModel(0, 0);
     TapBoard(0);
-    ASSERT_FALSE(play->isNewbie);
-    UIManager::CloseUIByID(UIID::UI_Play);
-    Open({{kA}, {}, {}});
-    EXPECT_FALSE(play->isNewbie);
-    EXPECT_EQ(play->mouseState, MouseState::Free);
-    EXPECT_FALSE(play->m_Hand_Obj_4->active_self());
+    EXPECT_FALSE(play->isNewbie) << "played through again";
+    EXPECT_EQ(UserData::GetNewbieID(), 3);
 }
 
 TEST_F(TutorialTest, BrokenRowsEndTheTutorialWithoutLosingTheHeldModel) {
