@@ -44,6 +44,10 @@ bool Take(int kind) {
     return true;
 }
 
+bool UsableInTutorial(int kind) {
+    return kind == kCoolTime;
+}
+
 // ---- Hint ----
 
 namespace {

@@ -12,6 +12,9 @@
 //    number of models; it draws until no box ends up holding three equal models, and a box that still
 //    does (only when no other draw exists) completes the ordinary way. Boards and the held model stay.
 // Either effect reports false when it has nothing to act on; the caller then keeps the booster.
+//
+// During a tutorial step only the freeze may be used: refresh would move the goods the lesson points at
+// and a hint would mark others than the lesson's, so both wait until the lesson is over.
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -43,6 +46,8 @@ constexpr float kHintGlowSeconds = 3;  // how long the hinted models glow
 bool Find(int kind, BoosterInfo& out);
 // Takes one booster of a kind from the save store; false when none is owned (or the kind is unknown).
 bool Take(int kind);
+// Whether the kind may be used while a tutorial step is active (see above).
+bool UsableInTutorial(int kind);
 
 // The three models a hint shows, best first; empty when no id has three takeable models.
 std::vector<TM_Model*> FindHintModels(const TM_Game& game, const TM_Model* held);

@@ -214,6 +214,7 @@ void UI_Play::EndNewbie(const std::string& why) {
     CloseHand();
     HideSign();
     ShowNewbieTip("");
+    InitBoosterButtons();  // the boosters the lesson barred work again
 }
 
 void UI_Play::CompleteNewbieStep() {

@@ -164,9 +164,7 @@ void UI_Play::Init() {
     }
     OnInit_LevelTime();
     OnEnd_CoolTime();  // a freeze never carries over into the next level
-    OnInit_CoolTime_Btn();
-    OnInit_Hint_Btn();
-    OnInit_Refresh_Btn();
+    InitBoosterButtons();
     if (TM_Model* held = selectedObj.get()) eng::GameObject::destroy(held->game_object());
     selectedObj.reset();
     StopRotate();
@@ -175,6 +173,7 @@ void UI_Play::Init() {
     OnInit_Gold();
     OnInit_HintHand();
     OnInit_Newbie();
+    InitBoosterButtons();  // again: the tutorial, now known, bars some of them
     GameManager::SetState(GameState::Playing);
 }
 
@@ -515,17 +514,22 @@ void UI_Play::OnAddGoldAnim(eng::vec3 screenStart) {
 
 // ---- Booster buttons ----
 
-void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned) {
+// A booster barred by the tutorial keeps its face and count but is not interactable, which dims it.
+void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int kind, int unlockLevel,
+                                int owned) {
     if (!btn || btn->transform().child_count() < 2) return;
     eng::GameObject* cover = btn->transform().child(0)->game_object();
     eng::GameObject* face = btn->transform().child(1)->game_object();
     const bool locked = UserData::GetRecentLevel() < unlockLevel;
     cover->set_active(locked);
     face->set_active(!locked);
-    if (auto* button = btn->get_component<eng::Button>()) button->interactable = !locked;
+    if (auto* button = btn->get_component<eng::Button>())
+        button->interactable = !locked && !BarredByTutorial(kind);
     if (locked) {
+        std::string words = UI_Config::GetTxt("txt_prop_locked");
+        if (words.empty()) words = "LVL";  // no language file loaded
         if (cover->transform().child_count() > 0)
-            SetWidgetText(cover->transform().child(0)->game_object(), "LVL " + std::to_string(unlockLevel));
+            SetWidgetText(cover->transform().child(0)->game_object(), words + " " + std::to_string(unlockLevel));
         return;
     }
     SetWidgetText(numText, std::to_string(owned));
@@ -536,18 +540,28 @@ void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, 
 }
 
 void UI_Play::OnInit_CoolTime_Btn() {
-    InitBoosterButton(m_CoolTime_Btn_Obj.get(), m_CoolTimeNum_Text.get(), StaticData::unlockLevel_CoolTime,
-                      UserData::GetCoolTimeNum());
+    InitBoosterButton(m_CoolTime_Btn_Obj.get(), m_CoolTimeNum_Text.get(), boosters::kCoolTime,
+                      StaticData::unlockLevel_CoolTime, UserData::GetCoolTimeNum());
 }
 
 void UI_Play::OnInit_Refresh_Btn() {
-    InitBoosterButton(m_Refresh_Btn_Obj.get(), m_RefreshNum_Text.get(), StaticData::unlockLevel_Refresh,
-                      UserData::GetRefreshNum());
+    InitBoosterButton(m_Refresh_Btn_Obj.get(), m_RefreshNum_Text.get(), boosters::kRefresh,
+                      StaticData::unlockLevel_Refresh, UserData::GetRefreshNum());
 }
 
 void UI_Play::OnInit_Hint_Btn() {
-    InitBoosterButton(m_Hint_Btn_Obj.get(), m_HintNum_Text.get(), StaticData::unlockLevel_Hint,
+    InitBoosterButton(m_Hint_Btn_Obj.get(), m_HintNum_Text.get(), boosters::kHint, StaticData::unlockLevel_Hint,
                       UserData::GetHintNum());
+}
+
+void UI_Play::InitBoosterButtons() {
+    OnInit_CoolTime_Btn();
+    OnInit_Hint_Btn();
+    OnInit_Refresh_Btn();
+}
+
+bool UI_Play::BarredByTutorial(int kind) const {
+    return isNewbie && !boosters::UsableInTutorial(kind);
 }
 
 // Frozen: the indicator beside the timer, and the timer's digits turn icy blue.
@@ -569,9 +583,9 @@ void UI_Play::OnEnd_CoolTime() {
 }
 
 bool UI_Play::CanUseBooster(int kind) const {
-    BoosterInfo b;  // a locked button is disabled, but a direct call must not use it either
+    BoosterInfo b;  // a locked or barred button is disabled, but a direct call must not use it either
     return GameManager::State() == GameState::Playing && boosters::Find(kind, b) &&
-           UserData::GetRecentLevel() >= b.unlockLevel;
+           UserData::GetRecentLevel() >= b.unlockLevel && !BarredByTutorial(kind);
 }
 
 bool UI_Play::OpenBuyProp(int kind) {

@@ -125,8 +125,10 @@ private:
     void DropOnBox(TM_Box* box);
     void DropOnBoard(TM_Board* board);
     void WinNow();  // the shared part of a win and a skip
-    void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int unlockLevel, int owned);
-    bool CanUseBooster(int kind) const;  // during play and from the booster's unlock level
+    void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int kind, int unlockLevel, int owned);
+    void InitBoosterButtons();           // all three, after the tutorial starts or ends
+    bool CanUseBooster(int kind) const;  // during play, from its unlock level, and not barred by the tutorial
+    bool BarredByTutorial(int kind) const;
     bool OpenBuyProp(int kind);          // when none of the kind is owned: the purchase panel, true
     void OnEnd_CoolTime();               // the freeze is over: the timer runs again, its indicator hides
     void BindWidgets();

@@ -22,6 +22,7 @@ protected:
         UserData::SetHintNum(3);
         UserData::SetRefreshNum(3);
         UserData::SetCoolTimeNum(3);
+        UI_Config::Instance->langtxt["txt_prop_locked"] = "Unlocks at level";
     }
 
     struct Kind {
@@ -73,7 +74,7 @@ TEST_F(PlayBoostersTest, FreezeIsLockedOnLevelOneWhileHintAndRefreshWork) {
     OpenPlayableLevel();
     eng::GameObject* cover = play->m_CoolTime_Btn_Obj->transform().child(0)->game_object();
     EXPECT_TRUE(cover->active_self());
-    EXPECT_EQ(Text(cover->transform().child(0)->game_object()), "LVL 2");
+    EXPECT_EQ(Text(cover->transform().child(0)->game_object()), "Unlocks at level 2");
     EXPECT_FALSE(play->m_CoolTime_Btn_Obj->get_component<eng::Button>()->interactable);
     play->OnClick_CoolTime_Btn();  // even a direct call does nothing below the unlock level
     EXPECT_EQ(UserData::GetCoolTimeNum(), 3);
@@ -85,6 +86,66 @@ TEST_F(PlayBoostersTest, FreezeIsLockedOnLevelOneWhileHintAndRefreshWork) {
     EXPECT_EQ(UserData::GetRefreshNum(), 2);
     EXPECT_EQ(Text(play->m_HintNum_Text), "2");
     EXPECT_EQ(Text(play->m_RefreshNum_Text), "2");
+}
+
+// The lock cover reads the language file's words, not a fixed English "LVL".
+TEST_F(PlayBoostersTest, LockedLabelComesFromTheLanguageFile) {
+    struct Case {
+        UI_Config::Lang lang;
+        const char* label;
+    } cases[] = {{UI_Config::English, "Unlocks at level 2"},
+                 {UI_Config::German, "Frei ab Level 2"},
+                 {UI_Config::Japanese, "解放レベル 2"}};
+    UserData::SetRecentLevel(1);
+    OpenPlayableLevel();
+    eng::GameObject* label = play->m_CoolTime_Btn_Obj->transform().child(0)->child(0)->game_object();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UI_Config::LangName(c.lang));
+        UserData::SetLang(c.lang);
+        UI_Config::Instance->LoadLang();
+        play->OnInit_CoolTime_Btn();
+        EXPECT_EQ(Text(label), c.label);
+    }
+}
+
+// While a tutorial step is active the boosters that act on the goods are shown disabled and do nothing,
+// so the lesson's layout stays as its table has it; when the lesson ends they work again.
+TEST_F(PlayBoostersTest, TutorialStepsKeepTheGoodsBoostersDisabled) {
+    NewbieData take, park;
+    take.id = 1, take.type = 0, take.boxID_01 = 0, take.modelIndex_01 = 0;
+    park.id = 2, park.type = 2, park.boardID_2 = 0;
+    UI_Config::newbieConfig.newbies = {take, park};
+    UserData::SetRecentLevel(1);
+    UseLevel(1);
+    Open({{kA, kA, kB}, {kB, kA}, {kB}});
+    ASSERT_TRUE(play->isNewbie);
+    const std::vector<std::vector<int>> lesson = Layout();
+    for (const Kind& k : Kinds()) {
+        if (k.kind == boosters::kCoolTime) continue;  // locked on level 1 anyway
+        SCOPED_TRACE(k.name);
+        eng::GameObject* btn = (play->*k.button).get();
+        EXPECT_FALSE(btn->get_component<eng::Button>()->interactable) << "shown disabled";
+        EXPECT_TRUE(btn->transform().child(1)->game_object()->active_self()) << "the face, not the lock";
+        Click(play->*k.button);
+        k.kind == boosters::kHint ? play->OnClick_Hint_Btn() : play->OnClick_Refresh_Btn();
+        frames(2);
+        EXPECT_EQ(Owned(k.kind), 3);
+        EXPECT_EQ(Layout(), lesson);
+        EXPECT_FALSE(BuyPropShown());
+        for (int b = 0; b < 3; ++b)
+            for (int s = 0; s < 3; ++s)
+                if (TM_Model* m = game->BoxAt(b)->ModelAt(s)) EXPECT_FALSE(Outlined(m));
+    }
+    TapModel(0, 0);
+    TapBoard(0);
+    ASSERT_FALSE(play->isNewbie) << "the lesson is over";
+    for (const Kind& k : Kinds()) {
+        if (k.kind == boosters::kCoolTime) continue;
+        SCOPED_TRACE(k.name);
+        EXPECT_TRUE((play->*k.button)->get_component<eng::Button>()->interactable);
+        Click(play->*k.button);
+        EXPECT_EQ(Owned(k.kind), 2);
+    }
 }
 
 TEST_F(PlayBoostersTest, NoneLeftOpensThePurchasePanelForThatKind) {
