@@ -33,14 +33,16 @@ void UI_AddPower::awake() {
     screen_widgets::OnClick(m_Close_Btn_Obj, [this] { OnClick_Close_Btn(); });
 
     auto* window = m_UI_Obj ? m_UI_Obj->get_component<eng::RectTransform>() : nullptr;
-    auto* free = m_FreeAddPower_Item_Obj ? m_FreeAddPower_Item_Obj->get_component<eng::RectTransform>() : nullptr;
+    auto* free =
+        m_FreeAddPower_Item_Obj ? m_FreeAddPower_Item_Obj->get_component<eng::RectTransform>() : nullptr;
     auto* buy = m_BuyPower_Item_Obj ? m_BuyPower_Item_Obj->get_component<eng::RectTransform>() : nullptr;
     if (window && free && buy) {
         windowSize_ = window->size_delta();
         buyRowStep_ = free->anchored_position().y - buy->anchored_position().y;
         for (int i = 0; i < m_UI_Obj->transform().child_count(); ++i) {
             eng::GameObject* c = m_UI_Obj->transform().child(i)->game_object();
-            if (auto* r = c->get_component<eng::RectTransform>()) rowPositions_.emplace_back(c, r->anchored_position());
+            if (auto* r = c->get_component<eng::RectTransform>())
+                rowPositions_.emplace_back(c, r->anchored_position());
         }
     }
 }
@@ -53,7 +55,8 @@ void UI_AddPower::LayOutRows(bool withBuyRow) {
     const float shrink = withBuyRow ? 0.0f : buyRowStep_;
     window->set_size_delta({windowSize_.x, windowSize_.y - shrink});
     for (auto& [obj, pos] : rowPositions_)
-        if (auto* r = obj->get_component<eng::RectTransform>()) r->set_anchored_position({pos.x, pos.y - shrink / 2});
+        if (auto* r = obj->get_component<eng::RectTransform>())
+            r->set_anchored_position({pos.x, pos.y - shrink / 2});
 }
 
 void UI_AddPower::OpenPanel() {

@@ -76,6 +76,6 @@ private:
     eng::Routine IOnDrawStar(bool type);
     eng::Routine IOnClick_Next_Btn();
     eng::GameObject* ChestCell(int index) const;
-    float starItemX_ = 0;  // the plain offer's place beside the doubled one
+    float starItemX_ = 0;       // the plain offer's place beside the doubled one
     bool nextStarted_ = false;  // the next-level sequence is running (one spend per opening)
 };

@@ -110,7 +110,8 @@ TEST_F(ScreensSmallPanelsTest, RestartTappedTwiceSpendsOnce) {
     GameManager::SetState(GameState::Pause);
     UIManager::OpenUI(UIID::UI_Pause);
     UIManager::OpenUI(UIID::UI_Top);
-    eng::Button* restart = Ui(UIID::UI_Pause)->find("m_UI_Obj/m_Restart_Btn_Obj")->get_component<eng::Button>();
+    eng::Button* restart =
+        Ui(UIID::UI_Pause)->find("m_UI_Obj/m_Restart_Btn_Obj")->get_component<eng::Button>();
     restart->click();
     frames(3);
     restart->click();  // the panel is closing: this tap decides nothing

@@ -83,7 +83,9 @@ TEST_F(ShippedTemplatesTest, EveryWidgetBindsAndEveryLabelIsTranslated) {
 TEST_F(ShippedTemplatesTest, AddPowerWindowClosesUpWithoutTheGoldRow) {
     // Window-local distances (anchored at the window's centre): from the window's top to a row's top,
     // and from the lowest shown row's bottom to the window's bottom.
-    auto rect = [](const char* name) { return Widget(UIID::UI_AddPower, name)->get_component<eng::RectTransform>(); };
+    auto rect = [](const char* name) {
+        return Widget(UIID::UI_AddPower, name)->get_component<eng::RectTransform>();
+    };
     struct Layout {
         float height, titleFromTop, bottomMargin;
     };

@@ -9,9 +9,9 @@
 #include "engine/core/app.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/button.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
-#include "engine/ui/button.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
