@@ -76,7 +76,7 @@ bool GameApp::start_game(std::string* error) {
     eng::app().reset();
     eng::app().headless = options_.headless;
     eng::input().reset();
-    if (options_.seed) eng::random().seed(*options_.seed);
+    eng::random().seed(options_.run_seed);  // --seed, or the clock and the process
     if (options_.clock && !eng::clock().is_set()) eng::clock().set(*options_.clock);
     if (options_.headless || !window_) {
         eng::screen().width = options_.screen_width;

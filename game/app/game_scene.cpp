@@ -178,7 +178,7 @@ bool BuildGameScene(GameApp& app, std::string* error) {
                                                   std::filesystem::path(app.options().data_dir) / "consent_sdk.json");
     g_consent->attach(eng::app());
     g_ads = std::make_unique<eng::AdsSdk>(eng::AdSimConfig::from_settings(eng::settings()),
-                                          app.options().seed.value_or(1));
+                                          app.options().run_seed);
     g_ads->attach(eng::app());
     eng::GameObject* advert_obj = eng::GameObject::create("GameAdvert");
     advert_obj->set_active(false);

@@ -1,5 +1,8 @@
 #include "game/app/options.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 namespace cs {
@@ -8,6 +11,17 @@ std::string usage() {
     return "usage: cabinet-sort [validate] [--headless] [--showcase] [--data-dir DIR] [--assets-dir DIR]\n"
            "                    [--seed N] [--screen WxH] [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
            "                    [--device-language NAME] [--script FILE|-] [--keep-going]\n";
+}
+
+unsigned long long SeedFromClockAndProcess(long long clock_ns, long long pid) {
+    // splitmix64 steps over both inputs: neighbouring readings and process ids land far apart.
+    auto mix = [](unsigned long long z) {
+        z += 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    return mix(mix(static_cast<unsigned long long>(clock_ns)) ^ static_cast<unsigned long long>(pid));
 }
 
 std::string default_data_dir() {
@@ -19,6 +33,10 @@ std::string default_data_dir() {
 std::optional<Options> parse_options(int argc, char** argv, std::string* error) {
     Options o;
     o.data_dir = default_data_dir();
+    // The real clock, not the game's (--clock may fix that one): every launch deals its own game.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    o.run_seed = SeedFromClockAndProcess(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                                         static_cast<long long>(::getpid()));
     auto fail = [&](const std::string& msg) -> std::optional<Options> {
         *error = msg;
         return std::nullopt;
@@ -47,6 +65,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
             const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
             if (v.empty() || *end) return fail("--seed needs a whole number, got '" + v + "'");
             o.seed = s;
+            o.run_seed = s;
         } else if (a == "--screen") {
             if (!value(&v)) return fail("--screen needs WxH");
             int w = 0, h = 0;

@@ -14,7 +14,8 @@ struct Options {
     bool showcase = false;
     std::string data_dir;  // default $XDG_DATA_HOME/cabinet-sort (or ~/.local/share/cabinet-sort)
     std::string assets_dir;
-    std::optional<unsigned long long> seed;
+    std::optional<unsigned long long> seed;  // --seed, when given
+    unsigned long long run_seed = 0;          // the seed of this run: --seed, else clock and process
     int screen_width = 1080, screen_height = 1920;  // headless screen; the window sets its own
     bool screen_given = false;
     std::optional<eng::DateTime> clock;
@@ -30,6 +31,8 @@ struct Options {
 // Parses argv; on a bad command line returns nullopt and fills *error with a one-line reason.
 std::optional<Options> parse_options(int argc, char** argv, std::string* error);
 std::string usage();
+// A seed that differs for every clock reading (nanoseconds) and every process id.
+unsigned long long SeedFromClockAndProcess(long long clock_ns, long long pid);
 std::string default_data_dir();
 
 }  // namespace cs
