@@ -65,6 +65,14 @@ std::shared_ptr<const nlohmann::json> load_doc(std::string_view path) {
     }
 }
 
+// A caller that asks for the error reports it; otherwise the log does, so it is said once.
+void report_error(const std::string& msg, std::string* error) {
+    if (error)
+        *error = msg;
+    else
+        log_error(msg);
+}
+
 vec4 parse_hex(const std::string& s, const LoadContext& ctx, const char* key) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
         ctx.fail(std::string("field '") + key + "': bad colour '" + s + "'");
@@ -200,8 +208,7 @@ GameObject* run_builder(Builder& b, const nlohmann::json& node, GameObject* pare
         s.resume_lifecycle(nullptr);
         s.end_frame();
         const std::string msg = std::string(e.what());
-        log_error(msg);
-        if (error) *error = msg;
+        report_error(msg, error);
         return nullptr;
     }
     for (auto& [obj, origin] : b.made) origins()[obj] = std::move(origin);
@@ -302,8 +309,7 @@ GameObject* Templates::instantiate(std::string_view path, GameObject* parent, st
     try {
         b.doc = load_doc(path);
     } catch (const std::exception& e) {
-        log_error(e.what());
-        if (error) *error = e.what();
+        report_error(e.what(), error);
         return nullptr;
     }
     return run_builder(b, *b.doc, parent, std::string(path), error);

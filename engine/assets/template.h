@@ -78,8 +78,8 @@ class Templates {
 public:
     // The parsed template at a resource path ("Prefabs/UI/UI_Main"), cached. Throws TemplateError.
     static const nlohmann::json& get(std::string_view path);
-    // Instantiates a template under parent (nullptr = scene root). On error logs it, fills *error when
-    // given, and returns nullptr with nothing created.
+    // Instantiates a template under parent (nullptr = scene root). On error fills *error when given
+    // (the caller reports it), else logs it, and returns nullptr with nothing created.
     static GameObject* instantiate(std::string_view path, GameObject* parent = nullptr,
                                    std::string* error = nullptr);
     static GameObject* instantiate_json(const nlohmann::json& node, GameObject* parent,

@@ -1,5 +1,7 @@
 #include "engine/platform/settings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -25,11 +27,24 @@ void merge_into(Json& into, const Json& from) {
     }
 }
 
-bool read_file(const std::filesystem::path& file, std::string* text) {
+// Reads a whole file; false with *why when it cannot (a folder opens as a stream but reads nothing).
+bool read_file(const std::filesystem::path& file, std::string* text, std::string* why) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        *why = "is a folder, not a settings file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        *why = "cannot be read";
+        return false;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        *why = "cannot be read";
+        return false;
+    }
     *text = ss.str();
     return true;
 }
@@ -70,9 +85,9 @@ std::optional<Json> parse_settings_json(std::string_view text, std::string_view 
 }
 
 bool Settings::load_file(const std::filesystem::path& file, std::string* error) {
-    std::string text;
-    if (!read_file(file, &text)) {
-        if (error) *error = file.string() + ": cannot be read";
+    std::string text, why;
+    if (!read_file(file, &text, &why)) {
+        if (error) *error = file.string() + ": " + why;
         return false;
     }
     auto j = parse_settings_json(text, file.string(), error);
@@ -84,9 +99,9 @@ bool Settings::load_file(const std::filesystem::path& file, std::string* error) 
 bool Settings::merge_file(const std::filesystem::path& file, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::string text;
-    if (!read_file(file, &text)) {
-        if (error) *error = file.string() + ": cannot be read";
+    std::string text, why;
+    if (!read_file(file, &text, &why)) {
+        if (error) *error = file.string() + ": " + why;
         return false;
     }
     return merge_text(text, file.string(), error);
@@ -133,37 +148,57 @@ const Json* Settings::find(std::string_view path) const {
     return node;
 }
 
-std::string Settings::get_string(std::string_view path, const std::string& def) const {
+const Json* Settings::typed(std::string_view path, bool (*is)(const Json&), const char* needs) const {
     const Json* j = find(path);
-    return j && j->is_string() ? j->get<std::string>() : def;
+    if (!j || is(*j)) return j;
+    if (warned_.insert(std::string(path)).second)
+        log_warning("settings: \"" + std::string(path) + "\" must be " + needs + "; its default is used");
+    return nullptr;
+}
+
+std::string Settings::get_string(std::string_view path, const std::string& def) const {
+    const Json* j = typed(
+        path, [](const Json& v) { return v.is_string(); }, "a text");
+    return j ? j->get<std::string>() : def;
 }
 
 double Settings::get_double(std::string_view path, double def) const {
-    const Json* j = find(path);
-    return j && j->is_number() ? j->get<double>() : def;
+    const Json* j = typed(
+        path, [](const Json& v) { return v.is_number(); }, "a number");
+    return j ? j->get<double>() : def;
 }
 
 long long Settings::get_int(std::string_view path, long long def) const {
-    const Json* j = find(path);
-    if (!j) return def;
-    if (j->is_number_integer()) return j->get<long long>();
-    return def;
+    // Whole numbers that fit: an unsigned value beyond the signed range would read back negative.
+    const Json* j = typed(
+        path,
+        [](const Json& v) {
+            return v.is_number_integer() &&
+                   !(v.is_number_unsigned() &&
+                     v.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX));
+        },
+        "a whole number");
+    return j ? j->get<long long>() : def;
 }
 
 bool Settings::get_bool(std::string_view path, bool def) const {
-    const Json* j = find(path);
-    return j && j->is_boolean() ? j->get<bool>() : def;
+    const Json* j = typed(
+        path, [](const Json& v) { return v.is_boolean(); }, "true or false");
+    return j ? j->get<bool>() : def;
 }
 
 std::vector<std::string> Settings::get_strings(std::string_view path,
                                                const std::vector<std::string>& def) const {
-    const Json* j = find(path);
-    if (!j || !j->is_array()) return def;
+    const Json* j = typed(
+        path,
+        [](const Json& v) {
+            return v.is_array() &&
+                   std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_string(); });
+        },
+        "an array of texts");
+    if (!j) return def;
     std::vector<std::string> out;
-    for (const Json& v : *j) {
-        if (!v.is_string()) return def;
-        out.push_back(v.get<std::string>());
-    }
+    for (const Json& v : *j) out.push_back(v.get<std::string>());
     return out;
 }
 

@@ -5,13 +5,16 @@
 // The shipped file is assets/Settings/settings.json. A file of the same name in the data directory
 // overrides it key by key: objects merge recursively, any other value replaces the shipped one, so an
 // override can hold a single key. Keys are read by dotted path ("ads.units.banner"); every getter takes
-// the default to use when the key is missing or of another type, so a missing file still runs.
+// the default to use when the key is missing or of another type, so a missing file still runs. A key
+// that is there with a value of another type is a mistake in the file: the first read of it logs a
+// warning naming the key and the type it needs (never the value).
 //
 // A file that is not valid JSON is an error naming the file, line and column; the settings then keep
 // what was loaded before it (the shipped values when the override is broken). Values are never written
 // to the log: the attribution key is a secret, and the other values gain nothing by being echoed.
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +55,12 @@ public:
 
 private:
     const nlohmann::json* find(std::string_view path) const;
+    // The value at path when it is there and of the wanted type; warns once per key when it is there
+    // with another type.
+    const nlohmann::json* typed(std::string_view path, bool (*is)(const nlohmann::json&),
+                                const char* needs) const;
     nlohmann::json root_ = nlohmann::json::object();
+    mutable std::set<std::string, std::less<>> warned_;  // keys already reported as of the wrong type
 };
 
 // Parses settings JSON; nullopt with *error "NAME:LINE:COLUMN: message" when broken.

@@ -102,8 +102,7 @@ bool UI_Config::OnStartup() {
     if (eng::Camera* camera = MainCamera()) camera->field_of_view = cameraFieldOfView;
     // 5. The eight tables; the game does not run on half its data.
     if (auto err = LoadTables()) {
-        startupError_ = *err;
-        eng::log_error("configuration: " + err->text());
+        startupError_ = *err;  // reported once, by whoever started the game (StartupError)
         return false;
     }
     // 6. The per-level cache.

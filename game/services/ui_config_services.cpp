@@ -89,6 +89,10 @@ void UI_Config::LoadLang() {
         eng::log_error("language file " + path + " not found; texts stay as they are");
         return;
     }
+    if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
+        eng::log_error("language file " + path + " is empty; texts stay as they are");
+        return;
+    }
     for (int line : ParseLangText(*text, langtxt))
         eng::log_warning(path + ":" + std::to_string(line) + ": line has no \"=\"; skipped");
 }

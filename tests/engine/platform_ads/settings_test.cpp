@@ -78,6 +78,24 @@ TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheDefault) {
     EXPECT_EQ(s.get_int("ads.simulation.fill_rate.banner", 3), 3);  // 1.0 is not a whole number
     EXPECT_TRUE(s.get_bool("nothing.here", true));
     EXPECT_EQ(s.get_strings("ads.network", {"x"}), std::vector<std::string>{"x"});
+    EXPECT_EQ(s.get_bool("attribution.dev_key", true), true);
+    EXPECT_EQ(s.get_strings("attribution", {"x"}), std::vector<std::string>{"x"});
+    // Each key of the wrong type is reported once, by name and needed type, never with its value; a
+    // missing key is no mistake (an override may hold a single key).
+    EXPECT_EQ(s.get_double("ads.network", 7), 7);
+    const std::vector<std::pair<const char*, const char*>> named = {
+        {"ads.units", "a text"},
+        {"ads.network", "a number"},
+        {"ads.simulation.fill_rate.banner", "a whole number"},
+        {"attribution.dev_key", "true or false"},
+        {"attribution", "an array of texts"},
+    };
+    ASSERT_EQ(log_.size(), named.size()) << joined_log();
+    for (const auto& [key, needs] : named)
+        EXPECT_NE(joined_log().find(std::string("\"") + key + "\" must be " + needs), std::string::npos)
+            << key << "\n" << joined_log();
+    EXPECT_EQ(joined_log().find("SECRET"), std::string::npos);
+    EXPECT_EQ(joined_log().find("nothing.here"), std::string::npos);
 }
 
 TEST_F(SettingsTest, BrokenFilesAreNamedWithLineAndColumnAndLoseNothing) {
@@ -108,6 +126,17 @@ TEST_F(SettingsTest, BrokenFilesAreNamedWithLineAndColumnAndLoseNothing) {
         EXPECT_EQ(error.find("SECRET"), std::string::npos) << error;
         EXPECT_EQ(joined_log().find("SECRET"), std::string::npos);
     }
+}
+
+TEST_F(SettingsTest, AFolderInPlaceOfTheFileIsNamedAsAFolder) {
+    fs::create_directories(data_ / "settings.json");
+    eng::Settings s;
+    std::string error;
+    EXPECT_FALSE(s.load(shipped_, data_, &error));
+    EXPECT_EQ(error, (data_ / "settings.json").string() + ": is a folder, not a settings file");
+    EXPECT_EQ(s.get_string("ads.units.banner"), "b1");
+    EXPECT_FALSE(s.load(dir_, {}, &error));  // the shipped one too
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 
 TEST_F(SettingsTest, MissingShippedFileIsAnErrorNamingIt) {

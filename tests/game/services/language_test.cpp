@@ -8,6 +8,7 @@
 
 #include "engine/core/input.h"
 #include "game/services/text_node.h"
+#include "engine/core/log.h"
 #include "services_fixture.h"
 
 namespace {
@@ -145,6 +146,27 @@ TEST_F(LangLoadTest, SetLangStoresAndLoadsTheFile) {
     UI_Config::SetLang(UI_Config::French);
     EXPECT_EQ(UI_Config::GetTxt("txt_btn_buy"), "Acheter");
     EXPECT_EQ(UI_Config::GetTxt("txt_two_lines"), "Level-Complete");  // never emptied first
+}
+
+TEST_F(LangLoadTest, AnEmptyOrMissingFileIsReportedAndTheTextsStay) {
+    makeConfig();
+    UI_Config::SetLang(UI_Config::German);
+    const fs::path root = dir / "assets";
+    fs::create_directories(root / "Language");
+    std::ofstream(root / "Language" / "English.txt") << "\n  \r\n";
+    eng::Resources::set_root(root);
+    std::vector<std::string> errors;
+    const eng::LogSink saved = eng::set_log_sink([&](eng::LogLevel level, std::string_view text) {
+        if (level == eng::LogLevel::Error) errors.emplace_back(text);
+    });
+    UI_Config::SetLang(UI_Config::English);
+    UI_Config::SetLang(UI_Config::French);  // no file at all
+    eng::set_log_sink(saved);
+    eng::Resources::set_root(services_assets());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "language file Language/English is empty; texts stay as they are");
+    EXPECT_NE(errors[1].find("Language/French not found"), std::string::npos) << errors[1];
+    EXPECT_EQ(UI_Config::GetTxt("txt_btn_buy"), "Kaufen");
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The game refusing to start: exit 1 and the reason said once, not once by the log and again on exit.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path shipped_assets() {
+    const char* env = std::getenv("CS_ASSETS_DIR");
+    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(FatalErrors, AreSaidOnceAndExitOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& assets)> breakIt;
+        const char* said;  // the reason, expected exactly once in the output
+    };
+    const Case cases[] = {
+        {"no tables", [](const fs::path& a) { fs::remove_all(a / "Config"); }, "Config/LevelConfig: file not found"},
+        {"a table the validator rejects",
+         [](const fs::path& a) {
+             std::ifstream in(a / "Config/LevelConfig.json");
+             std::string text(std::istreambuf_iterator<char>(in), {});
+             text.replace(text.find("\"boardNum\": 2"), 13, "\"boardNum\": -1");
+             std::ofstream(a / "Config/LevelConfig.json") << text;
+         },
+         "level 1: boardNum must be 0 to 8"},
+        {"a broken scene template", [](const fs::path& a) { std::ofstream(a / "Prefabs/Game/Game.json") << "{"; },
+         "Game.json: [json.exception.parse_error"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("cs_fatal_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(shipped_assets(), dir / "assets", fs::copy_options::recursive);
+        c.breakIt(dir / "assets");
+        std::ofstream(dir / "script.txt") << "state\n";
+        const std::string cmd = std::string(CS_GAME_EXE) + " --headless --data-dir " + (dir / "data").string() +
+                                " --assets-dir " + (dir / "assets").string() + " --script " +
+                                (dir / "script.txt").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(dir / "out.txt");
+        const std::string out(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+        EXPECT_EQ(count(out, c.said), 1u) << out;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
