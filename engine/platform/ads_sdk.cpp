@@ -97,7 +97,7 @@ void AdsSdk::initialize(std::function<void()> on_complete) {
     });
 }
 
-AdId AdsSdk::load(AdFormat format, std::string unit_id, AdListener listener) {
+AdId AdsSdk::load(AdFormat format, std::string unit_id, AdListener listener, AdRequest request) {
     const AdId id = next_id_++;
     auto& slot = ads_[id];
     slot = std::make_shared<Ad>();
@@ -105,6 +105,7 @@ AdId AdsSdk::load(AdFormat format, std::string unit_id, AdListener listener) {
     ad.format = format;
     ad.unit = std::move(unit_id);
     ad.listener = std::move(listener);
+    ad.request = request;
     begin_load(id, format);
     return id;
 }
@@ -141,7 +142,8 @@ void AdsSdk::post_paid(AdId id, AdFormat f) {
     AdValue value;
     value.micros = hi > lo ? rng_.range(lo, hi) : lo;
     value.precision = config_.precision;
-    post(0, id, [value](Ad* a) {
+    post(0, id, [value](Ad* a) mutable {
+        value.non_personalised = a->request.non_personalised;
         if (a->listener.paid) a->listener.paid(value);
     });
 }
@@ -254,6 +256,7 @@ std::optional<HouseAdvertView> AdsSdk::on_screen() const {
     v.duration = config_.house_seconds[int(v.format)];
     v.close_visible = elapsed_ >= config_.close_after[int(v.format)];
     v.reward_earned = reward_earned_;
+    v.non_personalised = it->second->request.non_personalised;
     return v;
 }
 
@@ -273,6 +276,12 @@ std::optional<AdFormat> AdsSdk::format_of(AdId id) const {
     auto it = ads_.find(id);
     if (it == ads_.end()) return std::nullopt;
     return it->second->format;
+}
+
+std::optional<AdRequest> AdsSdk::request_of(AdId id) const {
+    auto it = ads_.find(id);
+    if (it == ads_.end()) return std::nullopt;
+    return it->second->request;
 }
 
 bool AdsSdk::earn_reward() {

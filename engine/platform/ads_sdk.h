@@ -42,6 +42,13 @@ struct AdError {
     std::string message;
 };
 
+// What an advert request asks for beyond its unit. A non-personalised request (the player declined
+// consent) is still served, with an advert that uses no data of the player's; the advert, the view on
+// screen and its paid reports carry the mark.
+struct AdRequest {
+    bool non_personalised = false;
+};
+
 struct AdReward {
     std::string type = "reward";
     int amount = 1;
@@ -87,6 +94,7 @@ struct HouseAdvertView {
     double duration = 0;  // countdown length
     bool close_visible = false;
     bool reward_earned = false;
+    bool non_personalised = false;
     double countdown() const { return elapsed < duration ? duration - elapsed : 0; }
 };
 
@@ -107,7 +115,7 @@ public:
 
     // Requests an advert for a unit; loaded or failed_to_load follows after the format's latency.
     // A banner that loads is put on screen at once (bottom, full width) and reports its impression.
-    AdId load(AdFormat format, std::string unit_id, AdListener listener);
+    AdId load(AdFormat format, std::string unit_id, AdListener listener, AdRequest request = {});
     // Forgets the advert (takes it off screen quietly); its queued events are dropped.
     void destroy(AdId id);
     bool exists(AdId id) const { return ads_.count(id) != 0; }
@@ -128,6 +136,8 @@ public:
     // The banner's full-screen content is open (the player tapped the banner); close() ends it.
     bool banner_content_open() const;
     std::optional<AdFormat> format_of(AdId id) const;
+    // The request the advert was loaded with (nullopt for an unknown advert).
+    std::optional<AdRequest> request_of(AdId id) const;
 
     // Forced outcomes (the automation driver). nullopt returns to the configured rate.
     void force_fill(AdFormat f, std::optional<bool> fill) { forced_fill_[int(f)] = fill; }
@@ -152,6 +162,7 @@ private:
         AdFormat format;
         std::string unit;
         AdListener listener;
+        AdRequest request;
         State state = State::Loading;
         bool visible = true;        // banners
         bool content_open = false;  // a banner's opened full-screen content

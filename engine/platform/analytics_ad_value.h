@@ -15,6 +15,7 @@ struct AdValue {
     int64_t micros = 0;  // amount in millionths of the currency unit
     AdPrecision precision = AdPrecision::Unknown;
     std::string currency_code = "USD";  // as the network reports it
+    bool non_personalised = false;      // the advert was served without the player's data
 };
 
 }  // namespace eng

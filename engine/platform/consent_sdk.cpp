@@ -118,15 +118,34 @@ void ConsentSdk::load_and_show_form_if_required(Done done) {
 }
 
 bool ConsentSdk::can_request_ads() const {
-    if (status_ == ConsentStatus::NotRequired) return true;
-    return status_ == ConsentStatus::Obtained && answer_.value_or(false);
+    return status_ == ConsentStatus::NotRequired || status_ == ConsentStatus::Obtained;
+}
+
+bool ConsentSdk::personalised_ads() const {
+    if (answer_) return *answer_;
+    return status_ == ConsentStatus::NotRequired;
+}
+
+void ConsentSdk::show_privacy_options_form(Done done) {
+    post(0, [this, done = std::move(done)] {
+        if (status_ == ConsentStatus::Unknown) {
+            if (done) done(std::string("the consent information is not up to date"));
+            return;
+        }
+        if (form_visible_) {
+            if (done) done(std::string("a consent form is already on screen"));
+            return;
+        }
+        form_visible_ = true;
+        form_done_ = done;
+    });
 }
 
 bool ConsentSdk::answer_form(bool accept) {
     if (!form_visible_) return false;
     form_visible_ = false;
     answer_ = accept;
-    status_ = ConsentStatus::Obtained;
+    if (status_ != ConsentStatus::NotRequired) status_ = ConsentStatus::Obtained;
     write_file();
     post(0, [done = std::exchange(form_done_, nullptr)] {
         if (done) done(std::nullopt);

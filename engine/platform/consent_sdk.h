@@ -7,8 +7,10 @@
 // in the SDK's own file in the data directory, not in the game's preferences, so it survives restarts
 // and a wipe of the game's data; once answered, no form is required again.
 //
-// Accepting allows adverts; declining refuses them for as long as the answer stands. When consent is not
-// required (settings "consent.required": false) adverts are allowed without a form.
+// The answer decides whether adverts may be personalised, not whether there are adverts: once answered
+// (accept or decline) adverts may be requested, personalised only after an accept. When consent is not
+// required (settings "consent.required": false) adverts are allowed without a form. The privacy options
+// form (show_privacy_options_form) asks again; its answer replaces the stored one.
 //
 // Completions are queued and delivered by update() (hooked into the frame by attach()), never from
 // inside the call that asked. A file that cannot be read as an answer is reported, set aside (renamed
@@ -55,7 +57,14 @@ public:
     // Shows the form when the status is Required (done runs once the player answered); else done runs
     // at once (on the next update).
     void load_and_show_form_if_required(Done done);
+    // Adverts may be requested: the question is answered, or no form is needed here.
     bool can_request_ads() const;
+    // Adverts may use the player's data: accepted, or no form needed and none declined.
+    bool personalised_ads() const;
+    // Shows the form again (the settings panel's privacy choices) once the consent information is up to
+    // date; done runs after the player answered. Fails (done gets the error) before the first update or
+    // while a form is on screen.
+    void show_privacy_options_form(Done done);
     ConsentStatus status() const { return status_; }
     bool form_visible() const { return form_visible_; }
     // The stored answer: true accepted, false declined, nullopt none.

@@ -1,6 +1,7 @@
 #include "game/monetisation/ads_driver.h"
 
 #include <ostream>
+#include <vector>
 
 #include "engine/platform/ads_sdk.h"
 #include "engine/platform/consent_sdk.h"
@@ -19,7 +20,7 @@ GameAdvert& Controller() {
 
 eng::AdFormat ParseFormat(const std::string& s) {
     auto f = eng::parse_ad_format(s);
-    if (!f) throw eng::DriverError("ads: unknown format '" + s + "' (banner, interstitial, rewarded, app_open)");
+    if (!f) throw eng::DriverError("ads: unknown format '" + s + "' (banner, interstitial, rewarded, app_open, or all)");
     return *f;
 }
 
@@ -79,16 +80,27 @@ Json AdsDriverState() {
                      {"rewarded", ga->rewardedLoodNum},
                      {"app_open", ga->appOpenLoodNum}};
     j["overlay"] = ga->IsOverlayVisible();
+    j["personalised"] = ga->IsPersonalised();
     if (eng::AdsSdk* sdk = ga->ads) {
         j["loaded"] = {{"banner", sdk->banner_on_screen() != 0},
                        {"interstitial", ga->interstitial && sdk->is_loaded(ga->interstitial)},
                        {"rewarded", ga->rewarded && sdk->is_loaded(ga->rewarded)},
                        {"app_open", ga->appOpenAd && sdk->is_loaded(ga->appOpenAd)}};
+        // Which held adverts were requested without the player's data (a declined consent).
+        auto npa = [sdk](eng::AdId id) {
+            const auto r = id ? sdk->request_of(id) : std::nullopt;
+            return r ? Json(r->non_personalised) : Json(nullptr);
+        };
+        j["nonPersonalised"] = {{"banner", npa(ga->bannerView)},
+                                {"interstitial", npa(ga->interstitial)},
+                                {"rewarded", npa(ga->rewarded)},
+                                {"app_open", npa(ga->appOpenAd)}};
         if (auto v = sdk->on_screen()) {
             j["onScreen"] = {{"format", std::string(eng::ad_format_name(v->format))},
                              {"countdown", v->countdown()},
                              {"closeVisible", v->close_visible},
-                             {"rewardEarned", v->reward_earned}};
+                             {"rewardEarned", v->reward_earned},
+                             {"personalised", !v->non_personalised}};
         } else {
             j["onScreen"] = nullptr;
         }
@@ -107,11 +119,19 @@ void RegisterAdsDriver(eng::Driver& driver) {
         if (sub == "fill" || sub == "fail-show") {
             if (a.size() != 3) throw eng::DriverError("ads " + sub + ": expected FORMAT on|off|auto");
             GameAdvert& ga = Controller();
-            const eng::AdFormat f = ParseFormat(a[1]);
-            if (sub == "fill")
-                ga.ads->force_fill(f, ParseSwitch(a[2]));
+            const std::optional<bool> on = ParseSwitch(a[2]);
+            // "all" sets every format (a run that wants no adverts at all: `ads fill all off`).
+            std::vector<eng::AdFormat> formats;
+            if (a[1] == "all")
+                for (int i = 0; i < eng::ad_format_count; ++i) formats.push_back(eng::AdFormat(i));
             else
-                ga.ads->force_fail_show(f, ParseSwitch(a[2]));
+                formats.push_back(ParseFormat(a[1]));
+            for (eng::AdFormat f : formats) {
+                if (sub == "fill")
+                    ga.ads->force_fill(f, on);
+                else
+                    ga.ads->force_fail_show(f, on);
+            }
         } else if (sub == "reward") {
             if (!Controller().ads->earn_reward()) throw eng::DriverError("ads reward: no rewarded advert to reward");
         } else if (sub == "close") {

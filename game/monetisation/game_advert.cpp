@@ -121,7 +121,46 @@ void GameAdvert::OnConsentFormDone(const std::string* error) {
         return;
     }
     if (!consent->can_request_ads()) return;
+    personalised_ = consent->personalised_ads();
     StartSdk();
+}
+
+bool GameAdvert::ShowPrivacyOptions() {
+    if (!consent) return false;
+    consent->show_privacy_options_form(
+        Guard([this](const std::optional<std::string>& e) { OnPrivacyOptionsDone(e ? &*e : nullptr); }));
+    return true;
+}
+
+void GameAdvert::OnPrivacyOptionsDone(const std::string* error) {
+    if (error) {
+        eng::log_error("Privacy options form failed: " + *error);
+        return;
+    }
+    if (!consent->can_request_ads()) return;
+    const bool was = personalised_;
+    personalised_ = consent->personalised_ads();
+    if (!started_) {
+        StartSdk();  // the first answer came from here (the start-up form failed)
+        return;
+    }
+    if (was == personalised_ || !ads) return;
+    // Adverts held were requested under the old answer: request them again under the new one.
+    const bool had_banner = bannerView != 0;
+    DestroyBanner();
+    if (had_banner) OnLoad_Banner();
+    // Loaded or still loading; the one on screen (if any) finishes and reloads when it closes.
+    const auto on_screen = ads->on_screen();
+    auto held = [&](eng::AdId id) { return id != 0 && (!on_screen || on_screen->id != id); };
+    if (held(interstitial)) OnLoad_Interstitial();
+    if (held(rewarded)) OnLoad_Reward();
+    if (held(appOpenAd)) OnLoad_AppOpenAD();
+}
+
+eng::AdRequest GameAdvert::Request() const {
+    eng::AdRequest r;
+    r.non_personalised = !personalised_;
+    return r;
 }
 
 void GameAdvert::StartSdk() {
@@ -192,7 +231,7 @@ void GameAdvert::OnLoad_Banner() {
     l.paid = Guard([this](const eng::AdValue& v) { OnAdRevenuePaidEvent(v); });
     l.opened = Guard([] { UI_Config::IsPauseSound_True(); });
     l.closed = Guard([] { UI_Config::IsPauseSound_False(); });
-    bannerView = ads->load(eng::AdFormat::Banner, advert_And_1, std::move(l));
+    bannerView = ads->load(eng::AdFormat::Banner, advert_And_1, std::move(l), Request());
 }
 
 void GameAdvert::OnCreate_Banner() {
@@ -240,7 +279,7 @@ void GameAdvert::OnLoad_Interstitial() {
         invoke(RetryDelay(intersLoodNum), [this] { OnLoad_Interstitial(); });
         IsShowAD_False();
     });
-    interstitial = ads->load(eng::AdFormat::Interstitial, advert_And_2, std::move(l));
+    interstitial = ads->load(eng::AdFormat::Interstitial, advert_And_2, std::move(l), Request());
 }
 
 bool GameAdvert::IsOverlayVisible() const {
@@ -294,7 +333,7 @@ void GameAdvert::OnLoad_Reward() {
         invoke(RetryDelay(rewardedLoodNum), [this] { OnLoad_Reward(); });
         IsShowAD_False();
     });
-    rewarded = ads->load(eng::AdFormat::Rewarded, advert_And_3, std::move(l));
+    rewarded = ads->load(eng::AdFormat::Rewarded, advert_And_3, std::move(l), Request());
 }
 
 void GameAdvert::ShowRequestRewardBasedVideo(const std::string& name, std::function<void()> callback) {
@@ -401,7 +440,7 @@ void GameAdvert::OnLoad_AppOpenAD() {
         if (appOpenLoodNum < opedAD_failLoadSum)
             invoke(RetryDelay(appOpenLoodNum), [this] { OnLoad_AppOpenAD(); });
     });
-    appOpenAd = ads->load(eng::AdFormat::AppOpen, openAD_And, std::move(l));
+    appOpenAd = ads->load(eng::AdFormat::AppOpen, openAD_And, std::move(l), Request());
 }
 
 bool GameAdvert::IsAdAvailable() const {

@@ -2,7 +2,7 @@
 // The advertising controller (GameAdvert::instance).
 //
 // Start-up: consent information update, the consent form if one is required, then, when adverts may be
-// requested, the advertising SDK's start and at once the app-open sequence; once the SDK is ready the
+// requested (the question is answered either way, or needs no answer here), the advertising SDK's start and at once the app-open sequence; once the SDK is ready the
 // banner, the interstitial and the rewarded advert are loaded. Each full-screen kind cycles loading,
 // loaded, showing, closed, loading again; a failed load or show reloads after 2, 4, 8, 16, 32, 64, 64 ...
 // seconds (the consecutive failures of that kind, reset by a successful load).
@@ -11,6 +11,9 @@
 // advert closed), which may arrive in either order; a request that closes without the reward pays
 // nothing. While an interstitial or rewarded advert is on screen the game is muted and frozen (time
 // scale 0); isShowingAd stays set until 1 s after any full-screen advert closes or fails to show.
+// The consent answer decides only whether adverts are personalised: after a decline every advert is
+// requested non-personalised. ShowPrivacyOptions (the settings panel) asks again; a changed answer
+// reloads the adverts held so none shown later was requested under the old answer.
 // Interstitial pacing (the weighted accumulator) lives in advertOdd; its fields are reachable here by
 // their own names (advertVar, isIntersCool, ...).
 //
@@ -105,6 +108,12 @@ public:
     static int GetOpenADShowSum();
     static void AddOpenADShowSum(int n);
 
+    // Shows the consent form again (the settings panel's privacy choices); the new answer replaces the
+    // old one. False when there is no consent SDK.
+    bool ShowPrivacyOptions();
+    // Adverts are requested personalised (the player accepted, or no consent is needed here).
+    bool IsPersonalised() const { return personalised_; }
+
     // Rewarded request: shows the loaded rewarded advert; the callback runs after a completed view.
     void ShowRequestRewardBasedVideo(const std::string& name, std::function<void()> callback);
 
@@ -161,6 +170,9 @@ private:
     void OnConsentInfoUpdated(const std::string* error);
     void OnConsentFormDone(const std::string* error);
     void StartSdk();
+    void OnPrivacyOptionsDone(const std::string* error);
+    // The request every advert is loaded with: non-personalised unless the player accepted.
+    eng::AdRequest Request() const;
     static float FixedDelta();
     // Wraps a handler so it runs only while this component lives.
     template <class F>
@@ -168,4 +180,5 @@ private:
 
     eng::RoutineId showAdFalseRoutine_ = 0;
     bool started_ = false;
+    bool personalised_ = false;
 };

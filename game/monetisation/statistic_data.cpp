@@ -248,7 +248,9 @@ void StatisticData::OnAdRevenuePaid(const eng::AdValue& adValue) {
             {{"ad_platform", adPlatform},
              {"precisionType", std::string(eng::ad_precision_name(adValue.precision))},
              {"value", value},
-             {"currency", std::string("USD")}});
+             {"currency", std::string("USD")},
+             // Served without the player's data after a declined consent: "no".
+             {"personalised", std::string(adValue.non_personalised ? "no" : "yes")}});
         sdks->attribution().log_event(
             "af_revenue",
             {{"af_revenue", FormatRevenue(value)}, {"af_currency", "USD"}, {"af_content_type", "Ad"}});

@@ -1,6 +1,7 @@
 #include "game/ui/ui_setting.h"
 
 #include "game/data/user_data.h"
+#include "game/monetisation/game_advert.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
@@ -26,9 +27,11 @@ void UI_Setting::awake() {
     m_Close_Btn_Obj = FindWidget("m_Close_Btn_Obj");
     m_Sound_Btn_Obj = FindWidget("m_Sound_Btn_Obj");
     m_Shake_Btn_Obj = FindWidget("m_Shake_Btn_Obj");
+    m_Privacy_Btn_Obj = FindWidget("m_Privacy_Btn_Obj");
     screen_widgets::OnClick(m_Close_Btn_Obj.get(), [this] { OnClick_Close_Btn(); });
     screen_widgets::OnClick(m_Sound_Btn_Obj.get(), [this] { OnClick_Sound_Btn(); });
     screen_widgets::OnClick(m_Shake_Btn_Obj.get(), [this] { OnClick_Shake_Btn(); });
+    screen_widgets::OnClick(m_Privacy_Btn_Obj.get(), [this] { OnClick_Privacy_Btn(); });
 }
 
 void UI_Setting::OpenPanel() {
@@ -69,6 +72,11 @@ void UI_Setting::OnClick_Shake_Btn() {
     else
         UserData::OpenShake();
     OnInit_Shake_Btn();
+}
+
+void UI_Setting::OnClick_Privacy_Btn() {
+    // The form is the consent SDK's own and covers the screen until answered; the panel stays open.
+    if (GameAdvert::instance) GameAdvert::instance->ShowPrivacyOptions();
 }
 
 void UI_Setting::OnClick_Close_Btn() {

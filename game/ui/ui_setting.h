@@ -1,6 +1,7 @@
 #pragma once
 // UI_Setting: the sound and vibration switches. Each button shows its "on" look (sprite 1) or its "off"
-// look (sprite 0) on child 0, always as the save store has it.
+// look (sprite 0) on child 0, always as the save store has it. "Privacy choices" shows the advert
+// consent form again; the new answer replaces the old one.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ public:
     std::vector<std::string> m_Sound_Sprites;  // [0] off, [1] on
     eng::Ref<eng::GameObject> m_Shake_Btn_Obj;
     std::vector<std::string> m_Shake_Sprites;  // [0] off, [1] on
+    eng::Ref<eng::GameObject> m_Privacy_Btn_Obj;
 
     void OpenPanel() override;
     void ClosePanel(bool isAnim) override;
@@ -24,6 +26,7 @@ public:
     void OnInit_Shake_Btn();
     void OnClick_Sound_Btn();
     void OnClick_Shake_Btn();
+    void OnClick_Privacy_Btn();
     void OnClick_Close_Btn();
 
     void load(const nlohmann::json& fields, eng::LoadContext& ctx);

@@ -55,15 +55,54 @@ TEST_F(ConsentSdkTest, AnswerPersistsAcrossARestartOfTheSdk) {
             EXPECT_EQ(first.log, "updated;");  // done is delivered by the next update
             first.run(0.05);
             EXPECT_EQ(first.log, "updated;form-done;");
-            EXPECT_EQ(first.sdk.can_request_ads(), accept);
+            // Either answer allows adverts; only an accept allows personalised ones.
+            EXPECT_TRUE(first.sdk.can_request_ads());
+            EXPECT_EQ(first.sdk.personalised_ads(), accept);
         }
         Launch second(file_);
         second.run(0.3);
         EXPECT_EQ(second.log, "updated;form-done;");  // no form again
         EXPECT_FALSE(second.sdk.form_visible());
         EXPECT_EQ(second.sdk.status(), eng::ConsentStatus::Obtained);
-        EXPECT_EQ(second.sdk.can_request_ads(), accept);
+        EXPECT_TRUE(second.sdk.can_request_ads());
+        EXPECT_EQ(second.sdk.personalised_ads(), accept);
     }
+}
+
+TEST_F(ConsentSdkTest, PrivacyOptionsAskAgainAndTheNewAnswerIsKept) {
+    fs::remove(file_);
+    {
+        Launch l(file_);
+        std::string privacy;
+        auto ask = [&] {
+            l.sdk.show_privacy_options_form(
+                [&](const std::optional<std::string>& e) { privacy += e ? "error: " + *e + ";" : "done;"; });
+        };
+        ask();  // before the information update: refused
+        l.sdk.update(0);
+        EXPECT_EQ(privacy, "error: the consent information is not up to date;");
+        l.run(0.3);
+        ASSERT_TRUE(l.sdk.answer_form(true));
+        l.run(0.05);
+        EXPECT_TRUE(l.sdk.personalised_ads());
+        privacy.clear();
+        ask();
+        l.run(0.05);
+        ASSERT_TRUE(l.sdk.form_visible()) << "the form is shown again though an answer is stored";
+        ask();  // a second ask while it is up
+        l.run(0.05);
+        EXPECT_EQ(privacy, "error: a consent form is already on screen;");
+        ASSERT_TRUE(l.sdk.answer_form(false));
+        l.run(0.05);
+        EXPECT_EQ(privacy, "error: a consent form is already on screen;done;");
+        EXPECT_FALSE(l.sdk.form_visible());
+        EXPECT_TRUE(l.sdk.can_request_ads());
+        EXPECT_FALSE(l.sdk.personalised_ads());
+    }
+    Launch next(file_);  // the replaced answer is the one kept
+    next.run(0.3);
+    EXPECT_EQ(next.sdk.answer(), false);
+    EXPECT_FALSE(next.sdk.form_visible());
 }
 
 TEST_F(ConsentSdkTest, NotRequiredAllowsAdvertsWithoutAForm) {
@@ -71,6 +110,7 @@ TEST_F(ConsentSdkTest, NotRequiredAllowsAdvertsWithoutAForm) {
     l.run(0.3);
     EXPECT_EQ(l.log, "updated;form-done;");
     EXPECT_TRUE(l.sdk.can_request_ads());
+    EXPECT_TRUE(l.sdk.personalised_ads());
     EXPECT_FALSE(l.sdk.answer_form(true));  // no form to answer
 }
 

@@ -116,7 +116,8 @@ TEST_F(AdViewsTest, ConsentButtonsAnswerTheFormAndTheCardGoes) {
         Click(accept ? views_->m_Accept_Btn_Obj : views_->m_Decline_Btn_Obj);
         EXPECT_FALSE(Shown(views_->m_Consent_Obj)) << "accept " << accept;
         EXPECT_EQ(consent_->answer(), accept);
-        EXPECT_EQ(consent_->can_request_ads(), accept);
+        EXPECT_TRUE(consent_->can_request_ads());
+        EXPECT_EQ(consent_->personalised_ads(), accept);
         TearDown();
     }
 }

@@ -203,7 +203,7 @@ TEST_F(StatisticDataTest, RevenueFormatting) {
 TEST_F(StatisticDataTest, SmallRevenuesGatherInTheCacheUntilOneCent) {
     const eng::AdValue paid{4000, eng::AdPrecision::Precise, "EUR"};
     const std::string impression =
-        R"({"ad_platform":"HouseNet","precisionType":"Precise","value":0.004,"currency":"USD"})";
+        R"({"ad_platform":"HouseNet","precisionType":"Precise","value":0.004,"currency":"USD","personalised":"yes"})";
     const std::string af = R"({"af_revenue":"0.004","af_currency":"USD","af_content_type":"Ad"})";
 
     stat_->OnAdRevenuePaid(paid);
@@ -238,6 +238,11 @@ TEST_F(StatisticDataTest, OneLargeRevenueReportsAtOnceWithTheCache) {
         stat_->OnAdRevenuePaid({1, kind, "USD"});
         EXPECT_EQ(ordered_json::parse(sent()[0].params)["precisionType"], name);
     }
+    // An advert served without the player's data (consent declined) says so.
+    eng::AdValue non_personalised{1, eng::AdPrecision::Precise, "USD"};
+    non_personalised.non_personalised = true;
+    stat_->OnAdRevenuePaid(non_personalised);
+    EXPECT_EQ(ordered_json::parse(sent()[0].params)["personalised"], "no");
 }
 
 TEST_F(StatisticDataTest, FirstGameEventIsSentOncePerInstallationAcrossRestarts) {

@@ -122,19 +122,20 @@ protected:
     }
 };
 
-TEST_F(GameAdvertTest, ConsentDecidesWhetherAdvertsStart) {
+TEST_F(GameAdvertTest, ConsentDecidesWhetherAdvertsArePersonalised) {
     struct Case {
         const char* name;
         bool required;
         const char* answer;  // "accept", "decline" or "" (no form expected)
         const char* error;   // forced update error or ""
         bool adverts;
+        bool personalised;
     };
     const Case cases[] = {
-        {"not required", false, "", "", true},
-        {"accepted", true, "accept", "", true},
-        {"declined", true, "decline", "", false},
-        {"update error", true, "", "offline", false},
+        {"not required", false, "", "", true, true},
+        {"accepted", true, "accept", "", true, true},
+        {"declined", true, "decline", "", true, false},  // still served, without the player's data
+        {"update error", true, "", "offline", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,14 +151,91 @@ TEST_F(GameAdvertTest, ConsentDecidesWhetherAdvertsStart) {
             EXPECT_FALSE(ads_->is_initialized());  // nothing starts before the answer
             consent_->answer_form(std::string(c.answer) == "accept");
         }
-        Run(1.0);
+        Run(2.0);
         EXPECT_EQ(ads_->is_initialized(), c.adverts);
         EXPECT_EQ(Loaded(ga_->interstitial), c.adverts);
         EXPECT_EQ(Loaded(ga_->rewarded), c.adverts);
         EXPECT_EQ(ads_->banner_on_screen() != 0, c.adverts);
         EXPECT_EQ(GameAdvert::GetOpenADShowSum(), c.adverts ? 1 : 0);
-        EXPECT_EQ(Count(Events(), "OpenApp"), c.adverts ? 1 : 0);
+        const std::vector<std::string> events = Events();
+        EXPECT_EQ(Count(events, "OpenApp"), c.adverts ? 1 : 0);
+        if (!c.adverts) continue;
+        EXPECT_EQ(ga_->IsPersonalised(), c.personalised);
+        for (eng::AdId id : {ga_->bannerView, ga_->interstitial, ga_->rewarded, ga_->appOpenAd})
+            EXPECT_EQ(ads_->request_of(id)->non_personalised, !c.personalised) << id;
+        // A watched rewarded advert pays, and its revenue report carries the mark.
+        if (OnScreen() == AdFormat::AppOpen) ads_->close();  // the start-up app-open advert
+        Run(1.5);
+        int calls = 0;
+        ga_->ShowRequestRewardBasedVideo("AddPower", [&] { ++calls; });
+        Run(0.1);
+        ASSERT_EQ(OnScreen(), AdFormat::Rewarded);
+        EXPECT_EQ(ads_->on_screen()->non_personalised, !c.personalised);
+        ads_->earn_reward();
+        ads_->close();
+        Run(1.0);
+        EXPECT_EQ(calls, 1);
+        bool marked = false;
+        for (const std::string& line : sdks_.take_events()) {
+            auto j = nlohmann::json::parse(line);
+            if (j["name"] == "Ad_Impression_Revenue") {
+                EXPECT_EQ(j["params"]["personalised"], c.personalised ? "yes" : "no");
+                marked = true;
+            }
+        }
+        EXPECT_TRUE(marked);
     }
+}
+
+TEST_F(GameAdvertTest, PrivacyChoicesReplaceTheAnswerAndReloadTheAdverts) {
+    consentCfg_.required = true;
+    Launch();
+    Run(0.5);
+    ASSERT_TRUE(consent_->form_visible());
+    consent_->answer_form(false);
+    Run(2.0);
+    if (OnScreen() == AdFormat::AppOpen) ads_->close();  // the start-up app-open advert
+    Run(1.5);
+    ASSERT_TRUE(Loaded(ga_->interstitial));
+    const eng::AdId before = ga_->interstitial;
+    EXPECT_TRUE(ads_->request_of(before)->non_personalised);
+    // The player changes their mind from the settings panel.
+    ASSERT_TRUE(ga_->ShowPrivacyOptions());
+    Run(0.1);
+    ASSERT_TRUE(consent_->form_visible());
+    consent_->answer_form(true);
+    Run(2.0);
+    EXPECT_TRUE(ga_->IsPersonalised());
+    EXPECT_NE(ga_->interstitial, before) << "the advert requested under the old answer is replaced";
+    for (eng::AdId id : {ga_->bannerView, ga_->interstitial, ga_->rewarded, ga_->appOpenAd}) {
+        EXPECT_TRUE(Loaded(id) || id == ga_->bannerView) << id;
+        EXPECT_FALSE(ads_->request_of(id)->non_personalised) << id;
+    }
+    EXPECT_TRUE(ads_->banner_on_screen() != 0);
+    EXPECT_EQ(consent_->answer(), true);
+    // The same answer again changes nothing.
+    const eng::AdId kept = ga_->interstitial;
+    ga_->ShowPrivacyOptions();
+    Run(0.1);
+    consent_->answer_form(true);
+    Run(0.5);
+    EXPECT_EQ(ga_->interstitial, kept);
+}
+
+TEST_F(GameAdvertTest, PrivacyChoicesStartTheAdvertsAfterAFailedStartUpForm) {
+    consentCfg_.required = true;
+    Launch();
+    consent_->force_form_error("form unavailable");
+    Run(2.0);
+    EXPECT_FALSE(ads_->is_initialized());
+    ga_->ShowPrivacyOptions();
+    Run(0.1);
+    ASSERT_TRUE(consent_->form_visible());
+    consent_->answer_form(false);
+    Run(2.0);
+    EXPECT_TRUE(ads_->is_initialized());
+    EXPECT_TRUE(Loaded(ga_->rewarded));
+    EXPECT_TRUE(ads_->request_of(ga_->rewarded)->non_personalised);
 }
 
 TEST_F(GameAdvertTest, RewardedRequestWithNothingLoadedChangesNothing) {
