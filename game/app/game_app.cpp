@@ -19,6 +19,7 @@
 #include "engine/platform/gl_context.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/window.h"
+#include "engine/prefs/instance_lock.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_cache.h"
@@ -27,11 +28,19 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui.h"
 #include "game/app/game_scene.h"
+#include "game/data/ui_config.h"
 #include "game/services/services_runtime.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_top_links.h"
 #include "tools/driver/driver.h"
 
 namespace cs {
 namespace {
+
+// Prompt messages "txt_prompt_info_<n>" about saving.
+constexpr int kPromptCannotSave = 6;
+constexpr int kPromptSavedAgain = 7;
+constexpr int kPromptSaveDamaged = 8;
 
 double now_seconds() {
     return eng::steady_seconds();
@@ -94,7 +103,16 @@ bool GameApp::start_game(std::string* error) {
         *error = "cannot open the preferences store " + file.string() + (report.empty() ? "" : ": " + report);
         return false;
     }
-    eng::app().add_hook(eng::Phase::EndFrame, [this] { prefs_->end_frame(); });
+    save_notices_.clear();
+    save_failing_shown_ = false;
+    unsaved_at_stop_ = 0;
+    const eng::PrefsOpenNotes& notes = prefs_->open_notes();
+    if (notes.damaged && (notes.salvaged == 0 || !notes.lost_keys.empty() || !notes.lost_range.empty()))
+        save_notices_.push_back(kPromptSaveDamaged);
+    eng::app().add_hook(eng::Phase::EndFrame, [this] {
+        prefs_->end_frame();
+        show_save_notices();
+    });
     eng::app().add_pause_listener([this](bool paused) {
         if (paused) prefs_->flush();
     });
@@ -113,9 +131,27 @@ void GameApp::stop_game() {
     eng::event_system().reset();
     StopServicesAudio();
     eng::app().reset();
-    if (prefs_) prefs_->flush();
-    prefs_.reset();
+    if (prefs_) {
+        prefs_->flush();
+        if (prefs_->save_status().failing) unsaved_at_stop_ = prefs_->save_status().unsaved_keys.size();
+    }
+    prefs_.reset();  // logs what could not be saved
     game_running_ = false;
+}
+
+void GameApp::show_save_notices() {
+    const bool failing = prefs_->save_status().failing;
+    if (failing != save_failing_shown_) {
+        save_failing_shown_ = failing;
+        save_notices_.push_back(failing ? kPromptCannotSave : kPromptSavedAgain);
+    }
+    if (save_notices_.empty() || !UIManager::Instance) return;
+    // After the loading panel, one message at a time.
+    for (UIID busy : {UIID::UI_Loading, UIID::UI_Prompt})
+        if (eng::GameObject* panel = UIManager::GetUi(busy); panel && panel->active_in_hierarchy()) return;
+    if (!UI_Config::Instance || !UI_Config::Instance->IsLoadedDone()) return;
+    TopLinks::ShowPrompt(save_notices_.front());
+    save_notices_.erase(save_notices_.begin());
 }
 
 void GameApp::step_frame() {
@@ -251,12 +287,22 @@ int GameApp::run() {
         set_renderer(eng::create_headless_renderer());
     }
     std::string error;
+    instance_lock_ = std::make_unique<eng::InstanceLock>();
+    if (!options_.data_dir.empty() && !instance_lock_->acquire(options_.data_dir, &error)) {
+        std::cerr << "cabinet-sort: " << error << "\n";
+        return 1;
+    }
     if (!start_game(&error)) {
         std::cerr << "cabinet-sort: " << error << "\n";
         return 1;
     }
-    const int code = !options_.script.empty() ? run_script() : options_.headless ? 0 : run_window();
+    int code = !options_.script.empty() ? run_script() : options_.headless ? 0 : run_window();
     stop_game();
+    if (unsaved_at_stop_ > 0 && options_.headless) {
+        std::cerr << "cabinet-sort: quit with " << unsaved_at_stop_ << " unsaved change"
+                  << (unsaved_at_stop_ == 1 ? "" : "s") << ": progress was not saved\n";
+        if (code == 0) code = 1;
+    }
     return code;
 }
 

@@ -12,6 +12,7 @@
 namespace eng {
 class AnalyticsSdks;
 class Driver;
+class InstanceLock;
 class MeshCache;
 class OffscreenContext;
 class PrefsStore;
@@ -50,6 +51,9 @@ private:
     bool render();  // true when the frame was drawn (not skipped as unchanged)
     void set_renderer(std::unique_ptr<eng::Renderer> renderer);
     bool ensure_offscreen(std::string* error);
+    // Tells the player, through the prompt panel, when saving starts failing or works again, and once
+    // about a damaged save that lost rows.
+    void show_save_notices();
 
     Options options_;
     std::unique_ptr<eng::PrefsStore> prefs_;
@@ -59,6 +63,10 @@ private:
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::MeshCache> mesh_cache_;  // GPU meshes of renderer_
     std::unique_ptr<eng::Driver> driver_;
+    std::unique_ptr<eng::InstanceLock> instance_lock_;  // one game per data folder, for the process's life
+    std::vector<int> save_notices_;                    // prompt messages waiting to be shown
+    bool save_failing_shown_ = false;
+    size_t unsaved_at_stop_ = 0;  // changes the store could not save when the game stopped
     bool game_running_ = false;
     double last_frame_time_ = 0;
     int frames_drawn_ = 0;  // frames actually drawn (unchanged ones are skipped)

@@ -1,4 +1,6 @@
 // cabinet-sort: the game, its headless automation mode and the data validator.
+#include <signal.h>
+
 #include <iostream>
 
 #include "engine/assets/resources.h"
@@ -7,6 +9,9 @@
 #include "game/data/data_validator.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a growing save file fail as a write error the store reports and retries,
+    // instead of killing the game.
+    signal(SIGXFSZ, SIG_IGN);
     std::string error;
     auto options = cs::parse_options(argc, argv, &error);
     if (!options) {
