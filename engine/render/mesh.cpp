@@ -435,6 +435,25 @@ struct ParsedArgs {
 
 }  // namespace
 
+std::optional<float> rounded_box_lod_radius(std::string_view descriptor) {
+    const std::vector<std::string_view> words = split_words(descriptor);
+    if (words.empty() || words[0] != "rounded_box") return std::nullopt;
+    float radius = 0.1f, f = 0;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i].size() > 1 && words[i][0] == 's') return std::nullopt;  // segments fixed by the author
+        if (words[i].size() > 1 && words[i][0] == 'r' && parse_float(words[i].substr(1), &f)) radius = f;
+    }
+    return radius > 0 ? std::optional<float>(radius) : std::nullopt;
+}
+
+int rounded_box_segments_for(float radius_px) {
+    // A quarter circle of s chords strays r(1 - cos(pi/4s)) from the curve: the fewest segments that keep
+    // that within half a pixel, up to the default four.
+    for (int s = 1; s < kRoundedBoxSegments; ++s)
+        if (radius_px * (1.0f - std::cos(kPi / (4.0f * float(s)))) <= 0.5f) return s;
+    return kRoundedBoxSegments;
+}
+
 std::string normalize_descriptor(std::string_view descriptor) {
     std::string out;
     for (std::string_view w : split_words(descriptor)) {
@@ -477,8 +496,10 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
                     a.depth = f;
                     break;
                 case 's':
-                    if (f < 3 || f > 256 || f != std::floor(f))
-                        return fail("segments must be 3..256 in '" + std::string(w) + "'");
+                    // A rounded box's corners may go down to one segment (a chamfer); curves need three.
+                    if (f < (kind == "rounded_box" ? 1 : 3) || f > 256 || f != std::floor(f))
+                        return fail("segments must be " + std::string(kind == "rounded_box" ? "1" : "3") +
+                                    "..256 in '" + std::string(w) + "'");
                     a.segments = int(f);
                     break;
             }
@@ -503,7 +524,7 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
     if (kind == "rounded_box") {
         if (!(why = need(3)).empty()) return fail(why);
         return meshgen::rounded_box({a.numbers[0], a.numbers[1], a.numbers[2]}, a.radius.value_or(0.1f),
-                                    a.segments.value_or(4));
+                                    a.segments.value_or(kRoundedBoxSegments));
     }
     if (kind == "cylinder") {
         if (!(why = need(2)).empty()) return fail(why);

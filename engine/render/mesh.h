@@ -10,7 +10,8 @@
 //   cone R H [sN]                     sphere R [sN]                    hemisphere R [sN]
 //   torus R r [sN]                    capsule R H [sN]                 lathe r,y r,y ... [sN]
 //   star POINTS OUTER INNER DEPTH     heart SIZE DEPTH [sN]            extrude x,y x,y ... dDEPTH
-// Sizes are full extents (W H D, H), radii are radii; sN sets the segment count around or along curves.
+// Sizes are full extents (W H D, H), radii are radii; sN sets the segment count around or along curves
+// (3 to 256; a rounded box's corner segments 1 to 256, default 4).
 // Shapes are centred on the origin; turned shapes stand on the y axis.
 #include <cstdint>
 #include <optional>
@@ -65,6 +66,13 @@ std::vector<glm::vec2> heart_outline(float size, int segments = 48);
 // Builds the mesh a descriptor names (grammar above). nullopt and *error naming the descriptor and the
 // offending token when it does not parse.
 std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::string* error);
+// Level of detail: a rounded box whose descriptor leaves the corner segments to the default may be drawn
+// with fewer when its corners are small on screen. The corner radius of such a descriptor, else nullopt;
+// and the segments that keep a corner of RADIUS_PX pixels within half a pixel of the true curve.
+constexpr int kRoundedBoxSegments = 4;
+std::optional<float> rounded_box_lod_radius(std::string_view descriptor);
+int rounded_box_segments_for(float radius_px);
+
 // The descriptor with its whitespace normalised, used as a cache key ("sphere  0.5" == "sphere 0.5").
 std::string normalize_descriptor(std::string_view descriptor);
 

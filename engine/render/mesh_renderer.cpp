@@ -1,17 +1,49 @@
 #include "engine/render/mesh_renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 
 namespace eng {
 
-MeshId MeshRenderer::resolve(MeshCache& cache) {
-    if (resolved_generation_ != cache.generation()) {
-        resolved_ = mesh_.empty() ? 0 : cache.get(mesh_);
-        resolved_generation_ = cache.generation();
-    }
-    return resolved_;
+void MeshRenderer::set_mesh(std::string descriptor) {
+    mesh_ = std::move(descriptor);
+    resolved_ = {};
+    for (Resolved& r : lod_) r = {};
+    lod_radius_ = rounded_box_lod_radius(mesh_).value_or(0.0f);
 }
+
+MeshId MeshRenderer::resolve(MeshCache& cache) {
+    if (resolved_.generation != cache.generation()) {
+        resolved_.id = mesh_.empty() ? 0 : cache.get(mesh_);
+        resolved_.generation = cache.generation();
+    }
+    return resolved_.id;
+}
+
+MeshId MeshRenderer::resolve_lod(MeshCache& cache, int segments) {
+    if (lod_radius_ <= 0 || segments < 1 || segments >= kRoundedBoxSegments) return resolve(cache);
+    Resolved& r = lod_[segments - 1];
+    if (r.generation != cache.generation()) {
+        r.id = cache.get(mesh_ + " s" + std::to_string(segments));
+        r.generation = cache.generation();
+    }
+    return r.id;
+}
+
+namespace {
+
+// Corner segments for a renderer at its place in the frame.
+int lod_segments(const MeshRenderer& r, const glm::mat4& world, const LodView& lod) {
+    const float depth = (lod.view * world[3]).z;
+    if (depth < 1e-3f || lod.pixels_per_unit <= 0) return kRoundedBoxSegments;
+    const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                  glm::length(glm::vec3(world[2]))});
+    return rounded_box_segments_for(r.lod_radius() * scale * lod.pixels_per_unit / depth);
+}
+
+}  // namespace
 
 DirectionalLight Light::to_directional() const {
     DirectionalLight l;
@@ -24,15 +56,17 @@ DirectionalLight Light::to_directional() const {
     return l;
 }
 
-void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out) {
+void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out,
+                        const LodView* lod) {
     for (const auto& root : scene.roots()) {
         if (root->is_destroyed()) continue;
         for (MeshRenderer* r : root->get_components_in_children<MeshRenderer>()) {
             if (!r->enabled() || r->is_destroyed() || r->game_object()->is_destroyed()) continue;
-            MeshId mesh = r->resolve(cache);
+            const glm::mat4 world = r->transform().local_to_world();
+            MeshId mesh = lod && r->lod_radius() > 0 ? r->resolve_lod(cache, lod_segments(*r, world, *lod))
+                                                     : r->resolve(cache);
             if (!mesh) continue;
-            out->push_back(
-                {mesh, r->transform().local_to_world(), &r->material, r->cast_shadows, r->receive_shadows});
+            out->push_back({mesh, world, &r->material, r->cast_shadows, r->receive_shadows});
         }
     }
 }

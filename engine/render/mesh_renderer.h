@@ -21,18 +21,24 @@ public:
 
     const std::string& mesh() const { return mesh_; }
     // A mesh descriptor (mesh.h), resolved through the MeshCache on the next draw.
-    void set_mesh(std::string descriptor) {
-        mesh_ = std::move(descriptor);
-        resolved_ = 0;
-        resolved_generation_ = 0;
-    }
+    void set_mesh(std::string descriptor);
     // The mesh id for this cache (0 when the descriptor is bad; reported once by the cache).
     MeshId resolve(MeshCache& cache);
+    // Rounded boxes that leave their corner segments to the default: the corner radius (mesh units), so
+    // the drawing can choose fewer segments for small corners; 0 for every other mesh.
+    float lod_radius() const { return lod_radius_; }
+    // The mesh with SEGMENTS corner segments (1 to kRoundedBoxSegments) for a mesh with a lod_radius.
+    MeshId resolve_lod(MeshCache& cache, int segments);
 
 private:
+    struct Resolved {
+        MeshId id = 0;
+        uint64_t generation = 0;  // cache generation the id belongs to; 0 = not resolved
+    };
     std::string mesh_;
-    MeshId resolved_ = 0;
-    uint64_t resolved_generation_ = 0;  // cache generation the id belongs to; 0 = not resolved
+    Resolved resolved_;
+    float lod_radius_ = 0;
+    Resolved lod_[kRoundedBoxSegments];  // by corner segments - 1
 };
 
 // A directional key light: it shines along its object's forward (+z) axis.
@@ -47,9 +53,18 @@ public:
     DirectionalLight to_directional() const;
 };
 
+// How large things come out on screen, for level of detail: the camera's view matrix and the pixels one
+// unit spans at a view depth of one (projection[1][1] times half the frame height).
+struct LodView {
+    glm::mat4 view{1.0f};
+    float pixels_per_unit = 0;
+};
+
 // Appends a DrawItem for every active, enabled MeshRenderer with a mesh, in hierarchy order (depth first,
 // roots in scene order). The items point at the renderers' materials: use them before the scene changes.
-void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out);
+// With LOD, rounded boxes get the fewest corner segments that look the same at their size on screen.
+void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out,
+                        const LodView* lod = nullptr);
 // The first active Light of the scene, or the default light when there is none.
 DirectionalLight find_light(const Scene& scene);
 

@@ -206,11 +206,12 @@ void TeardownGameScene() {
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height) {
     eng::Camera* cam = eng::Camera::main();
     if (cam) {
-        std::vector<eng::DrawItem> items;
-        eng::collect_draw_items(eng::scene(), meshes, &items);
         eng::RenderCamera rc;
         rc.view = cam->view_matrix();
         rc.projection = cam->projection_matrix(height > 0 ? static_cast<float>(width) / height : 1.0f);
+        const eng::LodView lod{rc.view, rc.projection[1][1] * static_cast<float>(height) * 0.5f};
+        std::vector<eng::DrawItem> items;
+        eng::collect_draw_items(eng::scene(), meshes, &items, &lod);
         rc.position = cam->transform().position();
         renderer.draw_3d(rc, items, eng::find_light(eng::scene()));
     }

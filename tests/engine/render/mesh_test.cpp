@@ -6,7 +6,10 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/render/mesh_cache.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace eng {
 namespace {
@@ -126,6 +129,8 @@ TEST(MeshDescriptor, ParsesOrNamesTheFault) {
         {"box 1 1", "expects 3 number(s), got 2"},
         {"box 1 -1 1", "sizes must be positive"},
         {"sphere 1 s2", "segments must be 3..256"},
+        {"rounded_box 1 1 1 r0.1 s1", ""},
+        {"rounded_box 1 1 1 r0.1 s0", "segments must be 1..256"},
         {"sphere 1 x5", "bad token 'x5'"},
         {"lathe 0,0 a,1", "bad point 'a,1'"},
         {"lathe -1,0 0,1", "must not be negative"},
@@ -163,6 +168,35 @@ TEST(MeshCache, SharesMeshesByNormalisedDescriptor) {
     EXPECT_EQ(cache.get("blob 1", &error), 0u) << "a bad descriptor stays bad";
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(cache.size(), 3u);
+}
+
+TEST(MeshLod, RoundedCornersGetFewerSegmentsOnlyWhenSmallOnScreen) {
+    const std::pair<float, int> by_size[] = {{0.5f, 1}, {1.7f, 1}, {2, 2}, {6.5f, 2}, {7, 3}, {14, 3}, {20, 4}, {500, 4}};
+    for (auto [px, segments] : by_size) EXPECT_EQ(rounded_box_segments_for(px), segments) << px << " px";
+
+    EXPECT_EQ(rounded_box_lod_radius("rounded_box 2.5 0.08 1 r0.02"), 0.02f);
+    EXPECT_EQ(rounded_box_lod_radius("rounded_box 1 1 1"), 0.1f) << "the default radius";
+    EXPECT_EQ(rounded_box_lod_radius("rounded_box 1 1 1 r0.02 s4"), std::nullopt) << "segments the author chose";
+    EXPECT_EQ(rounded_box_lod_radius("sphere 1"), std::nullopt);
+
+    // One plank near the camera, one far: 500 px a unit at depth 1 makes its 0.02 corner 20 px at depth
+    // 0.5 and 1 px at depth 10.
+    auto renderer = create_headless_renderer();
+    MeshCache cache(*renderer);
+    for (float depth : {0.5f, 10.0f}) {
+        GameObject* plank = GameObject::create("plank");
+        plank->transform().set_position({0, 0, depth});
+        plank->add_component<MeshRenderer>()->set_mesh("rounded_box 2.5 0.08 1 r0.02");
+    }
+    const LodView lod{glm::mat4(1.0f), 500};
+    std::vector<DrawItem> with_lod, without;
+    collect_draw_items(scene(), cache, &with_lod, &lod);
+    collect_draw_items(scene(), cache, &without);
+    scene().clear();
+    ASSERT_EQ(with_lod.size(), 2u);
+    EXPECT_EQ(with_lod[0].mesh, cache.get("rounded_box 2.5 0.08 1 r0.02")) << "near: full detail";
+    EXPECT_EQ(with_lod[1].mesh, cache.get("rounded_box 2.5 0.08 1 r0.02 s1")) << "far: one segment";
+    EXPECT_EQ(without[1].mesh, without[0].mesh) << "no view, no level of detail";
 }
 
 }  // namespace
