@@ -19,6 +19,7 @@ GameObject* GameObject::create(std::string name, GameObject* parent) {
     } else {
         scene().add_root(std::move(obj));
     }
+    raw->update_hierarchy_active();
     raw->in_hierarchy_cache_ = raw->active_in_hierarchy();
     return raw;
 }
@@ -35,15 +36,18 @@ GameObject* GameObject::parent() const {
     return transform_.parent_ ? transform_.parent_->owner_ : nullptr;
 }
 
-bool GameObject::active_in_hierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent())
-        if (!o->active_) return false;
-    return true;
+void GameObject::update_hierarchy_active() {
+    const GameObject* p = parent();
+    const bool now = active_ && (!p || p->hierarchy_active_);
+    if (now == hierarchy_active_) return;  // the children's state depends only on ours: unchanged too
+    hierarchy_active_ = now;
+    for (auto& child : transform_.children_) child->update_hierarchy_active();
 }
 
 void GameObject::set_active(bool on) {
     if (active_ == on) return;
     active_ = on;
+    update_hierarchy_active();
     scene().refresh_activation(this);
 }
 

@@ -19,7 +19,7 @@ namespace eng {
 class Scene;
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
-  public:
+public:
     // Creates an object under `parent` (nullptr = scene root) in the current scene.
     static GameObject* create(std::string name, GameObject* parent = nullptr);
     // Requests destruction of the object and its children at the end of this frame.
@@ -39,7 +39,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     GameObject* parent() const;
 
     bool active_self() const { return active_; }
-    bool active_in_hierarchy() const;
+    // The object and all its ancestors are active. Kept up to date by set_active and re-parenting (the
+    // activation cascade), so asking costs nothing however deep the object sits.
+    bool active_in_hierarchy() const { return hierarchy_active_; }
     void set_active(bool on);
 
     int layer() const { return layer_; }
@@ -95,7 +97,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     // The first descendant with this name at any depth (depth first, in sibling order), active or not.
     GameObject* find_deep(std::string_view name) const;
 
-  private:
+private:
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -107,12 +109,15 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
         for (auto& child : transform_.children_) child->collect_in_children<T>(out, include_inactive);
     }
     void attach(std::shared_ptr<Component> c);
+    // Recomputes active_in_hierarchy from the parent and passes a change down to the children.
+    void update_hierarchy_active();
 
     std::string name_;
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
     bool active_ = true;
     bool destroyed_ = false;
+    bool hierarchy_active_ = true;    // this and every ancestor active (see active_in_hierarchy)
     bool in_hierarchy_cache_ = true;  // last delivered activeInHierarchy state
     int layer_ = 0;
     Scene* scene_ = nullptr;

@@ -67,6 +67,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         local_scale_ = vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                             ps.z != 0 ? ws.z / ps.z : ws.z);
     }
+    owner_->update_hierarchy_active();
     s.refresh_activation(owner_);
 }
 

@@ -1,6 +1,7 @@
 // Object lifecycle, routines, transforms, the frame loop, camera projection and ray casts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,50 @@ TEST_F(Routines, DestroyingTheOwnerReleasesTheRoutine) {
     frames(2);
     EXPECT_FALSE(fired);
     EXPECT_EQ(scene().routine_count(), 0u);
+}
+
+// The cached active_in_hierarchy follows every activation and re-parenting down a deep chain: after each
+// step it must agree with a walk up the ancestors.
+TEST_F(Lifecycle, ActiveInHierarchyFollowsActivationAndReparenting) {
+    std::vector<GameObject*> chain{GameObject::create("root")};
+    for (int i = 1; i < 5; ++i) chain.push_back(GameObject::create("n" + std::to_string(i), chain.back()));
+    GameObject* other = GameObject::create("other");
+    GameObject* leaf = chain.back();
+    const auto walked = [](const GameObject* o) {
+        for (; o; o = o->parent())
+            if (!o->active_self()) return false;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"middle off", [&] { chain[2]->set_active(false); }},
+        {"root off under an inactive middle", [&] { chain[0]->set_active(false); }},
+        {"middle back on, root still off", [&] { chain[2]->set_active(true); }},
+        {"root on", [&] { chain[0]->set_active(true); }},
+        {"inactive branch moved under an active object", [&] {
+             chain[3]->set_active(false);
+             chain[3]->transform().set_parent(&other->transform(), false);
+         }},
+        {"its parent turned off, then it on", [&] {
+             other->set_active(false);
+             chain[3]->set_active(true);
+         }},
+        {"moved back to the root's chain", [&] { chain[3]->transform().set_parent(&chain[2]->transform(), false); }},
+        {"child made under an inactive parent", [&] {
+             other->set_active(false);
+             chain.push_back(GameObject::create("late", other));
+         }},
+        {"leaf to the scene root", [&] { leaf->transform().set_parent(nullptr, false); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (GameObject* o : chain) EXPECT_EQ(o->active_in_hierarchy(), walked(o)) << o->name();
+        EXPECT_EQ(other->active_in_hierarchy(), walked(other));
+    }
 }
 
 using Transforms = Fixture;
