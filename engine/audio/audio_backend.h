@@ -13,7 +13,7 @@ namespace eng {
 using SourceId = uint32_t;  // never reused within one device; 0 is never a valid source
 
 class AudioBackend {
-  public:
+public:
     virtual ~AudioBackend() = default;
     virtual std::string_view name() const = 0;
 
@@ -24,6 +24,9 @@ class AudioBackend {
     virtual void set_loop(SourceId id, bool loop) = 0;
     virtual void release(SourceId id) = 0;  // the source is gone: free what it holds
     virtual void set_listener_gain(float gain) = 0;
+    // Takes the output's own copy of a clip's samples ahead of its first play (the clip's own samples are
+    // released after this).
+    virtual void prepare(const ClipPtr& clip) {}
     virtual void update() {}  // once a frame, for housekeeping
 };
 

@@ -22,6 +22,12 @@ ClipPtr AudioClip::from_pcm16(std::string name, int channels, std::span<const in
     return clip;
 }
 
+void AudioClip::release_samples() {
+    if (!ready() || samples.empty()) return;
+    released_frames_ = frames();
+    std::vector<float>().swap(samples);
+}
+
 int16_t to_pcm16(float v) {
     const float scaled = std::round(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
     return int16_t(scaled);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/clip_loader.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -84,23 +85,30 @@ bool AudioDevice::loop(SourceId id) const {
     return s && s->loop;
 }
 
+void AudioDevice::start_output(SourceId id, Source& s) {
+    s.audible = !paused_ && s.clip->ready();
+    if (s.audible) backend_->play(id, s.clip, s.volume, s.loop, s.position);
+}
+
 void AudioDevice::play(SourceId id) {
     Source* s = find(id);
     if (!s) return;
     s->position = 0.0;
-    s->playing = s->clip && s->clip->frames() > 0;
+    s->playing = s->clip && (!s->clip->ready() || s->clip->frames() > 0);
     if (!s->playing) {
+        s->audible = false;
         backend_->stop(id);
         return;
     }
     started_.push_back(s->clip->name);
-    if (!paused_) backend_->play(id, s->clip, s->volume, s->loop, 0.0);
+    start_output(id, *s);
 }
 
 void AudioDevice::stop(SourceId id) {
     Source* s = find(id);
     if (!s) return;
     s->playing = false;
+    s->audible = false;
     s->position = 0.0;
     backend_->stop(id);
 }
@@ -124,31 +132,40 @@ void AudioDevice::pause_all() {
     if (paused_) return;
     paused_ = true;
     for (auto& [id, s] : sources_)
-        if (s.playing) backend_->stop(id);
+        if (s.playing) {
+            backend_->stop(id);
+            s.audible = false;
+        }
 }
 
 void AudioDevice::resume_all() {
     if (!paused_) return;
     paused_ = false;
     for (auto& [id, s] : sources_)
-        if (s.playing) backend_->play(id, s.clip, s.volume, s.loop, s.position);
+        if (s.playing) start_output(id, s);
 }
 
 void AudioDevice::update(double dt) {
+    for (const std::shared_ptr<AudioClip>& clip : take_loaded_clips()) {
+        backend_->prepare(clip);
+        clip->release_samples();
+    }
     backend_->update();
     if (paused_ || !(dt > 0.0)) return;
     for (auto& [id, s] : sources_) {
         if (!s.playing) continue;
-        const double length = s.clip->length();
         s.position += dt;
-        if (s.position < length) continue;
-        if (s.loop) {
-            s.position = std::fmod(s.position, length);
-        } else {
-            s.playing = false;
-            s.position = 0.0;
-            backend_->stop(id);
+        if (!s.clip->ready()) continue;  // silent until its samples are there
+        const double length = s.clip->length();
+        if (s.position >= length && s.loop && length > 0) s.position = std::fmod(s.position, length);
+        if (s.position < length) {
+            if (!s.audible) start_output(id, s);
+            continue;
         }
+        s.playing = false;
+        s.audible = false;
+        s.position = 0.0;
+        backend_->stop(id);
     }
 }
 

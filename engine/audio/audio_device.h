@@ -6,6 +6,10 @@
 // backend, fixed frames) and windowed runs (OpenAL) answer is_playing() and position() the same way, and
 // tests step time by hand. While paused, time stands still and nothing is audible; resume restarts the
 // output of every playing source at its current position.
+//
+// A clip still being made (not ready) plays as silence: the source is playing and its position moves, and
+// the output starts at that position once the samples are there (a one-shot that was over by then is
+// never heard). update() also hands newly loaded clips to the output and releases their samples.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +28,7 @@ enum class AudioOutput {
 };
 
 class AudioDevice {
-  public:
+public:
     explicit AudioDevice(std::unique_ptr<AudioBackend> backend);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -63,14 +67,16 @@ class AudioDevice {
     // Names of the clips started by play() since the last call, in order.
     std::vector<std::string> take_started();
 
-  private:
+private:
     struct Source {
         ClipPtr clip;           // what plays; may be null
         float volume = 1.0f;    // 0..1
         bool loop = false;      //
         bool playing = false;   // the observable state
         double position = 0.0;  // seconds into the clip
+        bool audible = false;   // the backend was told to play it
     };
+    void start_output(SourceId id, Source& s);
     Source* find(SourceId id);
     const Source* find(SourceId id) const;
 

@@ -123,8 +123,29 @@ bool AudioSource::is_playing() const {
 void AudioSource::play_then_remove() {
     remove_when_done_ = true;
     play();
+    if (clip_ && !clip_->ready()) {
+        remove_when_made();
+        return;
+    }
     // Real time, like the mixer: the sound has ended when its length has passed.
     if (invoke_realtime(clip_length(), [this] { GameObject::destroy(this); }) == 0) GameObject::destroy(this);
+}
+
+// The clip is still being made, so its length is unknown: look again shortly; once it is there, remove
+// the component when the rest of its length has passed (at once when the mixer has already ended it).
+void AudioSource::remove_when_made() {
+    const auto look = [this] {
+        AudioDevice* d = voice_device();
+        if (!clip_ || !d || !d->is_playing(voice_)) {
+            GameObject::destroy(this);
+        } else if (!clip_->ready()) {
+            remove_when_made();
+        } else if (invoke_realtime(std::max(0.0, clip_length() - d->position(voice_)),
+                                   [this] { GameObject::destroy(this); }) == 0) {
+            GameObject::destroy(this);
+        }
+    };
+    if (invoke_realtime(0.05, look) == 0) GameObject::destroy(this);
 }
 
 void AudioSource::load(const nlohmann::json& fields, LoadContext& ctx) {

@@ -65,6 +65,7 @@ protected:
 
 private:
     AudioDevice* voice_device();  // the mixer, after making sure our voice lives on it
+    void remove_when_made();      // play_then_remove for a clip still being synthesised
     void release_voice();
 
     ClipPtr clip_;                   // what plays; may be null

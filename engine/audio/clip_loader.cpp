@@ -1,10 +1,15 @@
 #include "engine/audio/clip_loader.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -20,10 +25,12 @@ std::map<std::string, ClipPtr, std::less<>>& cache() {
     return clips;
 }
 
+ClipLoading g_mode = ClipLoading::Now;
+
 // Synthesising the music takes most of a cold start, so rendered clips are kept on disk, keyed by a hash of
-// the description text: the same text always gives the same samples. The cache is a plain float dump;
-// anything unreadable or mismatched is ignored and the clip is synthesised again.
-constexpr uint32_t kCacheMagic = 0x43534131;  // "CSA1"; bump when the synthesiser's output changes
+// the description text: the same text always gives the same samples. The cache holds 16-bit samples (what
+// the output plays); anything unreadable or mismatched is ignored and the clip is synthesised again.
+constexpr uint32_t kCacheMagic = 0x32415343;  // "CSA2"; bump when the synthesiser's output changes
 
 std::filesystem::path cache_dir() {
     if (const char* d = std::getenv("CS_CACHE_DIR"); d && *d) return d;
@@ -47,18 +54,20 @@ std::filesystem::path cache_file(std::string_view text) {
     return dir / "audio" / name;
 }
 
-ClipPtr read_cached(const std::filesystem::path& file, std::string name) {
+bool read_cached(const std::filesystem::path& file, AudioClip* clip) {
     std::ifstream in(file, std::ios::binary);
     uint32_t magic = 0, channels = 0;
     uint64_t count = 0;
-    if (!in.read(reinterpret_cast<char*>(&magic), 4) || magic != kCacheMagic) return nullptr;
-    if (!in.read(reinterpret_cast<char*>(&channels), 4) || (channels != 1 && channels != 2)) return nullptr;
-    if (!in.read(reinterpret_cast<char*>(&count), 8) || count > (1ull << 31)) return nullptr;
-    std::vector<float> samples(count);
-    if (!in.read(reinterpret_cast<char*>(samples.data()),
-                 static_cast<std::streamsize>(count * sizeof(float))))
-        return nullptr;
-    return AudioClip::from_float(std::move(name), static_cast<int>(channels), samples);
+    if (!in.read(reinterpret_cast<char*>(&magic), 4) || magic != kCacheMagic) return false;
+    if (!in.read(reinterpret_cast<char*>(&channels), 4) || (channels != 1 && channels != 2)) return false;
+    if (!in.read(reinterpret_cast<char*>(&count), 8) || count > (1ull << 31)) return false;
+    std::vector<int16_t> pcm(count);
+    if (!in.read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(count * sizeof(int16_t))))
+        return false;
+    clip->channels = static_cast<int>(channels);
+    clip->samples.resize(count);
+    for (size_t i = 0; i < count; ++i) clip->samples[i] = float(pcm[i]) / 32767.0f;  // as to_pcm16 wrote it
+    return true;
 }
 
 void write_cached(const std::filesystem::path& file, const AudioClip& clip) {
@@ -71,11 +80,13 @@ void write_cached(const std::filesystem::path& file, const AudioClip& clip) {
         std::ofstream out(tmp, std::ios::binary);
         const uint32_t channels = static_cast<uint32_t>(clip.channels);
         const uint64_t count = clip.samples.size();
+        std::vector<int16_t> pcm(count);
+        for (size_t i = 0; i < count; ++i) pcm[i] = to_pcm16(clip.samples[i]);
         out.write(reinterpret_cast<const char*>(&kCacheMagic), 4);
         out.write(reinterpret_cast<const char*>(&channels), 4);
         out.write(reinterpret_cast<const char*>(&count), 8);
-        out.write(reinterpret_cast<const char*>(clip.samples.data()),
-                  static_cast<std::streamsize>(count * sizeof(float)));
+        out.write(reinterpret_cast<const char*>(pcm.data()),
+                  static_cast<std::streamsize>(count * sizeof(int16_t)));
         if (!out) {
             std::filesystem::remove(tmp, ec);
             return;
@@ -85,20 +96,133 @@ void write_cached(const std::filesystem::path& file, const AudioClip& clip) {
     if (ec) std::filesystem::remove(tmp, ec);
 }
 
+// One clip to synthesise: the description and where its samples go.
+struct Job {
+    std::shared_ptr<AudioClip> clip;
+    std::string text, file;
+    std::filesystem::path cached;
+    bool loop = false;  // music: after every sound
+};
+
+// The synthesis worker: one thread, started on the first job. Jobs wait in order (sounds before music);
+// a finished clip is published with set_ready and listed for take_loaded_clips.
+class Worker {
+public:
+    ~Worker() { stop(); }
+
+    void add(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            auto at = job.loop
+                          ? jobs_.end()
+                          : std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.loop; });
+            jobs_.insert(at, std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+    void wait_idle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+    void drop_queued() {
+        std::unique_lock lock(mutex_);
+        jobs_.clear();
+        idle_.wait(lock, [this] { return !busy_; });
+    }
+    void loaded(std::shared_ptr<AudioClip> clip) {
+        std::lock_guard lock(mutex_);
+        loaded_.push_back(std::move(clip));
+    }
+    std::vector<std::shared_ptr<AudioClip>> take_loaded() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<AudioClip>> out;
+        out.swap(loaded_);
+        return out;
+    }
+    void forget_loaded() {
+        std::lock_guard lock(mutex_);
+        loaded_.clear();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            const std::string error = synthesise_into(job.text, job.file, job.clip.get());
+            if (!error.empty()) {
+                log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
+            } else if (!job.cached.empty()) {
+                write_cached(job.cached, *job.clip);
+            }
+            job.clip->set_ready(true);
+            lock.lock();
+            if (error.empty()) loaded_.push_back(job.clip);
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            jobs_.clear();
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job> jobs_;                            // waiting, sounds first
+    std::vector<std::shared_ptr<AudioClip>> loaded_;  // made since the last take_loaded
+    bool busy_ = false, stopping_ = false;
+    std::thread thread_;
+};
+
+Worker& worker() {
+    static Worker w;
+    return w;
+}
+
 }  // namespace
+
+void set_clip_loading(ClipLoading mode) {
+    g_mode = mode;
+}
 
 ClipPtr load_clip(std::string_view path, std::string* error) {
     if (auto it = cache().find(path); it != cache().end()) return it->second;
     std::string why;
-    ClipPtr clip;
+    std::shared_ptr<AudioClip> clip;
     if (auto text = Resources::load_text(path)) {
         const std::filesystem::path cached = cache_file(text->text);
-        if (!cached.empty()) clip = read_cached(cached, std::string(path));
-        if (!clip) {
-            SynthResult r = synthesise(text->text, text->file.string(), std::string(path));
-            clip = std::move(r.clip);
-            why = std::move(r.error);
-            if (clip && !cached.empty()) write_cached(cached, *clip);
+        auto made = std::make_shared<AudioClip>();
+        made->name = std::string(path);
+        if (!cached.empty() && read_cached(cached, made.get())) {
+            clip = std::move(made);
+        } else if (g_mode == ClipLoading::Background) {
+            const SynthCheck check = check_synthesis(text->text, text->file.string());
+            why = check.error;
+            if (why.empty()) {
+                made->set_ready(false);
+                worker().add({made, text->text, text->file.string(), cached, check.loop});
+                clip = std::move(made);
+                cache().emplace(std::string(path), clip);
+                return clip;
+            }
+        } else {
+            why = synthesise_into(text->text, text->file.string(), made.get());
+            if (why.empty()) {
+                clip = std::move(made);
+                if (!cached.empty()) write_cached(cached, *clip);
+            }
         }
     } else {
         why = "no audio resource \"" + std::string(path) + "\" under " + Resources::root().string();
@@ -108,12 +232,23 @@ ClipPtr load_clip(std::string_view path, std::string* error) {
         if (error) *error = why;
         return nullptr;
     }
+    worker().loaded(clip);
     cache().emplace(std::string(path), clip);
     return clip;
 }
 
 void clear_clip_cache() {
+    worker().drop_queued();
+    worker().forget_loaded();
     cache().clear();
+}
+
+void wait_for_clips() {
+    worker().wait_idle();
+}
+
+std::vector<std::shared_ptr<AudioClip>> take_loaded_clips() {
+    return worker().take_loaded();
 }
 
 }  // namespace eng

@@ -4,7 +4,7 @@ namespace eng {
 namespace {
 
 class NullBackend final : public AudioBackend {
-  public:
+public:
     std::string_view name() const override { return "null"; }
     void play(SourceId, const ClipPtr&, float, bool, double) override {}
     void stop(SourceId) override {}

@@ -1,5 +1,5 @@
-// OpenAL output. One AL source per mixer source, made on first play; one AL buffer per clip, uploaded on
-// first play as 16-bit PCM and dropped once nothing holds the clip any more.
+// OpenAL output. One AL source per mixer source, made on first play; one AL buffer per clip, uploaded as
+// 16-bit PCM when the clip is prepared (or on first play) and dropped once nothing holds the clip any more.
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -12,7 +12,7 @@ namespace eng {
 namespace {
 
 class OpenAlBackend final : public AudioBackend {
-  public:
+public:
     OpenAlBackend(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
 
     ~OpenAlBackend() override {
@@ -64,6 +64,8 @@ class OpenAlBackend final : public AudioBackend {
 
     void set_listener_gain(float gain) override { alListenerf(AL_GAIN, gain); }
 
+    void prepare(const ClipPtr& clip) override { buffer_for(clip); }
+
     void update() override {
         // Drop buffers whose clip only this cache still holds.
         for (auto it = buffers_.begin(); it != buffers_.end();) {
@@ -76,7 +78,7 @@ class OpenAlBackend final : public AudioBackend {
         }
     }
 
-  private:
+private:
     struct Slot {
         ALuint al = 0;  // the AL source
         ClipPtr clip;   // attached clip, keeps its buffer alive
@@ -100,9 +102,11 @@ class OpenAlBackend final : public AudioBackend {
     }
 
     ALuint buffer_for(const ClipPtr& clip) {
-        if (!clip || clip->frames() == 0 || (clip->channels != 1 && clip->channels != 2)) return 0;
+        if (!clip || !clip->ready() || clip->frames() == 0 || (clip->channels != 1 && clip->channels != 2))
+            return 0;
         auto it = buffers_.find(clip.get());
         if (it != buffers_.end()) return it->second.al;
+        if (clip->samples_released()) return 0;  // prepared once and dropped: nothing holds it any more
         std::vector<int16_t> pcm(clip->samples.size());
         for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = to_pcm16(clip->samples[i]);
         Buffer b;

@@ -452,7 +452,7 @@ void render_voice(const Instrument& in, double midi, double held, double amp, do
     }
 }
 
-ClipPtr render(const Song& song, std::string name) {
+std::shared_ptr<AudioClip> render(const Song& song, std::string name) {
     const double spb = 60.0 / song.tempo;  // seconds per beat
     double end_beats = 0, tail = 0;
     for (const Track& t : song.tracks) {
@@ -538,10 +538,8 @@ std::string line_column(std::string_view text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-}  // namespace
-
-SynthResult synthesise(std::string_view json_text, std::string_view file, std::string clip_name) {
-    SynthResult result;
+// Parses the description into SONG; the error text (naming FILE) on failure.
+std::string read_song(std::string_view json_text, std::string_view file, Song* song) {
     json j;
     try {
         j = json::parse(json_text);
@@ -550,17 +548,57 @@ SynthResult synthesise(std::string_view json_text, std::string_view file, std::s
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
         std::string what = e.what();
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        result.error = std::string(file) + ": " + line_column(json_text, at) + ": " + what;
-        return result;
+        return std::string(file) + ": " + line_column(json_text, at) + ": " + what;
     }
     try {
-        result.clip = render(parse_song(j), std::move(clip_name));
+        *song = parse_song(j);
+    } catch (const Error& e) {
+        return std::string(file) + ": " + e.text;
+    } catch (const json::exception& e) {
+        return std::string(file) + ": " + e.what();
+    }
+    return {};
+}
+
+}  // namespace
+
+SynthResult synthesise(std::string_view json_text, std::string_view file, std::string clip_name) {
+    SynthResult result;
+    Song song;
+    result.error = read_song(json_text, file, &song);
+    if (!result.error.empty()) return result;
+    try {
+        result.clip = render(song, std::move(clip_name));
     } catch (const Error& e) {
         result.error = std::string(file) + ": " + e.text;
     } catch (const json::exception& e) {
         result.error = std::string(file) + ": " + e.what();
     }
     return result;
+}
+
+std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip) {
+    Song song;
+    std::string error = read_song(json_text, file, &song);
+    if (!error.empty()) return error;
+    try {
+        std::shared_ptr<AudioClip> made = render(song, clip->name);
+        clip->channels = made->channels;
+        clip->samples = std::move(made->samples);
+    } catch (const Error& e) {
+        return std::string(file) + ": " + e.text;
+    } catch (const json::exception& e) {
+        return std::string(file) + ": " + e.what();
+    }
+    return {};
+}
+
+SynthCheck check_synthesis(std::string_view json_text, std::string_view file) {
+    SynthCheck check;
+    Song song;
+    check.error = read_song(json_text, file, &song);
+    check.loop = check.error.empty() && song.loop;
+    return check;
 }
 
 }  // namespace eng

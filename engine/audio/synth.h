@@ -48,4 +48,16 @@ struct SynthResult {
 // FILE names the source in error messages; CLIP_NAME becomes the clip's name.
 SynthResult synthesise(std::string_view json_text, std::string_view file, std::string clip_name);
 
+// The same into an existing clip (its samples and channels; the name stays): what a worker thread does
+// for a clip handed out before its samples. The error text, empty on success.
+std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip);
+
+// Reads a description without rendering it (fast): the error synthesise would report (empty when none)
+// and whether the clip loops (music does, sounds do not).
+struct SynthCheck {
+    std::string error;
+    bool loop = false;
+};
+SynthCheck check_synthesis(std::string_view json_text, std::string_view file);
+
 }  // namespace eng

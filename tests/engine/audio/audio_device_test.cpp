@@ -167,6 +167,45 @@ TEST(AudioDevicePause, PlayWhilePausedStartsOnResume) {
     EXPECT_EQ(calls.log, (std::vector<std::string>{"play 1 Audio/Half at 0.000000 loop"}));
 }
 
+// A clip still being made plays as silence, its time running; the output starts where the mixer is once
+// the samples are there, and a one-shot that was over by then is never heard.
+TEST(AudioDevicePending, SilentUntilReadyThenAudibleFromWhereItHasGot) {
+    struct Case {
+        const char* what;
+        bool loop;
+        double wait_before_ready;
+        std::vector<std::string> calls;
+        bool playing_after;
+    };
+    const Case cases[] = {
+        {"one-shot ready in time", false, 0.1, {"play 1 Audio/Pending at 0.200000", "stop 1"}, false},
+        {"one-shot ready too late", false, 0.6, {"stop 1"}, false},
+        {"music ready late wraps", true, 0.6, {"play 1 Audio/Pending at 0.200000 loop"}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Calls calls;
+        AudioDevice device(std::make_unique<RecordingBackend>(&calls));
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = "Audio/Pending";
+        clip->set_ready(false);
+        const SourceId s = device.create_source();
+        device.set_clip(s, clip);
+        device.set_loop(s, k.loop);
+        calls.log.clear();
+        device.play(s);
+        EXPECT_TRUE(device.is_playing(s)) << "playing, as silence";
+        device.update(k.wait_before_ready);
+        EXPECT_TRUE(calls.log.empty()) << "nothing audible before the samples";
+        clip->samples.assign(size_t(0.5 * AudioClip::kSampleRate), 0.0f);
+        clip->set_ready(true);
+        device.update(0.1);   // the output starts here, 0.2 s in (or the one-shot is over)
+        device.update(0.35);  // past the end of a one-shot heard from 0.2
+        EXPECT_EQ(device.is_playing(s), k.playing_after);
+        EXPECT_EQ(calls.log, k.calls);
+    }
+}
+
 TEST(AudioDeviceOpen, HeadlessUsesTheNullBackend) {
     auto device = AudioDevice::open(AudioOutput::Headless);
     EXPECT_EQ(device->backend_name(), "null");

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "engine/assets/resources.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/synth.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -79,6 +81,73 @@ TEST(ClipLoader, BrokenOrMissingFileGivesNoClipAndSaysWhy) {
     Resources::set_root(saved_root);
     clear_clip_cache();
     std::filesystem::remove_all(root);
+}
+
+// The game's mode: a missing clip is synthesised on the worker, a bad one is refused at once, and the
+// disk cache then gives the same sound (to 16-bit precision) without the synthesiser.
+TEST(ClipLoader, BackgroundSynthesisRefusesBadFilesAtOnceAndFillsTheDiskCache) {
+    const auto root = std::filesystem::temp_directory_path() / ("cs_audio_bg_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Audio");
+    const std::string tune = R"({ "tempo": 120, "length": 4, "loop": true, "instruments": { "x": {} },
+                                  "tracks": [ { "instrument": "x", "notes": "C4 E4 G4 C5" } ] })";
+    const std::string blip = R"({ "instruments": { "x": { "decay": 0.1 } }, "tracks": [ { "instrument": "x", "notes": "A5:0.25" } ] })";
+    std::ofstream(root / "Audio" / "Tune.json") << tune;
+    std::ofstream(root / "Audio" / "Blip.json") << blip;
+    std::ofstream(root / "Audio" / "Broken.json") << R"({ "tracks": [ { "instrument": "nobody", "notes": "C4" } ] })";
+    const auto saved_root = Resources::root();
+    Resources::set_root(root);
+    ::setenv("CS_CACHE_DIR", (root / "cache").c_str(), 1);
+    auto saved_sink = set_log_sink([](LogLevel, std::string_view) {});
+    set_clip_loading(ClipLoading::Background);
+    take_loaded_clips();
+
+    std::string error;
+    EXPECT_FALSE(load_clip("Audio/Broken", &error)) << "checked before it is queued";
+    EXPECT_NE(error.find("Broken.json"), std::string::npos) << error;
+    const ClipPtr music = load_clip("Audio/Tune"), sound = load_clip("Audio/Blip");
+    ASSERT_TRUE(music && sound);
+    wait_for_clips();
+    ASSERT_TRUE(music->ready() && sound->ready());
+    EXPECT_DOUBLE_EQ(music->length(), 2.0) << "4 beats at 120 per minute";
+    const SynthResult direct = synthesise(blip, "Blip.json", "Audio/Blip");
+    ASSERT_TRUE(direct.clip) << direct.error;
+    EXPECT_EQ(sound->samples, direct.clip->samples) << "the worker makes what the synthesiser makes";
+    EXPECT_EQ(take_loaded_clips().size(), 2u) << "both handed to the output";
+
+    clear_clip_cache();
+    const ClipPtr again = load_clip("Audio/Blip");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->ready()) << "read from the disk cache at once";
+    ASSERT_EQ(again->samples.size(), direct.clip->samples.size());
+    float worst = 0;
+    for (size_t i = 0; i < again->samples.size(); ++i)
+        worst = std::max(worst, std::abs(again->samples[i] - direct.clip->samples[i]));
+    EXPECT_LE(worst, 1.0f / 32767) << "16-bit samples on disk";
+
+    set_clip_loading(ClipLoading::Now);
+    clear_clip_cache();
+    set_log_sink(saved_sink);
+    ::unsetenv("CS_CACHE_DIR");
+    Resources::set_root(saved_root);
+    std::filesystem::remove_all(root);
+}
+
+// Once the output has its copy, the clip's own samples go and its length stays.
+TEST(ClipLoader, TheMixerReleasesLoadedSamplesAndKeepsTheLength) {
+    clear_clip_cache();
+    const ClipPtr clip = load_clip("Audio/PickUp");
+    ASSERT_TRUE(clip);
+    const double length = clip->length();
+    AudioDevice device(make_null_backend());
+    device.update(0.01);
+    EXPECT_TRUE(clip->samples.empty());
+    EXPECT_DOUBLE_EQ(clip->length(), length);
+    const SourceId s = device.create_source();
+    device.set_clip(s, clip);
+    device.play(s);
+    EXPECT_TRUE(device.is_playing(s)) << "still plays its length";
+    clear_clip_cache();
 }
 
 }  // namespace
