@@ -1,21 +1,21 @@
-// Game benchmarks: what a player feels, measured on the real game in headless mode (fixed 1/60 s steps).
+// Game benchmarks: what a player feels, measured on the real game (headless, off-screen GL and, when a
+// display is there, the window). Run it under Xvfb for the windowed rows:
 //
-//   bench_game [--quick]
+//   xvfb-run -s "-screen 0 1080x1920x24" bench_game [--quick]
 //
-// 1. Start-up: every run is a child process (this program with --start-child DIR), so no table, template
-//    or cache survives from an earlier run. Timed from GameApp construction to the first frame where the
-//    main screen is active; when the scene has no panel manager yet, to the first frame after the tables
-//    are loaded. Fresh data directory (first launch) and the directory an earlier run left (returning).
-// 2. Level builds: every level of the table built into one builder, clearing the previous cabinet, a few
-//    rounds; the build call alone and the frame after it (the old cabinet's destruction, the new one's
-//    start-up).
-// 3. Logic frames on the largest level (most boxes, then most models): no rendering, with cabinet turns
-//    and pick/drop taps queued as pointer events; through the play panel when one can be opened.
-// 4. Rendered frames of the same level at 540x960 in an off-screen GL context: the game's frame plus the
-//    game's drawing, synchronised with a one-pixel read so the GPU's work is in the figure.
+// One run reports side by side:
+// 1. Start-up to the first drawn frame, every run a child process (this program with --start-child):
+//    cold (fresh data directory and an empty clip cache, so every sound is synthesised) and returning
+//    (the directories an earlier run left), headless with a screenshot and windowed.
+// 2. Idle CPU share of one core over 10 s in the window (children with --idle-child): the main screen and
+//    a paused level, with the frame loop's own pacing; and resident memory in those states.
+// 3. Resident memory headless without screenshots (child with --memory-child): main screen, level 30.
+// 4. Level builds, then logic per frame by level size (no drawing), with turns and pick/drop taps.
+// 5. In-play frames of the largest level entered through the main screen's Start button, at 540x960 and
+//    1080x1920, through GameApp's own off-screen path (glFinish after each frame): all frames, and the
+//    drawn ones alone (unchanged frames are not drawn again), draw calls, triangles, shadow redraws.
 //
-// Figures are medians and tails of wall time; nothing is asserted. The whole run stays well under two
-// minutes (--quick for a short smoke run).
+// Figures are medians and tails of wall time; nothing is asserted.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,9 +33,12 @@
 #include <tuple>
 
 #include <GLES3/gl3.h>
+#include <sys/resource.h>
 #include <vector>
 
+#include "engine/audio/clip_loader.h"
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -61,8 +64,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;
+int kWidth = 540, kHeight = 960;    // the frame the hand aims in (changed for the large frame)
 constexpr int kReadyFrameCap = 600;  // 10 s of game time; past it the start-up counts as not reached
+constexpr double kIdleSeconds = 10;
+
+// Resident memory of this process in MB.
+double resident_mb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+// CPU seconds of this process, every thread (the renderer's and the writer's included).
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool have_display() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
 
 double now_ms() {
     using namespace std::chrono;
@@ -199,152 +224,196 @@ bool main_screen_up() {
     return main && !main->is_destroyed() && main->active_in_hierarchy();
 }
 
-bool tables_loaded() {
-    return UI_Config::Instance && UI_Config::Instance->IsLoadedDone();
-}
-
-// The main screen counts once the scene has a panel manager that can open it.
-bool main_screen_expected() {
-    return UIManager::Instance && UIManager::Instance->templates[static_cast<int>(UIID::UI_Main)];
-}
-
-// Frames stepped until the tables are loaded and, when expected, the main screen is up.
-struct Ready {
-    int loaded_frame = -1, main_frame = -1;  // -1: not reached
-    double loaded_ms = -1, main_ms = -1;     // since t0
-};
-
-Ready step_until_ready(cs::GameApp& app, double t0) {
-    Ready r;
-    const bool want_main = main_screen_expected();
+// Steps frames until the main screen is up (past the loading panel); false when it never comes.
+bool step_until_main(cs::GameApp& app) {
     for (int frame = 1; frame <= kReadyFrameCap; ++frame) {
         app.step_frame();
-        if (r.loaded_frame < 0 && tables_loaded()) {
-            r.loaded_frame = frame;
-            r.loaded_ms = now_ms() - t0;
-        }
-        if (want_main && main_screen_up()) {
-            r.main_frame = frame;
-            r.main_ms = now_ms() - t0;
-        }
-        if (r.loaded_frame > 0 && (!want_main || r.main_frame > 0)) break;
+        if (main_screen_up()) return true;
     }
-    return r;
+    return false;
 }
 
-// Child process: one start-up on `dir`; prints
-// "START <loaded ms> <loaded frame> <main expected 0/1> <main ms> <main frame> <exit code>".
-int run_start_child(const fs::path& dir) {
+double monotonic_ms() {
+    return now_ms();  // steady_clock is CLOCK_MONOTONIC: one clock for parent and children
+}
+
+// Child process: one start-up on DIR, headless with a screenshot or windowed; prints
+// "FIRST <monotonic ms when the first frame was drawn> <exit code>".
+int run_start_child(const fs::path& dir, bool windowed) {
     quiet_logs();
     const fs::path scripts = make_temp_dir("script");
-    const fs::path script = write_script(scripts, "bench-ready\nquit\n");
-    const double t0 = now_ms();
-    cs::GameApp app(bench_options(dir, script));
-    Ready r;
-    bool want_main = false;
-    app.driver().add_command("bench-ready", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        want_main = main_screen_expected();
-        r = step_until_ready(app, t0);
+    const fs::path script = write_script(scripts, "bench-first\nquit\n");
+    cs::Options o = bench_options(dir, script);
+    o.headless = !windowed;
+    cs::GameApp app(o);
+    double first = -1;
+    app.driver().add_command("bench-first", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
+        std::string error;
+        if (windowed) {
+            app.step_frame();  // draws and swaps
+            glFinish();
+        } else if (!app.screenshot((scripts / "first.png").string(), &error)) {
+            return;
+        }
+        first = monotonic_ms();
     });
     const int code = app.run();
     fs::remove_all(scripts);
-    std::printf("START %.4f %d %d %.4f %d %d\n", r.loaded_ms, r.loaded_frame, want_main ? 1 : 0, r.main_ms,
-                r.main_frame, code);
+    std::printf("FIRST %.4f %d\n", first, code);
     return code;
 }
 
-struct StartRun {
-    Ready ready;
-    bool want_main = false;
-    double process = -1;  // spawn to exit of the child
-    bool ok = false;      // the child ran and reached "loaded"
-};
-
-StartRun spawn_start(const fs::path& self, const fs::path& dir) {
-    StartRun r;
-    const std::string cmd = "'" + self.string() + "' --start-child '" + dir.string() + "' 2>/dev/null";
-    const double t0 = now_ms();
+// Milliseconds from spawning a start-up child to its first drawn frame; -1 when it failed.
+double spawn_start(const fs::path& self, const fs::path& dir, const fs::path& cache, bool windowed) {
+    const std::string cmd = "CS_CACHE_DIR='" + cache.string() + "' '" + self.string() + "' --start-child '" +
+                            dir.string() + "' " + (windowed ? "window" : "headless") + " 2>/dev/null";
+    const double t0 = monotonic_ms();
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
+    if (!p) return -1;
     std::string out;
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
     const int status = pclose(p);
-    r.process = now_ms() - t0;
-    const size_t at = out.rfind("START ");
-    if (at == std::string::npos) return r;
-    std::istringstream line(out.substr(at + 6));
-    int code = 1, want = 0;
-    line >> r.ready.loaded_ms >> r.ready.loaded_frame >> want >> r.ready.main_ms >> r.ready.main_frame >>
-        code;
-    r.want_main = want != 0;
-    r.ok = status == 0 && code == 0 && r.ready.loaded_frame > 0;
-    return r;
-}
-
-// Start-up figures of one kind of launch.
-struct LaunchSeries {
-    std::vector<double> loaded, main, process;
-    int main_frame = -1, loaded_frame = -1, failures = 0, main_missed = 0;
-    bool want_main = false;
-
-    void add(const StartRun& r) {
-        if (!r.ok) {
-            ++failures;
-            return;
-        }
-        loaded.push_back(r.ready.loaded_ms);
-        loaded_frame = r.ready.loaded_frame;
-        process.push_back(r.process);
-        want_main = want_main || r.want_main;
-        if (r.ready.main_frame > 0) {
-            main.push_back(r.ready.main_ms);
-            main_frame = r.ready.main_frame;
-        } else if (r.want_main) {
-            ++main_missed;
-        }
-    }
-};
-
-void launch_rows(const std::string& sec, const std::string& kind, const LaunchSeries& s) {
-    row(sec, kind + " runs",
-        std::to_string(s.loaded.size()) + (s.failures ? " (" + std::to_string(s.failures) + " failed)" : ""));
-    if (!s.main.empty()) {
-        summary_rows(sec, kind + " to main screen", summarize(s.main), false);
-        row(sec, kind + " main screen at frame",
-            std::to_string(s.main_frame) + " (" + fmt(s.main_frame / 60.0, 2) + " s of game time)");
-    } else if (s.want_main) {
-        row(sec, kind + " to main screen", "not reached in " + std::to_string(kReadyFrameCap) + " frames");
-    } else {
-        row(sec, kind + " to main screen", "no panel manager in the scene");
-    }
-    summary_rows(sec, kind + " to tables loaded", summarize(s.loaded), false);
-    row(sec, kind + " whole process median", fmt(summarize(s.process).median) + " ms");
+    const size_t at = out.rfind("FIRST ");
+    if (at == std::string::npos || status != 0) return -1;
+    double first = -1;
+    int code = 1;
+    std::istringstream(out.substr(at + 6)) >> first >> code;
+    return code == 0 && first > 0 ? first - t0 : -1;
 }
 
 void bench_start(const fs::path& self, int runs) {
-    LaunchSeries fresh, again;
-    fs::path kept;  // the first run's directory, reused for the returning-player runs
-    std::vector<fs::path> dirs;
-    for (int i = 0; i < runs; ++i) {
-        const fs::path dir = make_temp_dir("data");
-        dirs.push_back(dir);
-        if (kept.empty()) kept = dir;
-        fresh.add(spawn_start(self, dir));
+    const std::string sec = "first frame";
+    for (bool windowed : {false, true}) {
+        const std::string mode = windowed ? "windowed" : "headless + screenshot";
+        if (windowed && !have_display()) {
+            row(sec, mode, "skipped: no display (run under xvfb-run)");
+            continue;
+        }
+        std::vector<double> cold, warm;
+        int failed = 0;
+        std::vector<fs::path> dirs;
+        fs::path kept_data, kept_cache;
+        for (int i = 0; i < runs; ++i) {
+            const fs::path data = make_temp_dir("data"), cache = make_temp_dir("cache");
+            dirs.push_back(data);
+            dirs.push_back(cache);
+            if (kept_data.empty()) kept_data = data, kept_cache = cache;
+            const double ms = spawn_start(self, data, cache, windowed);
+            ms > 0 ? cold.push_back(ms) : void(++failed);
+        }
+        for (int i = 0; i < runs; ++i) {
+            const double ms = spawn_start(self, kept_data, kept_cache, windowed);
+            ms > 0 ? warm.push_back(ms) : void(++failed);
+        }
+        for (const fs::path& d : dirs) fs::remove_all(d);
+        const Summary c = summarize(cold), w = summarize(warm);
+        row(sec, mode + " cold (empty cache, new player) median / worst",
+            fmt(c.median, 1) + " / " + fmt(c.worst, 1) + " ms (" + std::to_string(c.n) + " runs)");
+        row(sec, mode + " returning median / worst",
+            fmt(w.median, 1) + " / " + fmt(w.worst, 1) + " ms (" + std::to_string(w.n) + " runs)" +
+                (failed ? ", " + std::to_string(failed) + " failed" : ""));
     }
-    for (int i = 0; i < runs; ++i) again.add(spawn_start(self, kept));
-    for (const fs::path& d : dirs) fs::remove_all(d);
+}
 
-    const std::string sec = "start-up";
-    launch_rows(sec, "first launch", fresh);
-    launch_rows(sec, "returning", again);
-    const auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
-        const double m = summarize(b).median;
-        return m > 0 && !a.empty() ? fmt(summarize(a).median / m, 2) + "x" : std::string("-");
-    };
-    row(sec, "returning / first launch (tables loaded)", ratio(again.loaded, fresh.loaded));
-    if (!fresh.main.empty())
-        row(sec, "returning / first launch (main screen)", ratio(again.main, fresh.main));
+// ---- Idle CPU and memory (children) ----
+
+// Script lines that bring a new player's game from its start to the main screen (consent answered), from
+// there into level 30 through Start, and from play to the pause screen.
+const char* const kToMain = "wait 2.6\nads consent decline\nwait 1\n";
+const char* const kToLevel30 = "pref-set recentlevel int 30\nclick UI_Main/m_StartGame_Btn_Obj\nwait 1.5\n";
+const char* const kToPause = "click UI_Play/m_Pause_Btn_Obj\nwait 1\n";
+
+std::string script_to(const std::string& state) {
+    return std::string(kToMain) + (state == "paused" ? std::string(kToLevel30) + kToPause : "");
+}
+
+// Child: the window in STATE, then kIdleSeconds of the game's own paced loop with nobody touching it;
+// prints "IDLE <cpu share of one core> <frames drawn> <frames> <resident MB>".
+int run_idle_child(const fs::path& dir, const std::string& state) {
+    quiet_logs();
+    const fs::path scripts = make_temp_dir("script");
+    const fs::path script = write_script(scripts, script_to(state) + "bench-idle\nquit\n");
+    cs::Options o = bench_options(dir, script);
+    o.headless = false;
+    cs::GameApp app(o);
+    double share = -1, mb = -1;
+    int drawn = 0, frames = 0;
+    app.driver().add_command("bench-idle", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
+        app.run_paced(1.0);  // settle: the last fades end
+        const int drawn0 = app.frames_drawn(), frame0 = eng::time().frame;
+        const double cpu0 = cpu_seconds(), t0 = now_ms();
+        app.run_paced(kIdleSeconds);
+        share = (cpu_seconds() - cpu0) / ((now_ms() - t0) / 1000.0);
+        drawn = app.frames_drawn() - drawn0;
+        frames = eng::time().frame - frame0;
+        mb = resident_mb();
+    });
+    const int code = app.run();
+    fs::remove_all(scripts);
+    std::printf("IDLE %.5f %d %d %.2f\n", share, drawn, frames, mb);
+    return code;
+}
+
+// Child: headless without screenshots; prints "MEMORY <MB at the main screen> <MB in level 30>".
+int run_memory_child(const fs::path& dir) {
+    quiet_logs();
+    const fs::path scripts = make_temp_dir("script");
+    const fs::path script =
+        write_script(scripts, std::string(kToMain) + "bench-mem\n" + kToLevel30 + "bench-mem\nquit\n");
+    cs::GameApp app(bench_options(dir, script));
+    std::vector<double> mb;
+    app.driver().add_command("bench-mem", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
+        eng::wait_for_clips();
+        app.step_frame();  // the mixer takes the clips and releases their samples
+        mb.push_back(resident_mb());
+    });
+    const int code = app.run();
+    fs::remove_all(scripts);
+    std::printf("MEMORY %.2f %.2f\n", mb.size() > 0 ? mb[0] : -1, mb.size() > 1 ? mb[1] : -1);
+    return code;
+}
+
+std::string run_child(const fs::path& self, const std::string& args, const std::string& tag) {
+    const fs::path data = make_temp_dir("data");
+    const std::string cmd = "'" + self.string() + "' " + args + " '" + data.string() + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    if (p) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    fs::remove_all(data);
+    const size_t at = out.rfind(tag + " ");
+    return at == std::string::npos ? std::string() : out.substr(at + tag.size() + 1);
+}
+
+void bench_idle_and_memory(const fs::path& self) {
+    const std::string sec = "idle & memory";
+    if (!have_display()) {
+        row(sec, "windowed idle CPU", "skipped: no display (run under xvfb-run)");
+    } else {
+        for (const std::string state : {"main", "paused"}) {
+            std::istringstream in(run_child(self, "--idle-child " + state, "IDLE"));
+            double share = -1, mb = -1;
+            int drawn = 0, frames = 0;
+            if (!(in >> share >> drawn >> frames >> mb)) {
+                row(sec, "windowed idle " + state, "failed");
+                continue;
+            }
+            const std::string what = state == "main" ? "main screen" : "paused level 30";
+            row(sec, "windowed idle CPU, " + what,
+                fmt(share * 100, 2) + " % of one core over " + fmt(kIdleSeconds, 0) + " s (" +
+                    std::to_string(frames) + " frames, " + std::to_string(drawn) + " drawn)");
+            row(sec, "windowed resident, " + what, fmt(mb, 1) + " MB");
+        }
+    }
+    std::istringstream in(run_child(self, "--memory-child", "MEMORY"));
+    double main_mb = -1, play_mb = -1;
+    in >> main_mb >> play_mb;
+    row(sec, "headless resident, main screen (no screenshots)", fmt(main_mb, 1) + " MB");
+    row(sec, "headless resident, level 30 (no screenshots)", fmt(play_mb, 1) + " MB");
 }
 
 // ---- Level builds, logic and rendered frames (one game run) ----
@@ -469,7 +538,7 @@ private:
 };
 
 struct GameRun {
-    int rounds = 5, logic_frames = 2400, render_frames = 300;
+    int rounds = 5, logic_frames = 2400, size_frames = 300, render_frames = 300;
     std::vector<LevelFigures> levels;
     std::string play_mode;
 };
@@ -500,33 +569,110 @@ const LevelFigures* largest(const GameRun& run) {
     return best;
 }
 
-// Puts the largest level in front of the player: through the play panel when one can be opened (the
-// player's level set to it), else with the level builder alone.
-void enter_level(cs::GameApp& app, GameRun& run, int level) {
-    if (UIManager::Instance && UIManager::Instance->templates[static_cast<int>(UIID::UI_Play)]) {
-        UserData::SetRecentLevel(level);
-        if (UIManager::OpenUI(UIID::UI_Play)) {
-            for (int i = 0; i < 5; ++i) app.step_frame();
-            if (UI_Play::instance && TM_Game::instance && TM_Game::instance->levelData &&
-                TM_Game::instance->levelData->level == level) {
-                run.play_mode = "play panel";
-                return;
-            }
-        }
+// Puts LEVEL in front of the player as a player gets there: the player's level set to it, then the main
+// screen's Start button (a tap through the driver, which checks nothing covers it) and the 1 s fly-in.
+bool enter_level(cs::GameApp& app, int level, std::string* why) {
+    std::ostringstream sink;
+    UserData::SetRecentLevel(level);
+    UserData::SetPower(std::max(UserData::GetPower(), 1));
+    try {
+        app.driver().execute("click UI_Main/m_StartGame_Btn_Obj", sink);
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return false;
     }
-    TM_Game::instance->OnCreateLevel(level);
+    for (int i = 0; i < 90; ++i) app.step_frame();
+    if (!UI_Play::instance || !TM_Game::instance || !TM_Game::instance->levelData ||
+        TM_Game::instance->levelData->level != level || main_screen_up()) {
+        *why = "the play panel did not come up with level " + std::to_string(level);
+        return false;
+    }
+    return true;
+}
+
+// Logic per frame (no drawing) for the first level of each size, with the hand at work.
+void bench_logic_by_size(cs::GameApp& app, const GameRun& run, int level_back) {
+    std::map<int, const LevelFigures*> by_boxes;
+    for (const LevelFigures& lf : run.levels) by_boxes.try_emplace(lf.boxes, &lf);
+    for (const auto& [boxes, lf] : by_boxes) {
+        TM_Game::instance->OnCreateLevel(lf->level);
+        for (int i = 0; i < 5; ++i) app.step_frame();
+        Hand hand;
+        std::vector<double> t;
+        for (int i = 0; i < run.size_frames; ++i) {
+            hand.before_frame(i);
+            const double t0 = now_ms();
+            app.step_frame();
+            t.push_back(now_ms() - t0);
+        }
+        const Summary sm = summarize(t);
+        row("logic by size", std::to_string(boxes) + " boxes (level " + std::to_string(lf->level) + ")",
+            fmt(sm.median) + " ms median, " + fmt(sm.p99) + " ms p99");
+    }
+    TM_Game::instance->OnCreateLevel(level_back);
     for (int i = 0; i < 5; ++i) app.step_frame();
-    run.play_mode = "level builder only (no play panel in the scene)";
+}
+
+// In-play frames through GameApp's off-screen path at W x H, the hand at work.
+void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_hand_frame) {
+    const std::string sec = "in-play frame " + std::to_string(w) + "x" + std::to_string(h);
+    kWidth = w;
+    kHeight = h;
+    eng::screen().width = w;
+    eng::screen().height = h;
+    const fs::path shots = make_temp_dir("shot");
+    std::string error;
+    const double t0 = now_ms();
+    const bool shot = app.screenshot((shots / "level.png").string(), &error);  // makes the context
+    const double first = now_ms() - t0;
+    fs::remove_all(shots);
+    if (!shot || !app.renderer()) {
+        row(sec, "skipped", error);
+        return;
+    }
+    Hand hand;
+    std::vector<double> all, drawn, draws, tris;
+    int shadow_redraws = 0;
+    for (int i = 0; i < run.render_frames; ++i) {
+        hand.before_frame(first_hand_frame + i);
+        const int before = app.frames_drawn();
+        const double t = now_ms();
+        app.step_frame();
+        glFinish();
+        const double ms = now_ms() - t;
+        all.push_back(ms);
+        if (app.frames_drawn() == before) continue;
+        const eng::FrameStats& st = app.renderer()->frame_stats();
+        drawn.push_back(ms);
+        draws.push_back(st.draw_calls);
+        tris.push_back(st.triangles);
+        shadow_redraws += st.shadow_redrawn;
+    }
+    const Summary a = summarize(all), d = summarize(drawn);
+    row(sec, "first frame (context, meshes, shadow map)", fmt(first, 1) + " ms");
+    row(sec, "frames / drawn / shadow map drawn",
+        std::to_string(a.n) + " / " + std::to_string(d.n) + " / " + std::to_string(shadow_redraws));
+    row(sec, "all frames median / p95 / p99 / max",
+        fmt(a.median, 2) + " / " + fmt(a.p95, 2) + " / " + fmt(a.p99, 2) + " / " + fmt(a.worst, 2) + " ms");
+    row(sec, "drawn frames median / p95 / p99 / max",
+        fmt(d.median, 2) + " / " + fmt(d.p95, 2) + " / " + fmt(d.p99, 2) + " / " + fmt(d.worst, 2) + " ms");
+    const Summary dc = summarize(draws), tr = summarize(tris);
+    row(sec, "draw calls median (max), triangles median",
+        fmt(dc.median, 0) + " (" + fmt(dc.worst, 0) + "), " + fmt(tr.median, 0));
 }
 
 void bench_game_run(cs::GameApp& app, GameRun& run) {
-    // Past the loading panel first, so its routines are not in the level figures.
-    step_until_ready(app, now_ms());
+    std::ostringstream sink;
+    if (!step_until_main(app)) {
+        row("game", "skipped", "the main screen never came up");
+        return;
+    }
+    app.driver().execute("ads consent decline", sink);
+    for (int i = 0; i < 60; ++i) app.step_frame();
 
     build_levels(app, run);
     const LevelFigures* big = largest(run);
     if (!big) return;
-
     {
         const std::string sec = "level build";
         std::vector<double> medians;
@@ -534,29 +680,22 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
         const Summary all = summarize(medians);
         row(sec, "levels x rounds", std::to_string(run.levels.size()) + " x " + std::to_string(run.rounds));
         row(sec, "median over levels (of per-level medians)", fmt(all.median) + " ms");
-        row(sec, "slowest level median", fmt(all.worst) + " ms");
-        const Summary b = summarize(big->build), f = summarize(big->first_frame);
-        int ties = 0;
-        for (const LevelFigures& lf : run.levels) ties += lf.boxes == big->boxes && lf.models == big->models;
         row(sec, "largest level",
             std::to_string(big->level) + " (" + std::to_string(big->boxes) + " boxes, " +
-                std::to_string(big->models) + " models" +
-                (ties > 1 ? "; first of " + std::to_string(ties) + " of that size" : "") + ")");
-        row(sec, "largest level build median", fmt(b.median) + " ms");
-        row(sec, "largest level frame after build median", fmt(f.median) + " ms");
-        if (all.median > 0) row(sec, "largest / median level", fmt(b.median / all.median, 2) + "x");
-        for (const LevelFigures& lf : run.levels)
-            row("per level",
-                "level " + std::to_string(lf.level) + " (" + std::to_string(lf.boxes) + " boxes, " +
-                    std::to_string(lf.models) + " models)",
-                fmt(summarize(lf.build).median) + " ms build, " + fmt(summarize(lf.first_frame).median) +
-                    " ms next frame");
+                std::to_string(big->models) + " models)");
+        row(sec, "largest level build median", fmt(summarize(big->build).median) + " ms");
     }
+    // The builds ran under the main screen; clear the last one before the player's own start.
+    TM_Game::instance->OnCreateLevel(1);
+    for (int i = 0; i < 5; ++i) app.step_frame();
 
-    enter_level(app, run, big->level);
+    std::string why;
+    if (!enter_level(app, big->level, &why)) {
+        row("logic frame", "skipped", why);
+        return;
+    }
     Hand hand;
     std::vector<double> logic;
-    logic.reserve(static_cast<size_t>(run.logic_frames));
     for (int i = 0; i < run.logic_frames; ++i) {
         hand.before_frame(i);
         const double t0 = now_ms();
@@ -566,86 +705,16 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
     const Summary lg = summarize(logic);
     {
         const std::string sec = "logic frame";
-        row(sec, "level / driven through", std::to_string(big->level) + " / " + run.play_mode);
+        row(sec, "level / entered through", std::to_string(big->level) + " / the Start button");
         row(sec, "frames",
-            std::to_string(lg.n) + " (" + std::to_string(hand.turns) + " turns, " +
-                std::to_string(hand.picks) + " pick taps, " + std::to_string(hand.drops) + " drop taps, " +
+            std::to_string(lg.n) + " (" + std::to_string(hand.turns) + " turns, " + std::to_string(hand.picks) +
+                " pick taps, " + std::to_string(hand.drops) + " drop taps, " +
                 std::to_string(hand.held_after_pick) + " models held)");
         summary_rows(sec, "logic", lg, true);
-        row(sec, "models left in boxes", std::to_string(count_models()));
     }
-
-    const std::string sec = "rendered frame";
-    std::string error;
-    std::unique_ptr<eng::OffscreenContext> ctx = eng::OffscreenContext::create(kWidth, kHeight, &error);
-    std::unique_ptr<eng::Renderer> renderer = ctx ? eng::create_gl_renderer(&error) : nullptr;
-    if (!renderer) {
-        row(sec, "skipped", "no off-screen GL: " + error);
-        return;
-    }
-    renderer->set_target_framebuffer(ctx->framebuffer());
-    auto meshes = std::make_unique<eng::MeshCache>(*renderer);
-    std::vector<double> logic_part, render_part, total;
-    std::vector<double> draws, tris;
-    double first = 0;
-    for (int i = -1; i < run.render_frames; ++i) {
-        hand.before_frame(run.logic_frames + i + 1);
-        const double t0 = now_ms();
-        app.step_frame();
-        const double t1 = now_ms();
-        eng::Camera* cam = eng::Camera::main();
-        renderer->begin_frame(kWidth, kHeight, cam ? cam->clear_color : eng::vec4(0.1f, 0.1f, 0.12f, 1));
-        cs::RenderGameFrame(*renderer, *meshes, kWidth, kHeight);
-        renderer->end_frame();
-        renderer->read_pixels(0, 0, 1, 1);  // waits for the GPU
-        const double t2 = now_ms();
-        if (i < 0) {
-            first = t2 - t0;  // meshes uploaded on first sight
-            continue;
-        }
-        logic_part.push_back(t1 - t0);
-        render_part.push_back(t2 - t1);
-        total.push_back(t2 - t0);
-        draws.push_back(renderer->frame_stats().draw_calls);
-        tris.push_back(renderer->frame_stats().triangles);
-    }
-    const Summary tt = summarize(total), rp = summarize(render_part), lp = summarize(logic_part);
-    row(sec, "GL", ctx->description());
-    row(sec, "frames",
-        std::to_string(tt.n) + " at " + std::to_string(kWidth) + "x" + std::to_string(kHeight));
-    row(sec, "first frame (mesh upload)", fmt(first) + " ms");
-    summary_rows(sec, "frame", tt, false);
-    summary_rows(sec, "drawing part", rp, false);
-    row(sec, "logic part median", fmt(lp.median) + " ms");
-    if (lg.median > 0) row(sec, "frame / logic-only frame", fmt(tt.median / lg.median, 1) + "x");
-    const Summary dc = summarize(draws), tr = summarize(tris);
-    row(sec, "draw calls per frame median (max)", fmt(dc.median, 0) + " (" + fmt(dc.worst, 0) + ")");
-    row(sec, "triangles per frame median", fmt(tr.median, 0));
-    eng::ui::release_renderer();  // the interface's textures were made for this renderer
-    meshes.reset();
-    renderer.reset();
-    ctx.reset();
-
-    // The same frames through the game's own path: the screenshot makes GameApp's off-screen renderer,
-    // after which every step_frame draws. glFinish puts the GPU's work of each frame in its figure.
-    const fs::path shots = make_temp_dir("shot");
-    if (!app.screenshot((shots / "largest.png").string(), &error)) {
-        row(sec, "game path", "skipped: " + error);
-        fs::remove_all(shots);
-        return;
-    }
-    fs::remove_all(shots);
-    std::vector<double> game_path;
-    for (int i = 0; i < run.render_frames; ++i) {
-        hand.before_frame(run.logic_frames + run.render_frames + 1 + i);
-        const double t0 = now_ms();
-        app.step_frame();
-        glFinish();
-        game_path.push_back(now_ms() - t0);
-    }
-    const Summary gp = summarize(game_path);
-    summary_rows(sec, "frame through GameApp", gp, false);
-    if (tt.median > 0) row(sec, "GameApp path / own renderer", fmt(gp.median / tt.median, 2) + "x");
+    bench_logic_by_size(app, run, big->level);
+    bench_frames(app, run, 540, 960, run.logic_frames);
+    bench_frames(app, run, 1080, 1920, run.logic_frames + run.render_frames);
 }
 
 int run_game_benches(bool quick) {
@@ -653,7 +722,8 @@ int run_game_benches(bool quick) {
     if (quick) {
         run.rounds = 1;
         run.logic_frames = 300;
-        run.render_frames = 60;
+        run.size_frames = 90;
+        run.render_frames = 90;
     }
     const fs::path data = make_temp_dir("data");
     const fs::path scripts = make_temp_dir("script");
@@ -673,20 +743,24 @@ int run_game_benches(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--start-child") return run_start_child(argv[2]);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "--start-child") return run_start_child(args[1], args[2] == "window");
+    if (args.size() == 3 && args[0] == "--idle-child") return run_idle_child(args[2], args[1]);
+    if (args.size() == 2 && args[0] == "--memory-child") return run_memory_child(args[1]);
     bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (const std::string& a : args) {
         if (a == "--quick") {
             quick = true;
         } else {
-            std::fprintf(stderr, "usage: bench_game [--quick]\n");
+            std::fprintf(stderr, "usage: bench_game [--quick]   (under xvfb-run for the windowed rows)\n");
             return 2;
         }
     }
     quiet_logs();
     const double t0 = now_ms();
-    bench_start(fs::read_symlink("/proc/self/exe"), quick ? 2 : 8);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    bench_start(self, quick ? 2 : 6);
+    bench_idle_and_memory(self);
     const int code = run_game_benches(quick);
     print_table();
     std::printf("\nlog lines while measuring: %d warnings, %d errors%s%s\n", g_log.warnings, g_log.errors,

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 #include "engine/assets/resources.h"
+#include "engine/audio/clip_loader.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
@@ -165,7 +167,7 @@ void GameApp::step_frame() {
         const double dt = last_frame_time_ > 0 ? t - last_frame_time_ : 1.0 / 60;
         last_frame_time_ = t;
         // A script in the window still runs at the fixed 1/60 s step, so runs are repeatable.
-        eng::app().frame(options_.script.empty() ? dt : 1.0 / 60);
+        eng::app().frame(options_.script.empty() || paced_ ? dt : 1.0 / 60);
         if (window_->take_damage()) renderer_->invalidate();
         // An unchanged frame is neither drawn nor swapped: the window keeps showing the last one.
         if (render()) window_->swap_buffers();
@@ -244,18 +246,30 @@ int GameApp::run_script() {
 }
 
 int GameApp::run_window() {
-    // One frame per refresh of the display at most; the rest of each period is slept away.
-    const double period = 1.0 / window_->refresh_rate();
-    double next = now_seconds();
-    while (!driver_->quit_requested()) {
-        step_frame();
-        next = std::max(next + period, now_seconds());  // a slow frame banks no catch-up frames
-        window_->wait_until(next);
-    }
+    run_paced(std::numeric_limits<double>::infinity());
     return 0;
 }
 
+void GameApp::run_paced(double seconds) {
+    if (!window_) return;
+    // One frame per refresh of the display at most; the rest of each period is slept away. Frames take
+    // real time, even under a script.
+    const double period = 1.0 / window_->refresh_rate();
+    const double end = now_seconds() + seconds;
+    double next = now_seconds();
+    paced_ = true;
+    last_frame_time_ = 0;
+    while (!driver_->quit_requested() && now_seconds() < end) {
+        step_frame();
+        next = std::max(next + period, now_seconds());  // a slow frame banks no catch-up frames
+        window_->wait_until(std::min(next, end));
+    }
+    paced_ = false;
+}
+
 int GameApp::run() {
+    // Clips missing from the disk cache are synthesised on a worker, so the first frame does not wait.
+    eng::set_clip_loading(eng::ClipLoading::Background);
     {
         // Settings: the shipped file, overridden key by key from the data directory. A broken file is
         // reported (file, line, column) and the game runs on what loaded.

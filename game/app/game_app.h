@@ -36,11 +36,14 @@ public:
     // One frame: window events, the game's frame, drawing. The whole per-frame work of every platform
     // loop (window, driver, browser); pacing is the caller's.
     void step_frame();
+    // The window's loop for SECONDS (or until quit): frames paced to the display, in real time.
+    void run_paced(double seconds);
 
     eng::PrefsStore* prefs() const { return prefs_.get(); }
     eng::AnalyticsSdks& analytics() { return *analytics_; }
     eng::Renderer* renderer() const { return renderer_.get(); }  // null before run()
     eng::Driver& driver() { return *driver_; }
+    int frames_drawn() const { return frames_drawn_; }  // frames actually drawn so far
     const Options& options() const { return options_; }
     // Writes a PNG of the current frame (window, or an off-screen context made on first use).
     bool screenshot(const std::string& path, std::string* error);
@@ -69,7 +72,8 @@ private:
     size_t unsaved_at_stop_ = 0;  // changes the store could not save when the game stopped
     bool game_running_ = false;
     double last_frame_time_ = 0;
-    int frames_drawn_ = 0;  // frames actually drawn (unchanged ones are skipped)
+    int frames_drawn_ = 0;
+    bool paced_ = false;  // inside run_paced: real frame times even under a script  // frames actually drawn (unchanged ones are skipped)
 };
 
 }  // namespace cs
