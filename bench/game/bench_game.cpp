@@ -12,8 +12,8 @@
 // 3. Resident memory headless without screenshots (child with --memory-child): main screen, level 30.
 // 4. Level builds, then logic per frame by level size (no drawing), with turns and pick/drop taps.
 // 5. In-play frames of the largest level entered through the main screen's Start button, at 540x960 and
-//    1080x1920, through GameApp's own off-screen path (glFinish after each frame): all frames, and the
-//    drawn ones alone (unchanged frames are not drawn again), draw calls, triangles, shadow redraws.
+//    1080x1920, each frame drawn through GameApp's off-screen target (glFinish after it): all frames, and
+//    the drawn ones alone (unchanged frames are not drawn again), draw calls, triangles, shadow redraws.
 //
 // Figures are medians and tails of wall time; nothing is asserted.
 #include <algorithm>
@@ -638,6 +638,7 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         const int before = app.frames_drawn();
         const double t = now_ms();
         app.step_frame();
+        app.draw_offscreen();
         glFinish();
         const double ms = now_ms() - t;
         all.push_back(ms);

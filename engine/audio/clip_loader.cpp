@@ -50,8 +50,8 @@ std::filesystem::path cache_file(std::string_view text) {
     const std::filesystem::path dir = cache_dir();
     if (dir.empty()) return {};
     char name[40];
-    std::snprintf(name, sizeof name, "%016llx.clip", static_cast<unsigned long long>(fnv1a(text)));
-    return dir / "audio" / name;
+    std::snprintf(name, sizeof name, "%016llx.pcm16", static_cast<unsigned long long>(fnv1a(text)));
+    return dir / "audio16" / name;  // its own folder: builds with the older float format share the cache
 }
 
 bool read_cached(const std::filesystem::path& file, AudioClip* clip) {

@@ -143,6 +143,22 @@ void FrameRecord::begin(int w, int h, glm::vec4 clear_color) {
 uint64_t FrameRecord::signature(const std::function<uint64_t(TextureId)>& texture_version,
                                 const std::function<bool(MeshId)>& has_mesh) const {
     Hasher h;
+    h.put(scene_signature(has_mesh));
+    h.put(quads.size());
+    for (const Quad2D& q : quads) {
+        h.put(q.rect);
+        h.put(q.color);
+        h.put(q.texture);
+        if (q.texture) h.put(texture_version(q.texture));
+        h.put(q.uv);
+        h.put(q.clipped);
+        if (q.clipped) h.put(q.clip);
+    }
+    return h.h;
+}
+
+uint64_t FrameRecord::scene_signature(const std::function<bool(MeshId)>& has_mesh) const {
+    Hasher h;
     h.put(width);
     h.put(height);
     h.put(clear);
@@ -162,16 +178,6 @@ uint64_t FrameRecord::signature(const std::function<uint64_t(TextureId)>& textur
         h.bytes(p.plan.instances.data(), p.plan.instances.size() * sizeof(InstanceData));
         for (const auto* list : {&p.plan.shadow, &p.plan.opaque, &p.plan.outline, &p.plan.transparent})
             hash_batches(h, *list, has_mesh);
-    }
-    h.put(quads.size());
-    for (const Quad2D& q : quads) {
-        h.put(q.rect);
-        h.put(q.color);
-        h.put(q.texture);
-        if (q.texture) h.put(texture_version(q.texture));
-        h.put(q.uv);
-        h.put(q.clipped);
-        if (q.clipped) h.put(q.clip);
     }
     return h.h;
 }

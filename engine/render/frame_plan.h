@@ -77,6 +77,9 @@ struct FrameRecord {
     void begin(int w, int h, glm::vec4 clear_color);
     uint64_t signature(const std::function<uint64_t(TextureId)>& texture_version,
                        const std::function<bool(MeshId)>& has_mesh) const;
+    // The same for the 3D image alone (size, clear colour and passes): when only the interface changed,
+    // the last 3D image can be put back instead of drawn again.
+    uint64_t scene_signature(const std::function<bool(MeshId)>& has_mesh) const;
 };
 
 // What the shadow map of a pass depends on: the casters (mesh, placement), the light's fit and the map's

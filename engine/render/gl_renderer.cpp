@@ -322,10 +322,14 @@ private:
     void size_shadow_map(int size);
     void draw_pass(const Pass3D& pass);
     void flush_quads();
+    void copy_layer(bool to_layer);
 
     GLuint lit_ = 0, outline_ = 0, shadow_ = 0, ui_ = 0;  // programs
     GLuint instance_vbo_ = 0;
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
+    GLuint layer_fbo_ = 0, layer_tex_ = 0;  // the last 3D image, for frames where only the interface changed
+    int layer_width_ = 0, layer_height_ = 0;
+    uint64_t layer_signature_ = 0;   // scene signature of the image in the layer; 0 = none
     int shadow_size_ = 0;            // texels a side of the shadow map
     uint64_t shadow_signature_ = 0;  // of the casters in the map; 0 = nothing drawn yet
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
@@ -401,6 +405,8 @@ GlRenderer::~GlRenderer() {
     if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
+    if (layer_tex_) glDeleteTextures(1, &layer_tex_);
     if (ui_vao_) glDeleteVertexArrays(1, &ui_vao_);
     if (ui_vbo_) glDeleteBuffers(1, &ui_vbo_);
 }
@@ -734,15 +740,44 @@ void GlRenderer::end_frame() {
         stats_.redrawn = false;
         return;
     }
+    const uint64_t scene = frame_.scene_signature(has_mesh);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(frame_.clear.x, frame_.clear.y, frame_.clear.z, frame_.clear.w);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (const Pass3D& pass : frame_.passes) draw_pass(pass);
+    if (skip_unchanged_ && scene == layer_signature_ && layer_width_ == width_ && layer_height_ == height_) {
+        copy_layer(false);
+    } else {
+        stats_.scene_redrawn = true;
+        glDepthMask(GL_TRUE);
+        glClearColor(frame_.clear.x, frame_.clear.y, frame_.clear.z, frame_.clear.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const Pass3D& pass : frame_.passes) draw_pass(pass);
+        if (skip_unchanged_) {
+            copy_layer(true);
+            layer_signature_ = scene;
+        }
+    }
     flush_quads();
     glFlush();
+}
+
+// Copies the 3D image from the target into the layer (made or resized on the way) or back.
+void GlRenderer::copy_layer(bool to_layer) {
+    if (to_layer && (layer_width_ != width_ || layer_height_ != height_)) {
+        if (!layer_fbo_) glGenFramebuffers(1, &layer_fbo_);
+        if (layer_tex_) glDeleteTextures(1, &layer_tex_);
+        glGenTextures(1, &layer_tex_);
+        glBindTexture(GL_TEXTURE_2D, layer_tex_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width_, height_);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_tex_, 0);
+        layer_width_ = width_;
+        layer_height_ = height_;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, to_layer ? target_ : layer_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_layer ? layer_fbo_ : target_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
 std::vector<uint8_t> GlRenderer::read_pixels(int x, int y, int width, int height) {

@@ -60,7 +60,12 @@ public:
             stats_.redrawn = false;
             return;
         }
-        for (const Pass3D& pass : frame_.passes) count(pass);
+        const uint64_t scene = frame_.scene_signature(has_mesh);
+        if (!skip_unchanged_ || scene != last_scene_) {
+            stats_.scene_redrawn = true;
+            for (const Pass3D& pass : frame_.passes) count(pass);
+        }
+        last_scene_ = scene;
         stats_.draw_calls += int(plan_quads(frame_.quads).size());
         stats_.triangles += int(frame_.quads.size()) * 2;
     }
@@ -81,6 +86,7 @@ private:
     TextureId next_texture_ = 1;
     FrameRecord frame_;
     uint64_t shadow_signature_ = 0;
+    uint64_t last_scene_ = 0;  // scene signature of the last frame drawn
 
     // Batches whose mesh is unknown are skipped by the GL backend too; so is a shadow map whose casters
     // stand still.

@@ -7,7 +7,8 @@
 // at end_frame: the 3D passes in call order, then the interface quads in list order over the 3D image.
 // With skip_unchanged on, a frame identical to the last one drawn is not drawn again: the target keeps
 // the last picture (the caller then skips the buffer swap too), and a window that lost its back buffer's
-// contents calls invalidate() first. The shadow map is drawn again only when a caster or the light moves.
+// contents calls invalidate() first. The shadow map is drawn again only when a caster or the light moves,
+// and a frame in which only the interface changed puts the last 3D image back and draws the interface.
 //
 // Conventions: world space is left-handed, +y up, +x right, the camera looks toward +z. The view and
 // projection come from the camera (a left-handed perspective with clip z in [-w, w]); clip space is used
@@ -70,6 +71,8 @@ struct FrameStats {
     int quads_2d = 0;
     bool redrawn = true;          // false: the frame matched the last one drawn and was not drawn again
     bool shadow_redrawn = false;  // the shadow map was drawn this frame (else the last one was reused)
+    bool scene_redrawn =
+        false;  // the 3D image was drawn (else, with skip_unchanged, the last one was put back)
 };
 
 class Renderer {

@@ -36,6 +36,9 @@ public:
     // One frame: window events, the game's frame, drawing. The whole per-frame work of every platform
     // loop (window, driver, browser); pacing is the caller's.
     void step_frame();
+    // Draws the current frame into the off-screen target made by the first screenshot (headless frames
+    // are otherwise drawn only for screenshots); true when drawn, false when unchanged or no target.
+    bool draw_offscreen() { return offscreen_ && render(); }
     // The window's loop for SECONDS (or until quit): frames paced to the display, in real time.
     void run_paced(double seconds);
 

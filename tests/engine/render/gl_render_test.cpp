@@ -306,6 +306,17 @@ TEST_F(GlRender, UnchangedFramesAreSkippedAndEveryVisibleChangeDraws) {
         EXPECT_TRUE(frame().redrawn);
         EXPECT_FALSE(frame().redrawn) << "and the frame after it is unchanged again";
     }
+    // Only the interface changes: the last 3D image is put back under it, and the picture is the one a
+    // full drawing gives.
+    quads[0].color = {1, 0, 1, 1};
+    quads[0].texture = 0;
+    EXPECT_FALSE(frame().scene_redrawn);
+    const std::vector<uint8_t> layered = pixels_;
+    renderer_->set_skip_unchanged(false);
+    EXPECT_TRUE(frame().scene_redrawn);
+    EXPECT_EQ(pixels_, layered);
+    renderer_->set_skip_unchanged(true);
+
     // Textures the frame does not show come and go without a redraw (interface caches evict them).
     renderer_->destroy_texture(renderer_->create_texture(4, 4, TextureFormat::Alpha8, nullptr));
     EXPECT_FALSE(frame().redrawn);
