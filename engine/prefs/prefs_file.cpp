@@ -475,6 +475,8 @@ void PrefsFile::close() {
 
 int PrefsFile::write(const PrefsBatch& batch, std::string* error) {
     int rc = SQLITE_OK;
+    prefs_vfs_take_write_errno();
+    last_errno_ = 0;
     auto run = [&](sqlite3_stmt* stmt) {
         rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -517,6 +519,7 @@ int PrefsFile::write(const PrefsBatch& batch, std::string* error) {
     }
     if (ok) ok = run_sql("COMMIT");
     if (!ok) {
+        last_errno_ = prefs_vfs_take_write_errno();
         *error = explain(rc);
         if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     }
@@ -553,10 +556,13 @@ bool PrefsFile::exec(const char* sql) const {
 
 std::string PrefsFile::explain(int rc) const {
     const int primary = rc & 0xff;
-    const int sys = db_ ? sqlite3_system_errno(db_) : 0;
+    int sys = std::exchange(last_errno_, 0);
+    if (sys == 0 && db_) sys = sqlite3_system_errno(db_);
     const std::string sys_text = sys ? std::string(" (") + std::strerror(sys) + ")" : "";
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return path_.string() + " is locked by another process";
+    if (sys == ENOSPC) return "the disk is full" + sys_text;
+    if (sys == EFBIG) return "the file-size limit is reached" + sys_text;
     std::error_code ec;
     const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
     if (fs::is_directory(path_, ec)) return path_.string() + " is a folder, not a file";

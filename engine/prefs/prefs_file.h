@@ -77,6 +77,7 @@ private:
     sqlite3_stmt* erase_ = nullptr;   // DELETE one key
     int wal_pages_ = 0;               // set by the WAL hook after each commit
     std::string notes_cannot_save_;   // set by open_and_load when the file reads but refuses writes
+    mutable int last_errno_ = 0;      // the system error of write()'s failure, taken by explain()
 };
 
 // A second connection to the same file that only runs PASSIVE checkpoints, so that the syncs they make

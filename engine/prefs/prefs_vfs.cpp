@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/prefs/prefs_faults.h"
 
@@ -18,6 +20,7 @@ std::atomic<long> g_sync_delay_ms{0};
 std::atomic<long> g_fail_from{0};  // 0: never
 std::atomic<long> g_writes{0};
 std::atomic<long> g_syncs{0};
+thread_local int t_write_errno = 0;
 
 struct File {
     sqlite3_file base;
@@ -40,8 +43,13 @@ int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
 int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     const long count = ++g_writes;
     const long from = g_fail_from.load();
-    if (from > 0 && count >= from) return SQLITE_FULL;
-    return real(f)->pMethods->xWrite(real(f), buf, n, off);
+    if (from > 0 && count >= from) {
+        t_write_errno = ENOSPC;
+        return SQLITE_FULL;
+    }
+    const int rc = real(f)->pMethods->xWrite(real(f), buf, n, off);
+    if (rc != SQLITE_OK) t_write_errno = errno;
+    return rc;
 }
 int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
     return real(f)->pMethods->xTruncate(real(f), size);
@@ -141,6 +149,10 @@ const char* prefs_vfs_name() {
         sqlite3_vfs_register(&g_vfs, 0);
     });
     return g_vfs.zName;
+}
+
+int prefs_vfs_take_write_errno() {
+    return std::exchange(t_write_errno, 0);
 }
 
 namespace prefs_faults {

@@ -4,5 +4,8 @@ namespace eng {
 
 // Name to pass to sqlite3_open_v2; registered on first use (thread-safe).
 const char* prefs_vfs_name();
+// The system error of the last failed write on this thread (0: none), cleared by the call. SQLite keeps
+// only its own code for a failed write; this tells a full disk from a file-size limit.
+int prefs_vfs_take_write_errno();
 
 }  // namespace eng
