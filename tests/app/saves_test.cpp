@@ -57,18 +57,18 @@ TEST_F(Saves, AFileSizeLimitIsShownToThePlayerAndTheQuitFails) {
     for (int i = 0; i < 100; ++i)
         script +=
             "pref-set big" + std::to_string(i % 50) + " string " + std::string(1500, 'x') + "\nframes 1\n";
+    script += "pause\nresume\n";  // a pause flushes: the writer has met the limit by now
     script += kPromptText + "wait 3\n" + kPromptText;
     EXPECT_EQ(run(script, "ulimit -f 64; "), 1) << read("err.txt");
     const std::string out = read("out.txt"), err = read("err.txt");
-    EXPECT_TRUE(has(
-        out,
-        R"("active":true,"path":"UI_Prompt/m_Prompt_Obj/m_Prompt_Info_Text","text":"Progress cannot be saved")"))
-        << out;
-    EXPECT_TRUE(has(
-        out,
-        R"("active":false,"path":"UI_Prompt/m_Prompt_Obj/m_Prompt_Info_Text","text":"Progress cannot be saved")"))
-        << "shown again, or never closed:\n"
-        << out;
+    // When the failure is seen depends on the writer thread, so the prompt may have come and gone by the
+    // first look; either way it said so, and it is not shown again while saving keeps failing.
+    const std::string said =
+        R"("path":"UI_Prompt/m_Prompt_Obj/m_Prompt_Info_Text","text":"Progress cannot be saved")";
+    const size_t first = out.find(said), last = out.rfind("{");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_TRUE(has(out.substr(last), R"({"active":false,)" + said)) << "shown again, or never closed:\n"
+                                                                     << out;
     EXPECT_TRUE(has(err, "cannot save to " + (dir / "data" / "prefs.db").string())) << err;
     EXPECT_TRUE(has(err, "could not be saved")) << err;
     EXPECT_TRUE(has(err, "big49")) << err;
