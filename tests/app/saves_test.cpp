@@ -122,13 +122,24 @@ TEST_F(Saves, ALockHeldElsewhereIsToldAndSavingResumesWhenItGoes) {
         (game("--script -") + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string()).c_str(),
         "w");
     ASSERT_NE(game_in, nullptr);
-    std::fputs(("wait 3\n" + kPromptText + "pref-set level int 16\nframes 1\nwait 3\n").c_str(), game_in);
+    // Frames with a look at the prompt, until it shows `text` (the game answers each command at once).
+    auto play_until = [&](const std::string& text) {
+        for (int tries = 0; tries < 200 && !has(read("out.txt"), text); ++tries) {
+            std::fputs(("frames 6\n" + kPromptText).c_str(), game_in);
+            std::fflush(game_in);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return has(read("out.txt"), text);
+    };
+    std::fputs("wait 3\n", game_in);  // past the loading panel: the prompt has been shown
+    EXPECT_TRUE(play_until(R"("text":"Progress cannot be saved")")) << read("out.txt");
+    std::fputs("pref-set level int 16\nframes 1\n", game_in);
     std::fflush(game_in);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the store retries twice a second
-    std::fputs(("frames 2\n" + kPromptText + "quit\n").c_str(), game_in);
+    EXPECT_TRUE(play_until(R"("text":"Progress is being saved again")"))
+        << read("out.txt");  // the store retries
+    std::fputs("quit\n", game_in);
     EXPECT_EQ(pclose(game_in), 0) << read("err.txt");
     const std::string out = read("out.txt"), err = read("err.txt");
     EXPECT_TRUE(has(err, file.string() + " is locked by another process")) << err;
