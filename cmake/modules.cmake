@@ -28,10 +28,24 @@ function(cs_add_subdirectories_recursive dir)
   endforeach()
 endfunction()
 
-# cs_module(NAME DEPS ...): a static library from every .cpp in the current folder.
+# cs_platform_sources(LIST): drops the sources of the other platform from LIST: files ending in
+# _web.cpp build only for the browser, the files named in DESKTOP_ONLY only for the desktop.
+macro(cs_platform_sources list)
+  if(EMSCRIPTEN)
+    foreach(f ${M_DESKTOP_ONLY})
+      list(REMOVE_ITEM ${list} ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+  else()
+    list(FILTER ${list} EXCLUDE REGEX "_web\\.cpp$")
+  endif()
+endmacro()
+
+# cs_module(NAME DEPS ... [DESKTOP_ONLY file.cpp ...]): a static library from every .cpp in the current
+# folder (see cs_platform_sources for the per-platform files).
 function(cs_module name)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;DESKTOP_ONLY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cs_platform_sources(srcs)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})

@@ -24,6 +24,7 @@
 
 namespace eng {
 
+#ifndef __EMSCRIPTEN__  // the browser has no off-screen drawing (see init)
 namespace {
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
@@ -55,6 +56,7 @@ EGLContext create_gles3_context(EGLDisplay display, EGLConfig config) {
 }
 
 }  // namespace
+#endif
 
 std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height, std::string* error) {
     std::unique_ptr<OffscreenContext> ctx(new OffscreenContext());
@@ -71,6 +73,11 @@ bool OffscreenContext::init(int width, int height, std::string* error) {
         *error = "size must be positive, got " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser draws only into the page's canvas; screenshots read that.
+    *error = "no off-screen drawing in the browser";
+    return false;
+#else
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         *error = "EGL has no OpenGL ES API";
         return false;
@@ -133,6 +140,7 @@ bool OffscreenContext::init(int width, int height, std::string* error) {
         return false;
     }
     return true;
+#endif
 }
 
 OffscreenContext::~OffscreenContext() {

@@ -8,6 +8,9 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/browser.h"
+#endif
 
 extern char** environ;
 
@@ -55,8 +58,12 @@ bool open_url(const std::string& url) {
         return false;
     }
     g_opened.push_back(url);
+#ifdef __EMSCRIPTEN__
+    if (!app().headless) browser::open_in_new_tab(url);
+#else
     if (!app().headless && !spawn_url_program("xdg-open", url))
         log_error("open_url: could not start xdg-open");
+#endif
     return true;
 }
 

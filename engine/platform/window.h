@@ -7,6 +7,11 @@
 // Frame pacing: the loop sleeps in wait_until between frames (events keep arriving and are kept for the
 // next poll_events), so the frame rate is capped at the display's refresh even where the swap does not
 // wait for it (Xvfb, some drivers), and an idle game sleeps instead of spinning.
+//
+// The browser build (window_web.cpp) implements the same class on the page's canvas: a WebGL 2 context,
+// the canvas kept at its CSS size times the device pixel ratio, touch (first finger) and mouse through
+// the html5 callbacks, and the page being hidden as the pause.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +90,13 @@ private:
     static void on_refresh(GLFWwindow* w);
     void clear_frame_flags();
 
+#ifdef __EMSCRIPTEN__
+    friend struct WebWindowEvents;
+    std::vector<PointerEvent> pending_;  // arrived between frames, handed out by the next poll_events
+    intptr_t context_ = 0;               // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+    long touch_id_ = -1;                 // the finger that acts as the pointer, -1 when none
+    bool hidden_ = false;
+#endif
     GLFWwindow* window_ = nullptr;
     PointerState pointer_;
     std::vector<PointerEvent> events_;

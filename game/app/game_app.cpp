@@ -31,6 +31,9 @@
 #include "engine/ui/ui.h"
 #include "game/app/game_scene.h"
 #include "game/data/ui_config.h"
+#ifdef __EMSCRIPTEN__
+#include "game/app/browser_loop.h"
+#endif
 #include "game/services/services_runtime.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top_links.h"
@@ -166,8 +169,9 @@ void GameApp::step_frame() {
         const double t = now_seconds();
         const double dt = last_frame_time_ > 0 ? t - last_frame_time_ : 1.0 / 60;
         last_frame_time_ = t;
-        // A script in the window still runs at the fixed 1/60 s step, so runs are repeatable.
-        eng::app().frame(options_.script.empty() || paced_ ? dt : 1.0 / 60);
+        // A script in the window, or a driver line in the browser, runs at the fixed 1/60 s step, so
+        // runs are repeatable.
+        eng::app().frame((options_.script.empty() || paced_) && !fixed_step_ ? dt : 1.0 / 60);
         if (window_->take_damage()) renderer_->invalidate();
         // An unchanged frame is neither drawn nor swapped: the window keeps showing the last one.
         if (render()) window_->swap_buffers();
@@ -246,6 +250,9 @@ int GameApp::run_script() {
 }
 
 int GameApp::run_window() {
+#ifdef __EMSCRIPTEN__
+    return RunInBrowser(*this);  // the page calls each frame; this never returns
+#endif
     run_paced(std::numeric_limits<double>::infinity());
     return 0;
 }

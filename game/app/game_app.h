@@ -48,6 +48,8 @@ public:
     eng::Driver& driver() { return *driver_; }
     int frames_drawn() const { return frames_drawn_; }  // frames actually drawn so far
     const Options& options() const { return options_; }
+    // While on, window frames run at the fixed 1/60 s step (the browser's driver lines use it).
+    void set_fixed_step(bool on) { fixed_step_ = on; }
     // Writes a PNG of the current frame (window, or an off-screen context made on first use).
     bool screenshot(const std::string& path, std::string* error);
 
@@ -74,6 +76,7 @@ private:
     bool save_failing_shown_ = false;
     size_t unsaved_at_stop_ = 0;  // changes the store could not save when the game stopped
     bool game_running_ = false;
+    bool fixed_step_ = false;
     double last_frame_time_ = 0;
     int frames_drawn_ = 0;
     bool paced_ = false;  // inside run_paced: real frame times even under a script  // frames actually drawn (unchanged ones are skipped)

@@ -131,7 +131,7 @@ bool MakesMatch(const std::vector<Slot>& slots, const std::vector<TM_Model*>& mo
     for (size_t i = 0; i < slots.size(); ++i) ids[slots[i].box].push_back(models[i]->modelID);
     for (const auto& [box, list] : ids)
         if (static_cast<int>(list.size()) == box->boxCapacity && box->boxCapacity >= 3 &&
-            std::all_of(list.begin(), list.end(), [&](int id) { return id == list.front(); }))
+            std::all_of(list.begin(), list.end(), [&list = list](int id) { return id == list.front(); }))
             return true;
     return false;
 }

@@ -1,0 +1,94 @@
+// The browser's platform services. The data folder (/data) is an IndexedDB-backed file system mounted
+// and loaded by the page before the game starts (web/index.html); persisting copies changed files back.
+#include "engine/platform/browser.h"
+
+#include <emscripten/emscripten.h>
+
+
+#include "engine/platform/haptics.h"
+
+namespace eng::browser {
+namespace {
+
+// One copy in flight at a time; a request during a copy runs one more copy when it ends.
+EM_JS(void, js_persist, (int now), {
+    const s = Module.csPersistState || (Module.csPersistState = {busy : false, again : false, timer : 0, count : 0});
+    const start = () => {
+        s.timer = 0;
+        if (s.busy) {
+            s.again = true;
+            return;
+        }
+        s.busy = true;
+        FS.syncfs(false, err => {
+            s.busy = false;
+            s.count++;
+            if (err) console.error("cabinet-sort: saving to IndexedDB failed: " + err);
+            if (s.again) {
+                s.again = false;
+                start();
+            }
+        });
+    };
+    if (now) {
+        if (s.timer) clearTimeout(s.timer);
+        start();
+    } else if (!s.timer) {
+        s.timer = setTimeout(start, 0);
+    }
+});
+
+EM_JS(void, js_vibrate, (int ms), {
+    if (navigator.vibrate) navigator.vibrate(ms);
+});
+
+EM_JS(void, js_open_tab, (const char* address), {
+    window.open(UTF8ToString(address), "_blank", "noopener");
+});
+
+// Milliseconds of vibration for each pattern (a browser has only plain vibration).
+int vibration_ms(HapticPattern p) {
+    switch (p) {
+        case HapticPattern::Selection:
+        case HapticPattern::LightImpact:
+            return 10;
+        case HapticPattern::MediumImpact:
+            return 20;
+        case HapticPattern::HeavyImpact:
+        case HapticPattern::Warning:
+            return 35;
+        case HapticPattern::Failure:
+            return 50;
+        default:
+            return 25;
+    }
+}
+
+class BrowserHaptics : public RecordingHaptics {
+public:
+    void play(HapticPattern pattern) override {
+        RecordingHaptics::play(pattern);
+        js_vibrate(vibration_ms(pattern));
+    }
+};
+
+}  // namespace
+
+void install_services() {
+    set_haptics(std::make_unique<BrowserHaptics>());
+}
+
+void persist_storage(bool now) {
+    js_persist(now ? 1 : 0);
+}
+
+void open_in_new_tab(const std::string& address) {
+    js_open_tab(address.c_str());
+}
+
+}  // namespace eng::browser
+
+// The page calls this on `pagehide`, when no frame may run again.
+extern "C" EMSCRIPTEN_KEEPALIVE void cs_web_persist_now() {
+    eng::browser::persist_storage(true);
+}

@@ -1,0 +1,59 @@
+#include "game/app/browser_loop.h"
+
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/app/game_app.h"
+#include "tools/driver/driver.h"
+
+namespace cs {
+namespace {
+
+GameApp* g_app = nullptr;
+int g_lines = 0;
+std::string g_reply;  // the last cs_web_run answer; valid until the next call
+
+void frame() {
+    if (g_app->driver().quit_requested()) {
+        emscripten_cancel_main_loop();
+        g_app->stop_game();
+        EM_ASM({ if (Module.csOnQuit) Module.csOnQuit(); });
+        return;
+    }
+    g_app->step_frame();
+}
+
+}  // namespace
+
+int RunInBrowser(GameApp& app) {
+    g_app = &app;
+    EM_ASM({ if (Module.csOnStarted) Module.csOnStarted(); });
+    emscripten_set_main_loop(frame, 0, true);
+    return 0;
+}
+
+}  // namespace cs
+
+// One driver line; the answer starts with '0' (then the printed text) or '1' (then the error line).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cs_web_run(const char* line) {
+    using namespace cs;
+    ++g_lines;
+    std::ostringstream out;
+    if (!g_app) {
+        g_reply = "1line " + std::to_string(g_lines) + ": the game has not started";
+        return g_reply.c_str();
+    }
+    g_app->set_fixed_step(true);
+    try {
+        g_app->driver().execute(line, out);
+        g_reply = "0" + out.str();
+    } catch (const std::exception& e) {
+        g_reply = "1line " + std::to_string(g_lines) + ": " + e.what();
+    }
+    g_app->set_fixed_step(false);
+    return g_reply.c_str();
+}
