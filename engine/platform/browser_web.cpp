@@ -4,12 +4,13 @@
 
 #include <emscripten/emscripten.h>
 
-
 #include "engine/platform/haptics.h"
 
 namespace eng::browser {
 namespace {
 
+// The JavaScript below keeps its own layout.
+// clang-format off
 // One copy in flight at a time; a request during a copy runs one more copy when it ends.
 EM_JS(void, js_persist, (int now), {
     const s = Module.csPersistState || (Module.csPersistState = {busy : false, again : false, timer : 0, count : 0});
@@ -45,6 +46,7 @@ EM_JS(void, js_vibrate, (int ms), {
 EM_JS(void, js_open_tab, (const char* address), {
     window.open(UTF8ToString(address), "_blank", "noopener");
 });
+// clang-format on
 
 // Milliseconds of vibration for each pattern (a browser has only plain vibration).
 int vibration_ms(HapticPattern p) {

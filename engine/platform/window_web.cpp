@@ -127,7 +127,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_TRUE;
-    attrs.antialias = EM_TRUE;
+    attrs.antialias = EM_FALSE;  // at a phone's pixel ratio edges are fine without it, and it is cheaper
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
     if (ctx <= 0) {

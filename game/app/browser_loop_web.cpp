@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/log.h"
+#include "engine/core/app.h"
 #include "game/app/game_app.h"
 #include "tools/driver/driver.h"
 
@@ -31,6 +31,8 @@ void frame() {
 
 int RunInBrowser(GameApp& app) {
     g_app = &app;
+    // The page's tests read the application pause (the page hidden) from `state`.
+    app.driver().add_state("paused", [] { return eng::app().paused(); });
     EM_ASM({ if (Module.csOnStarted) Module.csOnStarted(); });
     emscripten_set_main_loop(frame, 0, true);
     return 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,11 +67,11 @@ std::optional<LocalBox> ColliderBox(eng::GameObject* obj) {
     return std::nullopt;
 }
 
-// Taps the target where a player would see it: the projection of its collider's centre when nothing
-// stands in front of it there, else another point of its collider that is in view. A target hidden
-// behind other goods or boxes (turn the cabinet first) or covered by the interface is an error, so a
-// script never taps something else by accident.
-void TapOn(eng::Driver& d, eng::GameObject* target, const std::string& what, std::ostream& out) {
+// Where a player would tap the target, in top-left pixels: the projection of its collider's centre when
+// nothing stands in front of it there, else another point of its collider that is in view. A target
+// hidden behind other goods or boxes (turn the cabinet first) or covered by the interface is an error,
+// so a script never taps something else by accident.
+std::pair<int, int> PointOn(eng::GameObject* target, const std::string& what) {
     eng::Camera* cam = eng::Camera::main();
     if (!cam) throw eng::DriverError("no camera to project the target");
     std::vector<eng::vec3> points;
@@ -99,14 +100,37 @@ void TapOn(eng::Driver& d, eng::GameObject* target, const std::string& what, std
             covered = true;
             continue;
         }
-        const int x = static_cast<int>(px.x);
-        const int y = static_cast<int>(std::lround(eng::Driver::flip_y(px.y)));
-        d.execute("tap " + std::to_string(x) + " " + std::to_string(y), out);
-        return;
+        return {static_cast<int>(px.x), static_cast<int>(std::lround(eng::Driver::flip_y(px.y)))};
     }
     if (!in_front) throw eng::DriverError(what + " is off the screen");
     if (covered) throw eng::DriverError(what + " is covered by the interface");
     throw eng::DriverError(what + " is hidden behind other objects (turn the cabinet)");
+}
+
+// `tap-…` taps the point; `where-…` prints it as {"x":…,"y":…} so a test can send a real touch there.
+void TapOn(eng::Driver& d, eng::GameObject* target, const std::string& what, std::ostream& out) {
+    const auto [x, y] = PointOn(target, what);
+    d.execute("tap " + std::to_string(x) + " " + std::to_string(y), out);
+}
+
+void PrintPointOn(eng::GameObject* target, const std::string& what, std::ostream& out) {
+    const auto [x, y] = PointOn(target, what);
+    out << nlohmann::ordered_json{{"x", x}, {"y", y}}.dump() << "\n";
+}
+
+eng::GameObject* ModelArg(const Args& a) {
+    TM_Box& box = BoxArg(a[0]);
+    const int slot = eng::Driver::to_int(a[1], "slot");
+    TM_Model* m = box.ModelAt(slot);
+    if (!m) throw eng::DriverError("box " + a[0] + " slot " + a[1] + " is empty");
+    return m->game_object();
+}
+
+eng::GameObject* BoardArg(const std::string& arg) {
+    const int id = eng::Driver::to_int(arg, "board");
+    for (TM_Board* b : Game().Boards())
+        if (b->BoardID == id) return b->game_object();
+    throw eng::DriverError("no active board " + arg);
 }
 
 int ModelIdOf(TM_Model* m) {
@@ -158,20 +182,22 @@ void RegisterGameplayDriver(eng::Driver& d) {
     d.add_state("held", HeldState);
 
     d.add_command("tap-model", 2, 2, [&d](const Args& a, std::ostream& out) {
-        TM_Box& box = BoxArg(a[0]);
-        const int slot = eng::Driver::to_int(a[1], "slot");
-        TM_Model* m = box.ModelAt(slot);
-        if (!m) throw eng::DriverError("box " + a[0] + " slot " + a[1] + " is empty");
-        TapOn(d, m->game_object(), "box " + a[0] + " slot " + a[1], out);
+        TapOn(d, ModelArg(a), "box " + a[0] + " slot " + a[1], out);
     });
     d.add_command("tap-box", 1, 1, [&d](const Args& a, std::ostream& out) {
         TapOn(d, BoxArg(a[0]).game_object(), "box " + a[0], out);
     });
     d.add_command("tap-board", 1, 1, [&d](const Args& a, std::ostream& out) {
-        const int id = eng::Driver::to_int(a[0], "board");
-        for (TM_Board* b : Game().Boards())
-            if (b->BoardID == id) return TapOn(d, b->game_object(), "board " + a[0], out);
-        throw eng::DriverError("no active board " + a[0]);
+        TapOn(d, BoardArg(a[0]), "board " + a[0], out);
+    });
+    d.add_command("where-model", 2, 2, [](const Args& a, std::ostream& out) {
+        PrintPointOn(ModelArg(a), "box " + a[0] + " slot " + a[1], out);
+    });
+    d.add_command("where-box", 1, 1, [](const Args& a, std::ostream& out) {
+        PrintPointOn(BoxArg(a[0]).game_object(), "box " + a[0], out);
+    });
+    d.add_command("where-board", 1, 1, [](const Args& a, std::ostream& out) {
+        PrintPointOn(BoardArg(a[0]), "board " + a[0], out);
     });
     d.add_command("build-level", 1, 1, [](const Args& a, std::ostream&) {
         const int level = eng::Driver::to_int(a[0], "level");

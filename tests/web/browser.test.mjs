@@ -1,0 +1,313 @@
+// The browser build on an emulated phone: Debian's Chromium (headless, WebGL 2 on SwiftShader) driven by
+// playwright-core, 390×844 CSS pixels at a device pixel ratio of 3, touch, mobile.
+//
+//   node --test tests/web/browser.test.mjs        (build first: ./web.sh --build)
+//
+// One browser profile for the whole file, so the saved data carries from test to test as it would for a
+// player: first visit (consent card, loading, main screen), the tutorial level won with real touch
+// events, a reload that keeps the progress, the page hidden and shown, and a picture of a level.
+// Screenshots go to build/web-test/. CHROMIUM overrides the browser's path.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from '../../web/serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.join(root, 'build/web');
+const shots = path.join(root, 'build/web-test');
+const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+let server, browser, context, page, cdp, url;
+let consoleLines = [];
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `${site}/index.html is missing: build it with ./web.sh --build`);
+  fs.mkdirSync(shots, { recursive: true });
+  server = await serve(site, '127.0.0.1', 0);
+  url = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    browser = await chromium.launch({
+      executablePath,
+      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--autoplay-policy=user-gesture-required'],
+    });
+  } catch (e) {
+    throw new Error(`Chromium cannot start (${executablePath}; scripts/setup.sh --tests installs Debian's chromium): ${e.message}`);
+  }
+  context = await browser.newContext(phone);
+  page = await context.newPage();
+  page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
+  cdp = await context.newCDPSession(page);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+// A driver line in the page, as `--script` would run it.
+const run = line => page.evaluate(l => window.cabinetSort.run(l), line);
+const state = async () => JSON.parse(await run('state'));
+
+// Polls the game's state until check(state) is true; fails with the last state and the page's log.
+async function until(what, check, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  let last;
+  while (Date.now() < end) {
+    last = await state();
+    if (check(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  const brief = last && JSON.stringify({ panels: last.panels, gameState: last.gameState, mouseState: last.mouseState,
+    held: last.held, boards: last.boards, boxes: last.boxes, cabinetYaw: last.cabinetYaw, paused: last.paused,
+    power: last.power, ads: last.ads && { onScreen: last.ads.onScreen, overlay: last.ads.overlay } });
+  throw new Error(`timed out waiting for ${what}; last state ${brief}\npage log:\n${consoleLines.slice(-20).join('\n')}`);
+}
+
+// Driver coordinates are framebuffer pixels from the canvas's top-left; touches are CSS pixels.
+async function toCss({ x, y }) {
+  const box = await page.locator('#canvas').boundingBox();
+  return { x: box.x + x / phone.deviceScaleFactor, y: box.y + y / phone.deviceScaleFactor };
+}
+
+// Real touch events, as a phone sends them (one finger).
+async function touch(type, points) {
+  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(p => ({ x: p.x, y: p.y, id: 1 })) });
+}
+async function tapAt(point) {
+  const p = await toCss(point);
+  await touch('touchStart', [p]);
+  await page.waitForTimeout(120);
+  await touch('touchEnd', []);
+  await page.waitForTimeout(120);
+}
+async function tapLine(whereLine) {
+  await tapAt(JSON.parse(await run(whereLine)));
+}
+// Waits for the cabinet to stop turning, so the next point asked for is where the goods stay.
+async function settled() {
+  let yaw = null, same = 0;
+  await until('the cabinet to stop turning', s => {
+    same = s.cabinetYaw === yaw ? same + 1 : 0;
+    yaw = s.cabinetYaw;
+    return same >= 4;
+  }, 20);
+}
+
+// Waits until the game has run N more frames.
+async function frames(n) {
+  const start = (await state()).frame;
+  await until(`${n} frames`, s => s.frame >= start + n, 20);
+}
+
+// Swipes the cabinet round to about YAW degrees as a player does, watching it turn: the finger moves a
+// little each frame (to the left turns it one way, to the right the other) until the cabinet faces
+// about the right way, rests, and lifts. The turn per pixel follows the frame time, which is uneven
+// in a software-drawn headless browser, so no fixed swipe length would do.
+async function turnTo(yaw) {
+  await settled();
+  const width = (await page.locator('#canvas').boundingBox()).width;
+  const y = 1300 / phone.deviceScaleFactor;
+  let x = width / 2;
+  await touch('touchStart', [{ x, y }]);
+  await frames(2);
+  for (let step = 0; step < 400; step++) {
+    const diff = ((yaw - (await state()).cabinetYaw + 540) % 360) - 180;
+    if (Math.abs(diff) < 10) break;
+    if (x < 20 || x > width - 20) {  // the edge of the screen: lift and start again from the middle
+      await touch('touchEnd', []);
+      await frames(2);
+      x = width / 2;
+      await touch('touchStart', [{ x, y }]);
+      await frames(2);
+    }
+    x += diff > 0 ? -3 : 3;
+    await touch('touchMove', [{ x, y }]);
+    await frames(2);
+  }
+  await frames(2);
+  await touch('touchEnd', []);
+  await settled();
+}
+
+const onMain = s => s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.consent.form;
+
+// The page's own timing: milliseconds since navigation when the check first held.
+async function msSinceNavigation() {
+  return page.evaluate(() => Math.round(performance.now()));
+}
+
+async function waitForPersisted() {
+  await page.waitForFunction(() => !window.cabinetSort.persisting(), null, { timeout: 20000 });
+}
+
+async function screenshotStats(file) {
+  const png = await page.screenshot({ path: path.join(shots, file) });
+  // Decoded in the page: how many distinct colours, and how far the picture is from one flat colour.
+  return page.evaluate(async data => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    let sum = 0, sum2 = 0, n = 0;
+    for (let i = 0; i < px.length; i += 4 * 97) {
+      colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      const l = 0.3 * px[i] + 0.59 * px[i + 1] + 0.11 * px[i + 2];
+      sum += l; sum2 += l * l; n++;
+    }
+    return { width: c.width, height: c.height, colours: colours.size, deviation: Math.sqrt(sum2 / n - (sum / n) ** 2) };
+  }, png.toString('base64'));
+}
+
+test('first visit: the loading screen, the consent card, then the main screen', async () => {
+  await page.goto(url);
+  await page.evaluate(() => window.cabinetSort.started);
+  const seen = new Set();
+  const card = await until('the consent card', s => {
+    s.panels.forEach(p => seen.add(p));
+    return s.ads.consent.form && s.panels.includes('UI_Main');
+  });
+  assert.ok(seen.has('UI_Loading'), `the loading screen never showed (panels seen: ${[...seen]})`);
+  const cardAt = await msSinceNavigation();
+  assert.equal(card.ads.consent.status, 'required');
+  await screenshotStats('consent.png');
+  await tapLine('where GameAdvert/AdViews/m_Consent_Obj/m_Card_Obj/m_Accept_Btn_Obj');
+  const main = await until('the main screen after consent', onMain);
+  assert.equal(main.ads.consent.canRequestAds, true);
+  const stats = await screenshotStats('main.png');
+  assert.equal(stats.width, 1170);
+  assert.equal(stats.height, 2532);
+  console.log(`first visit: consent card interactive ${cardAt} ms after navigation`);
+});
+
+test('level 1, the tutorial, is won with real touch events', async () => {
+  await tapLine('where UI_Main/m_StartGame_Btn_Obj');
+  let s = await until('the tutorial level', s => s.gameState === 'Playing' && s.mouseState === 'Newbie' && s.boxes.length > 0);
+  assert.deepEqual(s.boxes.map(b => b.slots), [[1, 1, 6], [-1, -1, -1], [6, 6, 1]]);
+  // Steps 1 and 2: box 0's third model onto board 0.
+  await tapLine('where-model 0 2');
+  await until('the model in hand', s => s.held === 6);
+  await tapLine('where-board 0');
+  await until('the model parked and the turn step', s => s.boards.some(b => b.id === 0 && b.occupied) && s.mouseState === 'NewbieRotate');
+  // Step 3: turn the cabinet by about 120 degrees with swipes to the left.
+  await turnTo(120);
+  await until('the turn to end the step', s => s.mouseState === 'Newbie', 20);
+  // Steps 4 to 7: box 2's third model to board 1, board 0's model into box 2, which completes.
+  await tapLine('where-model 2 2');
+  await until('the model in hand', s => s.held === 1);
+  await tapLine('where-board 1');
+  await until('board 1 taken', s => s.boards.some(b => b.id === 1 && b.occupied) && s.held === -1);
+  await tapLine('where-board 0');
+  await until('board 0 picked up', s => s.held === 6);
+  await tapLine('where-box 2');
+  await until('box 2 complete and free play', s => s.boxes.some(b => b.id === 2 && b.complete) && s.mouseState === 'Free');
+  // Free play: board 1's model back into box 0 after turning back, and the level is won.
+  await tapLine('where-board 1');
+  await until('the parked model in hand', s => s.held === 1);
+  await turnTo(0);
+  await tapLine('where-box 0');
+  await until('the win', s => s.gameState === 'Result', 30);
+  const prefs = JSON.parse(await run('prefs'));
+  assert.equal(prefs.NewbieID, 8);
+});
+
+test('after a reload the progress is there', async () => {
+  await waitForPersisted();
+  const before = JSON.parse(await run('prefs'));
+  await page.reload();
+  await page.evaluate(() => window.cabinetSort.started);
+  const s = await until('the main screen after the reload', onMain);
+  const mainAt = await msSinceNavigation();
+  assert.equal(s.ads.consent.form, false, 'the consent answer was kept');
+  const now = JSON.parse(await run('prefs'));
+  // The progress: the tutorial, levels, gold and stars (counters of starts and clocks move on a launch).
+  const progress = Object.keys(before).filter(k => k === 'NewbieID' || /level|gold|star|chest/i.test(k));
+  assert.ok(progress.length >= 2, `progress keys in ${JSON.stringify(before)}`);
+  for (const key of progress) assert.deepEqual(now[key], before[key], `saved value of ${key}`);
+  assert.equal(now.NewbieID, 8);
+  console.log(`second visit: main screen interactive ${mainAt} ms after navigation`);
+});
+
+// Headless Chromium never hides a page by itself: the document is made to report hidden and gets the
+// event the browser sends when a phone switches apps, then shown again.
+async function setHidden(hidden) {
+  await page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// The bytes IndexedDB holds for the data folder's store (the database and its log).
+async function storedBytesContain(text) {
+  return page.evaluate(text => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const all = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAll();
+      all.onerror = () => reject(all.error);
+      all.onsuccess = () => {
+        const needle = new TextEncoder().encode(text);
+        const found = all.result.some(entry => {
+          const bytes = entry.contents;
+          if (!bytes) return false;
+          outer: for (let i = 0; i + needle.length <= bytes.length; i++) {
+            for (let j = 0; j < needle.length; j++) if (bytes[i + j] !== needle[j]) continue outer;
+            return true;
+          }
+          return false;
+        });
+        open.result.close();
+        resolve(found);
+      };
+    };
+  }), text);
+}
+
+test('hiding the page pauses the game and saves the store at once; showing it resumes', async () => {
+  await run('pref-set WebHiddenProbe string saved-on-hide');
+  const persistedBefore = await page.evaluate(() => window.cabinetSort.persisted());
+  await setHidden(true);
+  let s = await state();
+  assert.equal(s.paused, true);
+  await waitForPersisted();
+  assert.ok(await page.evaluate(n => window.cabinetSort.persisted() > n, persistedBefore), 'a copy to IndexedDB ran');
+  assert.ok(await storedBytesContain('saved-on-hide'), 'the value written before hiding is in IndexedDB');
+  const timeHidden = s.unscaledTime;
+  await page.waitForTimeout(300);
+  await setHidden(false);
+  s = await until('the game to resume', s => s.paused === false, 10);
+  s = await until('frames to run again', s => s.unscaledTime > timeHidden, 10);
+  // Coming back from the background may show the app-open advert (when one was filled), as on a
+  // phone: close it by touch.
+  s = await until('an app-open advert, or none', s => s.ads.onScreen || s.unscaledTime > timeHidden + 4, 30);
+  if (s.ads.onScreen) {
+    assert.equal(s.ads.onScreen.format, 'app_open');
+    await until('its close button', s => s.ads.onScreen && s.ads.onScreen.closeVisible, 20);
+    await tapLine('where GameAdvert/AdViews/m_House_Obj/m_Close_Btn_Obj');
+    await until('the advert to close', s => !s.ads.onScreen, 10);
+  }
+});
+
+test('a level on the phone is drawn (the screenshot is not blank)', async () => {
+  await tapLine('where UI_Main/m_StartGame_Btn_Obj');
+  await until('level 2', s => s.gameState === 'Playing' && s.boxes.length > 0);
+  await page.waitForTimeout(1500);
+  const stats = await screenshotStats('level.png');
+  assert.ok(stats.colours > 50, `only ${stats.colours} colours in the level's picture`);
+  assert.ok(stats.deviation > 10, `the level's picture is nearly flat (deviation ${stats.deviation.toFixed(1)})`);
+  const errors = consoleLines.filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
+  assert.deepEqual(errors, []);
+});
