@@ -4,8 +4,12 @@
 //      NORMAL, default automatic checkpoints), i.e. what writing straight through on the main thread costs.
 // Frames run back to back; each frame is timed on its own and the table shows median, 99th percentile
 // and worst frame.
+//   3. a slow disk: every sync takes --sync-delay ms (injected in the store's file layer) while frames
+//      come every 16 ms; shows the longest stretch without a commit (what a kill could lose) next to
+//      the number of syncs, i.e. that checkpoints do not hold commits up.
 //
-// Usage: bench_prefs [--frames N] [--dir DIR]   (DIR defaults to the temporary folder; use a real disk)
+// Usage: bench_prefs [--frames N] [--dir DIR] [--slow-frames N] [--sync-delay MS]
+//   (DIR defaults to the temporary folder; use a real disk)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -18,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include <mutex>
+#include <thread>
+
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/prefs_faults.h"
 
 namespace {
 
@@ -114,18 +122,74 @@ Stats bench_sqlite(const fs::path& file, int frames) {
     return summarise(std::move(ns));
 }
 
+struct SlowSync {
+    int commits = 0;
+    long syncs = 0;
+    double longest_gap_ms = 0;  // between commits while frames kept coming
+    double worst_frame_us = 0;
+};
+
+SlowSync bench_slow_sync(const fs::path& file, int frames, int sync_ms) {
+    std::mutex mutex;
+    std::vector<Clock::time_point> commits;
+    eng::PrefsOptions options;
+    options.on_commit = [&] {
+        std::lock_guard lock(mutex);
+        commits.push_back(Clock::now());
+    };
+    eng::prefs_faults::fail_writes_from(0);  // also restarts the counts
+    eng::prefs_faults::set_sync_delay(std::chrono::milliseconds(sync_ms));
+    SlowSync out;
+    {
+        eng::PrefsStore store;
+        if (!store.open(file, nullptr, options)) {
+            std::fprintf(stderr, "bench_prefs: cannot open %s\n", file.c_str());
+            std::exit(1);
+        }
+        char text[32];
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            stamp(i, text);
+            const auto t0 = Clock::now();
+            store.set_float("PowerTime", countdown(i));
+            store.set_string("LastTime", text);
+            store.set_int("frame", i);
+            store.end_frame();
+            out.worst_frame_us = std::max(
+                out.worst_frame_us, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(16) * (i + 1));
+        }
+        std::lock_guard lock(mutex);
+        for (size_t i = 1; i < commits.size(); ++i)
+            out.longest_gap_ms =
+                std::max(out.longest_gap_ms,
+                         std::chrono::duration<double, std::milli>(commits[i] - commits[i - 1]).count());
+        out.commits = static_cast<int>(commits.size());
+    }
+    out.syncs = eng::prefs_faults::syncs();
+    eng::prefs_faults::set_sync_delay(std::chrono::milliseconds(0));
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 100000;
+    int slow_frames = 600;
+    int sync_delay = 300;
     fs::path base = fs::temp_directory_path();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             base = argv[++i];
+        } else if (std::strcmp(argv[i], "--slow-frames") == 0 && i + 1 < argc) {
+            slow_frames = std::max(0, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--sync-delay") == 0 && i + 1 < argc) {
+            sync_delay = std::max(0, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: bench_prefs [--frames N] [--dir DIR]\n");
+            std::fprintf(stderr,
+                         "usage: bench_prefs [--frames N] [--dir DIR] [--slow-frames N] [--sync-delay MS]\n");
             return 2;
         }
     }
@@ -139,6 +203,8 @@ int main(int argc, char** argv) {
     double flush_ms = 0;
     const Stats store = bench_store(dir / "store.db", frames, &flush_ms);
     const Stats direct = bench_sqlite(dir / "direct.db", frames);
+    const SlowSync slow =
+        slow_frames > 0 ? bench_slow_sync(dir / "slow.db", slow_frames, sync_delay) : SlowSync{};
     fs::remove_all(dir);
 
     std::printf("%d frames of one float and one text write each, files in %s\n\n", frames, base.c_str());
@@ -149,5 +215,10 @@ int main(int argc, char** argv) {
                 direct.p99_us, direct.worst_us);
     std::printf("\nmedian ratio (SQLite / PrefsStore): %.1fx\n", direct.median_us / store.median_us);
     std::printf("PrefsStore flush after the run: %.2f ms\n", flush_ms);
+    if (slow_frames > 0) {
+        std::printf("\nslow disk: %d frames 16 ms apart, every sync %d ms\n", slow_frames, sync_delay);
+        std::printf("  %d commits, %ld syncs; longest time between commits %.1f ms; worst frame %.1f us\n",
+                    slow.commits, slow.syncs, slow.longest_gap_ms, slow.worst_frame_us);
+    }
     return 0;
 }
