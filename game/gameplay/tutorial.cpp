@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -110,6 +111,23 @@ float CabinetHeading(const eng::GameObject* cabinetRoot) {
 
 bool IsHeadingInRange(float heading, const NewbieRange& range) {
     return range.min <= heading && heading <= range.max;
+}
+
+// The resting heading (a box facing the camera) inside the window nearest to REST, if the window holds
+// one; headings are unwrapped, the window is read on [0, 360).
+std::optional<float> RestInRange(float rest, int boxes, const NewbieRange& range) {
+    if (boxes <= 0) return std::nullopt;
+    const float step = 360.0f / static_cast<float>(boxes);
+    std::optional<float> best;
+    for (int k = -boxes; k <= boxes; ++k) {
+        const float h = CabinetTurn::NearestRest(rest, boxes) + step * static_cast<float>(k);
+        float wrapped = std::fmod(h, 360.0f);
+        if (wrapped < 0) wrapped += 360;
+        if (std::abs(wrapped - 360) < 1e-3f) wrapped = 0;
+        if (!IsHeadingInRange(wrapped, range)) continue;
+        if (!best || std::abs(h - rest) < std::abs(*best - rest)) best = h;
+    }
+    return best;
 }
 
 // Child i of obj, counting only children not waiting for destruction: a rebuilt level's old layers and
@@ -347,9 +365,14 @@ void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
     if (in.pointer_held() && isBeginRotate) newbieTurned = true;
     const bool inRange = IsNewbieHeadingInRange();
     if (in.pointer_up()) {
-        const bool done = newbieTurned && inRange;
+        // The release has set the cabinet coasting: where it comes to rest counts as well as where the
+        // finger let go, and a step done comes to rest in its window (the target box facing the camera).
+        const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
+        const auto rest = range ? RestInRange(turn.rest(), boxLength, *range) : std::nullopt;
+        const bool done = newbieTurned && (inRange || (rest && *rest == turn.rest()));
         newbieTurned = false;
         if (done) {
+            if (rest) turn.TurnTo(*rest);
             mouseState = MouseState::Newbie;
             CompleteNewbieStep();
             return;

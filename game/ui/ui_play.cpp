@@ -1,5 +1,6 @@
 #include "game/ui/ui_play.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "game/data/static_data.h"
@@ -146,6 +148,7 @@ void UI_Play::OpenPanel() {
 void UI_Play::Init() {
     ConnectLevelHooks();
     if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::quat(1, 0, 0, 0));
+    turn.Reset(0);
     std::string label = UI_Config::GetTxt("txt_level");
     if (label.empty()) label = "Level";
     SetWidgetText(m_Level_Obj.get(), label + " " + std::to_string(UserData::GetRecentLevel()));
@@ -168,6 +171,7 @@ void UI_Play::Init() {
     if (TM_Model* held = selectedObj.get()) eng::GameObject::destroy(held->game_object());
     selectedObj.reset();
     StopRotate();
+    turn.Reset(0);
     UI_Config::stageCache.reset();
     curAddGoldNum = 0;
     OnInit_Gold();
@@ -219,6 +223,7 @@ void UI_Play::OnInit_HintHand() {
 // ---- Frame and step ----
 
 void UI_Play::update() {
+    AdoptCabinetHeading();
     OnUpdate_GetModel();
     OnUpdate_Newbie();
     OnUpdate_Rotate();
@@ -229,33 +234,35 @@ void UI_Play::fixed_update() {
 }
 
 void UI_Play::OnUpdate_GetModel() {
-    if (GameManager::State() != GameState::Playing) return;
+    if (GameManager::State() != GameState::Playing) {
+        if (turn.pressed()) turn.Stop(boxLength);  // a finger held into a pause or the win lets go
+        return;
+    }
     const eng::Input& in = eng::input();
     const bool newbie = mouseState == MouseState::Newbie;
+    const float x = in.pointer_position().x;
     if (in.pointer_down() && !newbie) {
-        mouseStartPos = {in.pointer_position().x, 0};
+        mouseStartPos = {x, 0};
+        mouseEndPos = mouseStartPos;
         isBeginRotate = false;
         rotateSpeed = 0;
+        turn.Press(x);
     }
-    if (in.pointer_held() && !newbie) {
-        rotateSpeed = 0;
-        mouseEndPos = {in.pointer_position().x, 0};
-        const float d = std::abs(mouseEndPos.x - mouseStartPos.x);
-        if (d > StaticData::mouseDistance) {
-            isBeginRotate = true;
-            const float speed = TM_Game::instance && TM_Game::instance->cabinetData
-                                    ? static_cast<float>(TM_Game::instance->cabinetData->speed)
-                                    : 0.0f;
-            rotateSpeed = d * speed;
-            if (mouseEndPos.x > mouseStartPos.x) rotateSpeed = -rotateSpeed;
-        }
-        mouseStartPos = mouseEndPos;
+    // The release frame still moves the cabinet to where the finger left it.
+    if ((in.pointer_held() || in.pointer_up()) && !newbie && turn.pressed()) {
+        const float dt = eng::time().delta;
+        const float before = turn.heading();
+        mouseEndPos = {x, 0};
+        isBeginRotate = turn.Hold(x, dt, TurnDegreesPerPixel(), StaticData::mouseDistance);
+        rotateSpeed = dt > 0 ? (turn.heading() - before) / (dt * 50) : 0;
     }
     if (!in.pointer_up()) return;
-    // A release always ends a turn, wherever it happens: a turn that ended over a button would
-    // otherwise keep the cabinet spinning at the last frame's speed.
-    if (isBeginRotate) {
-        StopRotate();
+    const bool wasTurn = turn.pressed() && turn.Release(boxLength);
+    // A release always ends a turn, wherever it happens, and a turn never picks or drops.
+    if (wasTurn || isBeginRotate) {
+        isBeginRotate = false;
+        rotateSpeed = 0;
+        mouseStartPos = mouseEndPos = eng::vec2(0);
         return;
     }
     if (!IsTutorialLevel() && UI_Config::Instance && UI_Config::Instance->GetClickUIObject()) return;
@@ -263,9 +270,29 @@ void UI_Play::OnUpdate_GetModel() {
 }
 
 void UI_Play::OnUpdate_Rotate() {
-    if (!isBeginRotate) return;
-    if (eng::Transform* root = CabinetRoot())
-        root->rotate_local({0, eng::time().delta * rotateSpeed * 50, 0});
+    const float dt = eng::time().delta;
+    if (isBeginRotate && !turn.pressed())
+        turn.Spin(dt * rotateSpeed * 50);  // the win sequence's spin
+    else
+        turn.Update(dt);
+    if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::euler_to_quat({0, turn.heading(), 0}));
+}
+
+void UI_Play::AdoptCabinetHeading() {
+    eng::Transform* root = CabinetRoot();
+    if (!root) return;
+    const eng::quat shown = eng::euler_to_quat({0, turn.heading(), 0});
+    if (std::abs(glm::dot(shown, root->local_rotation())) < 1 - 1e-6f) turn.Reset(root->local_euler_angles().y);
+}
+
+float UI_Play::TurnDegreesPerPixel() const {
+    const float speed = TM_Game::instance && TM_Game::instance->cabinetData
+                            ? static_cast<float>(TM_Game::instance->cabinetData->speed)
+                            : 0.0f;
+    const eng::Canvas* canvas = eng::canvas_of(game_object());
+    const float scale = canvas ? canvas->scale_factor() : 1.0f;
+    // A reference pixel turns as a pixel of the 60 Hz frame rule turned: speed x 50 / 60 degrees.
+    return -speed * 50.0f / 60.0f / std::max(scale, 1e-3f);
 }
 
 void UI_Play::OnUpdate_LevelTime() {
@@ -292,6 +319,7 @@ void UI_Play::StopRotate() {
     rotateSpeed = 0;
     mouseStartPos = eng::vec2(0);
     mouseEndPos = eng::vec2(0);
+    turn.Stop(boxLength);
 }
 
 // ---- Taps ----

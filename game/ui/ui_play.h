@@ -2,9 +2,10 @@
 // UI_Play: the play panel and the controller of the running level.
 //
 // Opening it builds the player's level and resets the level's counters. Every frame it turns pointer
-// input into picks, drops and cabinet turns (a press starts a gesture; more than mouseDistance pixels of
-// horizontal travel between two frames makes it a turn, which never picks or drops; otherwise the release
-// is a tap, handled by the input mode); every fixed step it runs the level timer. A completed box asks
+// input into picks, drops and cabinet turns (a press starts a gesture; once the pointer is more than
+// mouseDistance pixels from the press point it is a turn, which follows the distance dragged, coasts on
+// release and comes to rest with a box facing the camera (CabinetTurn), and never picks or drops;
+// otherwise the release is a tap, handled by the input mode); every fixed step it runs the level timer. A completed box asks
 // for the win test (IsGameWin); the win sequence turns the cabinet, banks the level's gold and hands over
 // to the win screen. On time-out the relive panel takes over; a relive resumes with extra time.
 //
@@ -18,6 +19,7 @@
 #include "engine/core/math.h"
 #include "game/gameplay/game_manager.h"
 #include "game/ui/ui_parent.h"
+#include "game/ui/ui_play_turn.h"
 
 class TM_Model;
 class TM_Box;
@@ -36,8 +38,9 @@ public:
     int curAddGoldNum = 0;                     // gold collected in this level, banked on a win
     eng::vec2 mouseStartPos{0};                // turn gesture; only x is used
     eng::vec2 mouseEndPos{0};
-    float rotateSpeed = 0;       // current turn speed of the cabinet
-    bool isBeginRotate = false;  // the current gesture is a turn
+    float rotateSpeed = 0;       // current turn speed of the cabinet (degrees per second / 50)
+    bool isBeginRotate = false;  // the current gesture is a turn (or the win sequence's spin)
+    CabinetTurn turn;            // the cabinet's heading under the finger, its coast and rest
     int boxLength = 3;           // boxes per cabinet layer
     bool isCoolTime = false;     // timer frozen
     float coolTime = 0;          // freeze seconds granted
@@ -85,7 +88,13 @@ public:
     void OnTap_Newbie(const eng::Ray& ray);
     // Whether the cabinet's heading is within the current turn step's range.
     bool IsNewbieHeadingInRange() const;
+    // Ends the turn gesture; the cabinet settles where a box faces the camera.
     void StopRotate();
+    // Degrees of turn per screen pixel of drag (dragging right lowers the heading): the cabinet's
+    // speed per reference pixel of the interface, so a swipe turns alike on every screen size.
+    float TurnDegreesPerPixel() const;
+    // A cabinet turned by someone else (a level build, a test, the driver) is taken as it stands.
+    void AdoptCabinetHeading();
     void ShakeAtBox(eng::GameObject* _boxTra);
     void ShakeAtBoard(eng::GameObject* _boardTra);
 

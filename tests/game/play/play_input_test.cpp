@@ -66,48 +66,92 @@ TEST_F(PlayTest, RefusedDropShakesAndKeepsHolding) {
     EXPECT_TRUE(game->Boards()[0]->isComplete);
 }
 
-TEST_F(PlayTest, DragTurnsTheCabinetAndNeverPicks) {
+TEST_F(PlayTest, DragTurnsByDistanceFromThePressAndNeverPicks) {
     UseLevel();
     Open({{kA, kB}, {kB}, {}});
     const eng::vec2 at = Screen(Centre(game->BoxAt(0)->ModelAt(0)->game_object()));
-    eng::GameObject* cabinet = TM_GameTra::instance->m_Box_Tra.get();
+    const float perPixel = play->TurnDegreesPerPixel();
+    ASSERT_LT(perPixel, 0);  // dragging right lowers the heading
 
+    // A slow drag, one pixel a frame: every frame is under the 5-pixel rule, the gesture is not.
     eng::input().queue({eng::PointerEvent::Kind::Press, at});
     frames(1);
-    for (int i = 1; i <= 6; ++i) {
-        eng::input().queue({eng::PointerEvent::Kind::Move, at + eng::vec2(8.0f * i, 0)});
+    for (int i = 1; i <= 40; ++i) {
+        eng::input().queue({eng::PointerEvent::Kind::Move, at + eng::vec2(float(i), 0)});
         frames(1);
     }
     EXPECT_TRUE(play->isBeginRotate);
-    EXPECT_LT(play->rotateSpeed, 0);  // moved right: negative speed
-    // Back over the model before letting go: still a turn.
+    EXPECT_LT(play->rotateSpeed, 0);
+    EXPECT_NEAR(play->turn.heading(), 40 * perPixel, 1e-3f);
+    // Back over the model before letting go: the heading follows back, and it is still a turn.
+    eng::input().queue({eng::PointerEvent::Kind::Move, at + eng::vec2(10, 0)});
+    frames(1);
+    EXPECT_NEAR(play->turn.heading(), 10 * perPixel, 1e-3f);
     eng::input().queue({eng::PointerEvent::Kind::Move, at});
     eng::input().queue({eng::PointerEvent::Kind::Release, at});
     frames(3);
-
     EXPECT_EQ(play->mouseState, MouseState::Free);
     EXPECT_FALSE(play->selectedObj);
     EXPECT_FALSE(play->isBeginRotate);
     EXPECT_EQ(play->rotateSpeed, 0);
-    EXPECT_GT(std::abs(glm::angle(cabinet->transform().local_rotation())), 0.01f);
 
-    // Small steps of 5 pixels or less are a tap, not a turn.
-    const eng::quat before = cabinet->transform().local_rotation();
+    // Within 5 pixels of the press point the gesture is a tap, not a turn.
+    seconds(2);
+    const eng::quat before = TM_GameTra::instance->m_Box_Tra->transform().local_rotation();
     eng::input().queue({eng::PointerEvent::Kind::Press, at});
     frames(1);
-    for (int i = 1; i <= 3; ++i) {
-        eng::input().queue({eng::PointerEvent::Kind::Move, at + eng::vec2(i == 2 ? 4.0f : 0.0f, 0)});
+    for (float dx : {3.0f, 5.0f, -4.0f, 2.0f}) {
+        eng::input().queue({eng::PointerEvent::Kind::Move, at + eng::vec2(dx, 0)});
         frames(1);
     }
     eng::input().queue({eng::PointerEvent::Kind::Release, at});
     frames(2);
     EXPECT_FALSE(play->isBeginRotate);
     EXPECT_EQ(play->mouseState, MouseState::Select);
-    const eng::quat after = cabinet->transform().local_rotation();
+    const eng::quat after = TM_GameTra::instance->m_Box_Tra->transform().local_rotation();
     EXPECT_NEAR(std::abs(glm::dot(before, after)), 1.0f, 1e-6f);
 }
 
-TEST_F(PlayTest, TurnEndingOverAWidgetStillStops) {
+// One drag path, sampled at different frame rates, turns the cabinet alike: while dragging, at the
+// release and where it comes to rest (a box facing the camera). Durations are whole frames at 30 Hz.
+TEST_F(PlayTest, SameDragTurnsAlikeAtEveryFrameRate) {
+    struct Path {
+        float pixelsPerSecond, seconds;
+    };
+    for (const Path path : {Path{300, 0.6f}, Path{1500, 0.2f}, Path{-900, 0.3f}}) {
+        std::vector<float> atRelease, atRest;
+        for (int fps : {30, 60, 120, 240}) {
+            UseLevel();
+            Open({{kA}, {}, {}});
+            const eng::vec2 at = Screen(Centre(game->BoxAt(0)->game_object()));
+            const int n = static_cast<int>(std::lround(path.seconds * fps));
+            eng::input().queue({eng::PointerEvent::Kind::Press, at});
+            eng::app().frame(1.0 / fps);
+            for (int k = 1; k <= n; ++k) {
+                eng::input().queue(
+                    {eng::PointerEvent::Kind::Move, at + eng::vec2(path.pixelsPerSecond * k / fps, 0)});
+                eng::app().frame(1.0 / fps);
+            }
+            eng::input().queue({eng::PointerEvent::Kind::Release, at + eng::vec2(path.pixelsPerSecond * path.seconds, 0)});
+            eng::app().frame(1.0 / fps);
+            atRelease.push_back(play->turn.heading());
+            for (int k = 0; k < 3 * fps; ++k) eng::app().frame(1.0 / fps);
+            EXPECT_FALSE(play->turn.moving());
+            atRest.push_back(play->turn.heading());
+        }
+        const float step = 360.0f / play->boxLength;
+        for (size_t i = 1; i < atRelease.size(); ++i) {
+            EXPECT_NEAR(atRelease[i], atRelease[0], 1.0f) << path.pixelsPerSecond << " px/s, run " << i;
+            EXPECT_NEAR(atRest[i], atRest[0], 1.0f) << path.pixelsPerSecond << " px/s, run " << i;
+        }
+        EXPECT_NEAR(atRest[0], std::round(atRest[0] / step) * step, 1e-3f) << "rests with a box facing front";
+        // A swipe coasts on past where the finger let go, the way it went.
+        EXPECT_GT(std::abs(atRest[0]), std::abs(atRelease[0]) - step / 2) << path.pixelsPerSecond;
+        EXPECT_EQ(atRelease[0] < 0, path.pixelsPerSecond > 0);
+    }
+}
+
+TEST_F(PlayTest, TurnEndingOverAWidgetStillEndsAndComesToRestFacingABox) {
     UseLevel();
     Open({{kA}, {}, {}});
     const eng::vec2 at = Screen(Centre(game->BoxAt(0)->game_object()));
@@ -124,9 +168,14 @@ TEST_F(PlayTest, TurnEndingOverAWidgetStillStops) {
     frames(1);
     uiUnderPointer = nullptr;
     EXPECT_FALSE(play->isBeginRotate);
-    const eng::quat stopped = cabinet.local_rotation();
-    frames(30);
-    EXPECT_NEAR(std::abs(glm::dot(stopped, cabinet.local_rotation())), 1.0f, 1e-6f);
+    EXPECT_EQ(play->mouseState, MouseState::Free);
+    seconds(2);
+    const eng::quat rest = cabinet.local_rotation();
+    const float step = 360.0f / play->boxLength;
+    const float yaw = cabinet.local_euler_angles().y;
+    EXPECT_NEAR(std::remainder(yaw, step), 0, 0.05f) << yaw;
+    seconds(1);
+    EXPECT_NEAR(std::abs(glm::dot(rest, cabinet.local_rotation())), 1.0f, 1e-6f);
 }
 
 TEST_F(PlayTest, ReleasesOverWidgetsReachTheCabinetOnlyOnTheTutorialLevel) {

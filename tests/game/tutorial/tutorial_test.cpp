@@ -105,7 +105,8 @@ TEST_F(TutorialTest, OnlyTheStepsOwnTargetAdvancesIt) {
 }
 
 TEST_F(TutorialTest, TurnStepIgnoresTapsAndNeedsAReleaseInsideItsWindow) {
-    // A drag to the right lowers the heading: 0 → 330 (outside 200..300) → 300 minus more (inside).
+    // A drag to the right lowers the heading; the cabinet rests where a box faces the camera (every 120
+    // degrees here), and the window 200..300 holds one rest, 240.
     StartTutorialLevel({Step(1, 3, 1, 0, 0, "200/300"), Step(2, 0, 1, 0)}, {{kA}, {kB}, {}});
     frames(1);
     EXPECT_EQ(play->mouseState, MouseState::NewbieRotate);
@@ -116,14 +117,16 @@ TEST_F(TutorialTest, TurnStepIgnoresTapsAndNeedsAReleaseInsideItsWindow) {
     Drag(60);
     const float h = Heading();
     ASSERT_FALSE(h >= 200 && h <= 300) << h;
+    seconds(2);
+    EXPECT_NEAR(Heading(), 0, 0.1f) << "a short turn comes back to rest";
     EXPECT_EQ(UserData::GetNewbieID(), 1);
     EXPECT_EQ(play->mouseState, MouseState::NewbieRotate);
 
     for (int i = 0; i < 20 && UserData::GetNewbieID() == 1; ++i) Drag(60);
     EXPECT_EQ(UserData::GetNewbieID(), 2);
-    EXPECT_GE(Heading(), 200);
-    EXPECT_LE(Heading(), 300);
     EXPECT_EQ(play->mouseState, MouseState::Newbie);
+    seconds(2);
+    EXPECT_NEAR(Heading(), 240, 0.1f) << "the step done comes to rest inside its window";
 }
 
 TEST_F(TutorialTest, PressesDuringATapStepNeverTurnTheCabinet) {
