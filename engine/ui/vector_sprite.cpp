@@ -22,16 +22,24 @@ struct Parser {
     [[noreturn]] void fail(const std::string& what) const {
         throw SpriteError(source + ": " + where + (where.empty() ? "" : ": ") + what);
     }
+    // A number of the file as a float: finite and within kMaxMagnitude, so that coordinates stay
+    // finite through scaling and every count converts to an int.
+    static constexpr double kMaxMagnitude = 1e6;
+    float finite(double v, const std::string& what) const {
+        if (!(std::abs(v) <= kMaxMagnitude)) fail(what + ": a number out of range (at most 1000000)");
+        return float(v);
+    }
+    float value(const json& v, const std::string& what) const { return finite(v.get<double>(), what); }
     float number(const json& j, const char* key, float def) const {
         auto it = j.find(key);
         if (it == j.end()) return def;
         if (!it->is_number()) fail(std::string("field '") + key + "': expected a number");
-        return it->get<float>();
+        return value(*it, std::string("field '") + key + "'");
     }
     vec2 point(const json& v, const std::string& what) const {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
             fail(what + ": expected [x, y]");
-        return {v[0].get<float>(), v[1].get<float>()};
+        return {value(v[0], what), value(v[1], what)};
     }
     vec2 point(const json& j, const char* key, vec2 def) const {
         auto it = j.find(key);
@@ -50,7 +58,7 @@ struct Parser {
         } else if (v.is_array() && (v.size() == 3 || v.size() == 4) &&
                    std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
             vec4 c{1};
-            for (size_t i = 0; i < v.size(); ++i) c[int(i)] = v[i].get<float>();
+            for (size_t i = 0; i < v.size(); ++i) c[int(i)] = value(v[i], what);
             return c;
         }
         fail(what + ": expected a colour \"#rrggbb[aa]\" or [r, g, b(, a)]");
@@ -139,7 +147,8 @@ void parse_path(const Parser& ps, const std::string& d, std::vector<SpriteContou
         try {
             size_t used = 0;
             const float v = std::stof(tok[i], &used);
-            if (used != tok[i].size()) throw std::invalid_argument("x");
+            if (used != tok[i].size() || !(std::abs(v) <= Parser::kMaxMagnitude))
+                throw std::invalid_argument("x");
             ++i;
             return v;
         } catch (const std::exception&) {
@@ -210,6 +219,7 @@ void parse_path(const Parser& ps, const std::string& d, std::vector<SpriteContou
 SpriteShape parse_shape(Parser& ps, const json& j, vec2 sprite_size) {
     if (!j.is_object()) ps.fail("expected an object");
     SpriteShape s;
+    if (auto t = j.find("type"); t != j.end() && !t->is_string()) ps.fail("field 'type': expected a text");
     const std::string type = j.value("type", std::string());
     auto req = [&](const char* key) -> const json& {
         auto it = j.find(key);
@@ -222,14 +232,15 @@ SpriteShape parse_shape(Parser& ps, const json& j, vec2 sprite_size) {
         vec4 rect;
         for (int k = 0; k < 4; ++k) {
             if (!r[k].is_number()) ps.fail("field 'rect': expected [x, y, w, h]");
-            rect[k] = r[k].get<float>();
+            rect[k] = ps.value(r[k], "field 'rect'");
         }
         vec4 radii{0};
         if (auto it = j.find("radius"); it != j.end()) {
             if (it->is_number())
-                radii = vec4(it->get<float>());
-            else if (it->is_array() && it->size() == 4)
-                for (int k = 0; k < 4; ++k) radii[k] = (*it)[k].get<float>();
+                radii = vec4(ps.value(*it, "field 'radius'"));
+            else if (it->is_array() && it->size() == 4 &&
+                     std::all_of(it->begin(), it->end(), [](const json& e) { return e.is_number(); }))
+                for (int k = 0; k < 4; ++k) radii[k] = ps.value((*it)[k], "field 'radius'");
             else
                 ps.fail("field 'radius': expected a number or [tl, tr, br, bl]");
         }
@@ -484,7 +495,7 @@ VectorSprite parse_sprite(const json& j, const std::string& source) {
         if (!b->is_array() || b->size() != 4 ||
             !std::all_of(b->begin(), b->end(), [](const json& e) { return e.is_number(); }))
             ps.fail("field 'border': expected [left, top, right, bottom]");
-        for (int k = 0; k < 4; ++k) sp.border[k] = (*b)[k].get<float>();
+        for (int k = 0; k < 4; ++k) sp.border[k] = ps.value((*b)[k], "field 'border'");
         if (sp.border.x + sp.border.z > sp.size.x || sp.border.y + sp.border.w > sp.size.y)
             ps.fail("field 'border': the insets are larger than the sprite");
     }
