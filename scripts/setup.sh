@@ -27,7 +27,8 @@ if $web; then
   command -v node >/dev/null || packages+=(nodejs)
 fi
 if $tests; then
-  packages+=(xvfb xauth chromium)
+  # clang and its runtime (libFuzzer, sanitizers): the fuzz targets in fuzz/ (tools/fuzz/fuzz.sh).
+  packages+=(xvfb xauth chromium clang libclang-rt-14-dev)
   command -v npm >/dev/null || packages+=(npm)
 fi
 

@@ -128,10 +128,13 @@ struct Table {
     bool ok = false;
 
     std::pair<int, int> pos(const std::string& key, size_t index) const {
-        auto offs = element_offsets(text, key);
-        if (index >= offs.size()) return {0, 0};
-        return GameTools::lineColumn(text, offs[index]);
+        // One scan per array, not per record: start-up runs these checks too.
+        auto it = offsets.find(key);
+        if (it == offsets.end()) it = offsets.emplace(key, element_offsets(text, key)).first;
+        if (index >= it->second.size()) return {0, 0};
+        return GameTools::lineColumn(text, it->second[index]);
     }
+    mutable std::map<std::string, std::vector<size_t>> offsets;  // element offsets by root key
 };
 
 // Position of a mapper error path such as "levels[3].levelTime".
