@@ -59,8 +59,8 @@ std::shared_ptr<const nlohmann::json> load_doc(std::string_view path) {
         if (!doc->is_object()) throw TemplateError(res->file.string() + ": a template must be a JSON object");
         cache()[key] = doc;
         return doc;
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's message gives the line and column.
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error's message gives the line and column; a number too large for a double has none.
         throw TemplateError(res->file.string() + ": " + e.what());
     }
 }

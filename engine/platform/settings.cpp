@@ -81,6 +81,10 @@ std::optional<Json> parse_settings_json(std::string_view text, std::string_view 
             *error =
                 std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
         return std::nullopt;
+    } catch (const Json::exception&) {
+        // A number too large for a double: the library gives no place, and its message quotes the text.
+        if (error) *error = std::string(name) + ": a number is too large to be read";
+        return std::nullopt;
     }
 }
 

@@ -577,7 +577,7 @@ std::shared_ptr<const VectorSprite> load_sprite(std::string_view path_in) {
     json j;
     try {
         j = json::parse(res->text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for a double
         throw SpriteError(res->file.string() + ": " + e.what());
     }
     auto sp = std::make_shared<const VectorSprite>(parse_sprite(j, res->file.string()));

@@ -67,6 +67,7 @@ TEST_F(Templates_, ErrorsNameTheTemplateNodeAndFieldAndCreateNothing) {
         {R"({"name":"X",
               "children": [ }])", "line 2, column"},
         {R"({"name":"X","children":[{"template":"Prefabs/Missing"}]})", "template 'Prefabs/Missing' not found"},
+        {R"({"name":"X","position":[1e400,0,0]})", "number overflow"},
     };
     for (const auto& c : cases) {
         write("Prefabs/Bad", c.text);

@@ -139,6 +139,15 @@ TEST_F(SettingsTest, AFolderInPlaceOfTheFileIsNamedAsAFolder) {
     EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 
+TEST_F(SettingsTest, ANumberTooLargeIsAnErrorNamingTheFile) {
+    write(data_ / "settings.json", R"({"ads": {"simulation": {"init_seconds": 1e400}}})");
+    eng::Settings s;
+    std::string error;
+    EXPECT_FALSE(s.load(shipped_, data_, &error));
+    EXPECT_EQ(error, (data_ / "settings.json").string() + ": a number is too large to be read");
+    EXPECT_EQ(s.get_string("ads.units.banner"), "b1");
+}
+
 TEST_F(SettingsTest, MissingShippedFileIsAnErrorNamingIt) {
     eng::Settings s;
     std::string error;

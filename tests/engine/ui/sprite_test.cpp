@@ -1,7 +1,10 @@
 // Vector sprites: parse errors that name the place, anti-aliased coverage, fill rules, and the shipped set.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -108,6 +111,18 @@ TEST(Sprite, EveryShippedSpriteParsesAndDraws) {
     }
     EXPECT_GE(count, 30);
     EXPECT_THROW(load_sprite("Sprites/NoSuchSprite"), SpriteError);
+}
+
+TEST(Sprite, AFileWithANumberTooLargeIsASpriteError) {
+    const std::filesystem::path saved = Resources::root();
+    const auto root = std::filesystem::temp_directory_path() / ("cs_sprite_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Sprites");
+    std::ofstream(root / "Sprites" / "Huge.json") << R"({"size": [1e400, 8], "shapes": []})";
+    Resources::set_root(root);
+    EXPECT_THROW(load_sprite("Sprites/Huge"), SpriteError);
+    EXPECT_EQ(find_sprite("Sprites/Huge"), nullptr);
+    Resources::set_root(saved);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
