@@ -89,13 +89,15 @@ void Window::poll_events() {
     glfwPollEvents();
 }
 
-void Window::wait_until(double deadline) {
+bool Window::wait_until(double deadline, bool wake_on_input) {
     if (!waited_) clear_frame_flags();
     waited_ = true;
     for (double left = deadline - steady_seconds(); left > 0; left = deadline - steady_seconds()) {
         glfwWaitEventsTimeout(left);
-        if (close_requested()) return;
+        if (close_requested()) return false;
+        if (wake_on_input && (!events_.empty() || damaged_)) return true;
     }
+    return false;
 }
 
 double Window::refresh_rate() const {

@@ -1,6 +1,7 @@
 #include "engine/render/frame_plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -106,12 +107,24 @@ std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads) {
 
 namespace {
 
-// FNV-1a over the bytes of plain values; callers feed fields one by one so padding never counts.
+// A multiply-rotate hash over the bytes of plain values, eight at a time (a frame's instances are tens of
+// kilobytes, hashed every frame); callers feed fields one by one so padding never counts.
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
+    void word(uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
     void bytes(const void* p, size_t n) {
         const auto* c = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+        for (; n >= 8; c += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, c, 8);
+            word(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, c, n);
+        word(tail ^ (uint64_t(n) << 56));  // the length tells "ab" from "ab\0"
     }
     template <class T>
     void put(const T& v) {
@@ -185,12 +198,15 @@ uint64_t FrameRecord::scene_signature(const std::function<bool(MeshId)>& has_mes
 uint64_t shadow_signature(const Pass3D& pass, int map_size) {
     Hasher h;
     h.put(map_size);
-    h.put(pass.light_view_proj);
-    h.put(pass.plan.shadow.size());
-    for (const Batch& b : pass.plan.shadow) {
-        h.put(b.mesh);
-        h.put(b.count);
-        for (uint32_t i = b.first; i < b.first + b.count; ++i) h.put(pass.plan.instances[i].model);
+    h.put(pass.light.direction);
+    // The casters, and every item the map is fitted around.
+    for (const auto* list : {&pass.plan.shadow, &pass.plan.opaque, &pass.plan.transparent}) {
+        h.put(list->size());
+        for (const Batch& b : *list) {
+            h.put(b.mesh);
+            h.put(b.count);
+            for (uint32_t i = b.first; i < b.first + b.count; ++i) h.put(pass.plan.instances[i].model);
+        }
     }
     return h.h;
 }

@@ -59,8 +59,7 @@ std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads);
 struct Pass3D {
     FramePlan plan;
     RenderCamera camera;
-    DirectionalLight light;
-    glm::mat4 light_view_proj{1.0f};  // GL only: the shadow map's fit
+    DirectionalLight light;  // direction normalised by the GL backend
 };
 
 // Everything a frame draws, recorded between begin_frame and end_frame. Both backends fingerprint it the
@@ -82,8 +81,8 @@ struct FrameRecord {
     uint64_t scene_signature(const std::function<bool(MeshId)>& has_mesh) const;
 };
 
-// What the shadow map of a pass depends on: the casters (mesh, placement), the light's fit and the map's
-// size. Equal signatures mean the map drawn last is still right.
+// What the shadow map of a pass depends on: the casters (mesh, placement), the light, the items the map is
+// fitted around and the map's size. Equal signatures mean the map drawn last is still right.
 uint64_t shadow_signature(const Pass3D& pass, int map_size);
 
 }  // namespace eng

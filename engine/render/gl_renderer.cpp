@@ -318,7 +318,7 @@ public:
 private:
     void draw_batches(const std::vector<Batch>& batches, bool honour_winding);
     void point_instances(uint32_t first);
-    glm::mat4 fit_shadow(std::span<const DrawItem> items, glm::vec3 light_dir) const;
+    glm::mat4 fit_shadow(const FramePlan& plan, glm::vec3 light_dir) const;
     void size_shadow_map(int size);
     void draw_pass(const Pass3D& pass);
     void flush_quads();
@@ -329,9 +329,10 @@ private:
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     GLuint layer_fbo_ = 0, layer_tex_ = 0;  // the last 3D image, for frames where only the interface changed
     int layer_width_ = 0, layer_height_ = 0;
-    uint64_t layer_signature_ = 0;   // scene signature of the image in the layer; 0 = none
-    int shadow_size_ = 0;            // texels a side of the shadow map
-    uint64_t shadow_signature_ = 0;  // of the casters in the map; 0 = nothing drawn yet
+    uint64_t layer_signature_ = 0;      // scene signature of the image in the layer; 0 = none
+    int shadow_size_ = 0;               // texels a side of the shadow map
+    uint64_t shadow_signature_ = 0;     // of the casters in the map; 0 = nothing drawn yet
+    glm::mat4 shadow_view_proj_{1.0f};  // the light's view and projection the map was drawn with
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
     uint32_t target_ = 0;
     int width_ = 0, height_ = 0;
@@ -538,20 +539,24 @@ void GlRenderer::draw_batches(const std::vector<Batch>& batches, bool honour_win
     }
 }
 
-glm::mat4 GlRenderer::fit_shadow(std::span<const DrawItem> items, glm::vec3 dir) const {
+// An orthographic light view around every item of the plan (each is in the opaque or the transparent
+// list exactly once).
+glm::mat4 GlRenderer::fit_shadow(const FramePlan& plan, glm::vec3 dir) const {
     glm::vec3 lo(1e30f), hi(-1e30f);
-    for (const DrawItem& item : items) {
-        auto it = meshes_.find(item.mesh);
-        if (it == meshes_.end()) continue;
-        for (int c = 0; c < 8; ++c) {
-            glm::vec3 corner((c & 1) ? it->second.hi.x : it->second.lo.x,
-                             (c & 2) ? it->second.hi.y : it->second.lo.y,
-                             (c & 4) ? it->second.hi.z : it->second.lo.z);
-            glm::vec3 w = glm::vec3(item.model * glm::vec4(corner, 1.0f));
-            lo = glm::min(lo, w);
-            hi = glm::max(hi, w);
+    for (const auto* list : {&plan.opaque, &plan.transparent})
+        for (const Batch& b : *list) {
+            auto it = meshes_.find(b.mesh);
+            if (it == meshes_.end()) continue;
+            for (uint32_t i = b.first; i < b.first + b.count; ++i)
+                for (int c = 0; c < 8; ++c) {
+                    glm::vec3 corner((c & 1) ? it->second.hi.x : it->second.lo.x,
+                                     (c & 2) ? it->second.hi.y : it->second.lo.y,
+                                     (c & 4) ? it->second.hi.z : it->second.lo.z);
+                    glm::vec3 w = glm::vec3(plan.instances[i].model * glm::vec4(corner, 1.0f));
+                    lo = glm::min(lo, w);
+                    hi = glm::max(hi, w);
+                }
         }
-    }
     if (lo.x > hi.x) return glm::mat4(1.0f);
     const glm::vec3 centre = (lo + hi) * 0.5f;
     const float radius = std::max(glm::length(hi - lo) * 0.5f, 0.01f);
@@ -570,8 +575,6 @@ void GlRenderer::draw_3d(const RenderCamera& camera, std::span<const DrawItem> i
     pass.light = light;
     if (glm::length(pass.light.direction) < 1e-6f) pass.light.direction = glm::vec3(0, -1, 0);
     pass.light.direction = glm::normalize(pass.light.direction);
-    if (pass.plan.any_receiver && !pass.plan.shadow.empty())
-        pass.light_view_proj = fit_shadow(items, pass.light.direction);
 }
 
 void GlRenderer::size_shadow_map(int size) {
@@ -596,7 +599,7 @@ void GlRenderer::draw_pass(const Pass3D& pass) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, plan.instances.size() * sizeof(InstanceData), plan.instances.data());
 
     const glm::vec3 dir = pass.light.direction;
-    const glm::mat4& light_vp = pass.light_view_proj;
+    const glm::mat4& light_vp = shadow_view_proj_;
     const bool shadows = plan.any_receiver && !plan.shadow.empty();
 
     glEnable(GL_DEPTH_TEST);
@@ -609,6 +612,7 @@ void GlRenderer::draw_pass(const Pass3D& pass) {
         const uint64_t signature = shadow_signature(pass, shadow_size_);
         if (signature != shadow_signature_) {
             shadow_signature_ = signature;
+            shadow_view_proj_ = fit_shadow(plan, dir);
             stats_.shadow_redrawn = true;
             glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
             glViewport(0, 0, shadow_size_, shadow_size_);

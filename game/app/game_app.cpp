@@ -259,17 +259,29 @@ int GameApp::run_window() {
 
 void GameApp::run_paced(double seconds) {
     if (!window_) return;
-    // One frame per refresh of the display at most; the rest of each period is slept away. Frames take
-    // real time, even under a script.
-    const double period = 1.0 / window_->refresh_rate();
+    // One frame per refresh of the display at most; the rest of each period is slept away. Once the
+    // picture has not changed for half a second it is at rest: the game then looks ten times a second
+    // (a countdown's tick still shows within a tenth of a second) until input comes or two frames in a
+    // row change (an animation). Frames take real time, even under a script, so the game's clock and
+    // fixed steps stay exact.
+    const double period = 1.0 / window_->refresh_rate(), resting_period = 0.1;
+    const int rest_after = static_cast<int>(window_->refresh_rate() / 2);
     const double end = now_seconds() + seconds;
-    double next = now_seconds();
     paced_ = true;
     last_frame_time_ = 0;
+    int unchanged = 0;  // frames in a row that drew nothing
+    bool resting = false, drew_last = false;
     while (!driver_->quit_requested() && now_seconds() < end) {
+        const double start = now_seconds();
+        const int drawn = frames_drawn_;
         step_frame();
-        next = std::max(next + period, now_seconds());  // a slow frame banks no catch-up frames
-        window_->wait_until(std::min(next, end));
+        const bool drew = frames_drawn_ != drawn;
+        if (drew && drew_last) resting = false;
+        unchanged = drew ? 0 : unchanged + 1;
+        if (unchanged >= rest_after) resting = true;
+        drew_last = drew;
+        if (window_->wait_until(std::min(start + (resting ? resting_period : period), end), resting))
+            resting = false;  // input: the player is back
     }
     paced_ = false;
 }
