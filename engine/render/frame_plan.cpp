@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/matrix.hpp>
 
 namespace eng {
@@ -18,8 +19,12 @@ const Material& default_material() {
 
 InstanceData make_instance(const DrawItem& item) {
     const Material& mat = item.material ? *item.material : default_material();
-    return {item.model, mat.color(), mat.outline_color(),
-            glm::vec4(mat.outline_width(), mat.gloss(), mat.emission(), item.receive_shadow ? 1.0f : 0.0f)};
+    const glm::mat3 n = glm::inverseTranspose(glm::mat3(item.model));
+    return {item.model,
+            mat.color(),
+            mat.outline_color(),
+            glm::vec4(mat.outline_width(), mat.gloss(), mat.emission(), item.receive_shadow ? 1.0f : 0.0f),
+            {glm::vec4(n[0], 0.0f), glm::vec4(n[1], 0.0f), glm::vec4(n[2], 0.0f)}};
 }
 
 bool is_mirrored(const glm::mat4& m) {
@@ -123,7 +128,7 @@ struct Hasher {
             word(w);
         }
         uint64_t tail = 0;
-        std::memcpy(&tail, c, n);
+        if (n) std::memcpy(&tail, c, n);  // c may be null when n is 0
         word(tail ^ (uint64_t(n) << 56));  // the length tells "ab" from "ab\0"
     }
     template <class T>
@@ -187,7 +192,7 @@ uint64_t FrameRecord::scene_signature(const std::function<bool(MeshId)>& has_mes
         h.put(p.light.rim);
         h.put(p.light.shadows);
         h.put(p.plan.any_receiver);
-        static_assert(sizeof(InstanceData) == 28 * sizeof(float), "InstanceData is plain floats");
+        static_assert(sizeof(InstanceData) == 40 * sizeof(float), "InstanceData is plain floats");
         h.bytes(p.plan.instances.data(), p.plan.instances.size() * sizeof(InstanceData));
         for (const auto* list : {&p.plan.shadow, &p.plan.opaque, &p.plan.outline, &p.plan.transparent})
             hash_batches(h, *list, has_mesh);

@@ -24,6 +24,10 @@ struct InstanceData {
     glm::vec4 color;
     glm::vec4 outline_color;
     glm::vec4 params;  // x outline width (pixels at 960 tall), y gloss, z emission, w receives shadow
+    // Columns of the normal matrix (inverse transpose of the model's 3x3; w unused), worked out once per
+    // instance here rather than for every vertex in the shader: the software rasteriser runs vertex
+    // shaders on the drawing thread, where they bound the frame.
+    glm::vec4 normal[3];
 };
 
 struct Batch {

@@ -47,6 +47,9 @@ layout(location = 7) in vec4 i_m3;
 layout(location = 8) in vec4 i_color;
 layout(location = 9) in vec4 i_outline_color;
 layout(location = 10) in vec4 i_params;
+layout(location = 11) in vec4 i_n0;
+layout(location = 12) in vec4 i_n1;
+layout(location = 13) in vec4 i_n2;
 )";
 
 constexpr const char* kLitVs = R"(
@@ -61,7 +64,7 @@ void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 world = m * vec4(a_pos, 1.0);
     v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(m))) * a_normal;
+    v_normal = mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal;
     v_color = i_color * a_color;
     v_light_pos = u_light_view_proj * world;
     v_params = i_params;
@@ -125,7 +128,7 @@ out vec4 v_color;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 clip = u_view_proj * m * vec4(a_pos, 1.0);
-    vec3 world_n = normalize(transpose(inverse(mat3(m))) * a_smooth_normal);
+    vec3 world_n = normalize(mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_smooth_normal);
     vec4 clip_n = u_view_proj * vec4(world_n, 0.0);
     vec2 dir = clip_n.xy * u_viewport;
     float len = length(dir);
@@ -444,7 +447,7 @@ MeshId GlRenderer::create_mesh(const MeshData& data) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, smooth_normal));
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (GLuint loc = 4; loc <= 10; ++loc) {
+    for (GLuint loc = 4; loc <= 13; ++loc) {
         glEnableVertexAttribArray(loc);
         glVertexAttribDivisor(loc, 1);
     }
@@ -522,6 +525,9 @@ void GlRenderer::point_instances(uint32_t first) {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                           (void*)(base + offsetof(InstanceData, outline_color)));
     glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, params)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(11 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(InstanceData, normal) + c * sizeof(glm::vec4)));
 }
 
 // honour_winding: set the front face per batch (mirrored batches flip it); the shadow pass culls nothing.
