@@ -128,7 +128,7 @@ struct Hasher {
             word(w);
         }
         uint64_t tail = 0;
-        if (n) std::memcpy(&tail, c, n);  // c may be null when n is 0
+        if (n) std::memcpy(&tail, c, n);   // c may be null when n is 0
         word(tail ^ (uint64_t(n) << 56));  // the length tells "ab" from "ab\0"
     }
     template <class T>

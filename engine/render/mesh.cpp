@@ -435,23 +435,43 @@ struct ParsedArgs {
 
 }  // namespace
 
-std::optional<float> rounded_box_lod_radius(std::string_view descriptor) {
+std::optional<LodShape> lod_shape(std::string_view descriptor) {
     const std::vector<std::string_view> words = split_words(descriptor);
-    if (words.empty() || words[0] != "rounded_box") return std::nullopt;
-    float radius = 0.1f, f = 0;
+    if (words.empty()) return std::nullopt;
+    const std::string_view kind = words[0];
+    const bool round = kind == "sphere" || kind == "hemisphere" || kind == "cylinder" || kind == "cone" ||
+                       kind == "capsule" || kind == "torus" || kind == "lathe";
+    if (kind != "rounded_box" && !round) return std::nullopt;
+    LodShape shape{kind == "rounded_box" ? 0.1f : 0.0f, kind == "rounded_box",
+                   kind == "rounded_box" ? kRoundedBoxSegments : kRoundSegments};
+    bool first_number = true;
+    float f = 0;
     for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i].size() > 1 && words[i][0] == 's') return std::nullopt;  // segments fixed by the author
-        if (words[i].size() > 1 && words[i][0] == 'r' && parse_float(words[i].substr(1), &f)) radius = f;
+        const std::string_view w = words[i];
+        if (w.size() > 1 && w[0] == 's' && parse_float(w.substr(1), &f)) shape.segments = int(f);
+        if (shape.corners && w.size() > 1 && w[0] == 'r' && parse_float(w.substr(1), &f)) shape.radius = f;
+        if (!round) continue;
+        if (size_t comma = w.find(','); comma != std::string_view::npos) {  // a lathe point: its radius
+            if (parse_float(w.substr(0, comma), &f)) shape.radius = std::max(shape.radius, f);
+        } else if (first_number && parse_float(w, &f)) {
+            shape.radius = f;  // R comes first for every other turned shape
+            first_number = false;
+        }
     }
-    return radius > 0 ? std::optional<float>(radius) : std::nullopt;
+    return shape.radius > 0 ? std::optional<LodShape>(shape) : std::nullopt;
 }
 
-int rounded_box_segments_for(float radius_px) {
-    // A quarter circle of s chords strays r(1 - cos(pi/4s)) from the curve: the fewest segments that keep
-    // that within half a pixel, up to the default four.
-    for (int s = 1; s < kRoundedBoxSegments; ++s)
-        if (radius_px * (1.0f - std::cos(kPi / (4.0f * float(s)))) <= 0.5f) return s;
-    return kRoundedBoxSegments;
+int lod_segments_for(const LodShape& shape, float radius_px) {
+    // A curve of s chords strays r(1 - cos(a/2s)) from a circle, a being the angle it turns (a quarter for
+    // a corner, a whole turn around a turned shape): the fewest steps that keep that within half a pixel.
+    if (shape.corners) {
+        for (int s = 1; s < shape.segments; ++s)
+            if (radius_px * (1.0f - std::cos(kPi / (4.0f * float(s)))) <= 0.5f) return s;
+        return shape.segments;
+    }
+    for (int s : {8, 12, 16, 24})
+        if (s < shape.segments && radius_px * (1.0f - std::cos(kPi / float(s))) <= 0.5f) return s;
+    return shape.segments;
 }
 
 std::string normalize_descriptor(std::string_view descriptor) {

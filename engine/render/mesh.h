@@ -66,12 +66,20 @@ std::vector<glm::vec2> heart_outline(float size, int segments = 48);
 // Builds the mesh a descriptor names (grammar above). nullopt and *error naming the descriptor and the
 // offending token when it does not parse.
 std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::string* error);
-// Level of detail: a rounded box whose descriptor leaves the corner segments to the default may be drawn
-// with fewer when its corners are small on screen. The corner radius of such a descriptor, else nullopt;
-// and the segments that keep a corner of RADIUS_PX pixels within half a pixel of the true curve.
-constexpr int kRoundedBoxSegments = 4;
-std::optional<float> rounded_box_lod_radius(std::string_view descriptor);
-int rounded_box_segments_for(float radius_px);
+// Level of detail: curved meshes may be drawn with fewer segments than their descriptor gives (its sN, or
+// the default) when their curves are small on screen, never with more: a rounded box's corners (1 to 4)
+// and the turned shapes (sphere, hemisphere, cylinder, cone, capsule, torus, lathe: 8 up, around).
+constexpr int kRoundedBoxSegments = 4, kRoundSegments = 32;
+struct LodShape {
+    float radius = 0;      // of the curve that sets the segments, in mesh units
+    bool corners = false;  // a rounded box's corners (else a turned shape)
+    int segments = 0;      // what the descriptor gives: the most detail
+};
+// The shape's curve for a curved mesh, else nullopt.
+std::optional<LodShape> lod_shape(std::string_view descriptor);
+// The fewest segments (of the steps above, at most the shape's own) that keep a curve of RADIUS_PX
+// pixels within half a pixel of the true one.
+int lod_segments_for(const LodShape& shape, float radius_px);
 
 // The descriptor with its whitespace normalised, used as a cache key ("sphere  0.5" == "sphere 0.5").
 std::string normalize_descriptor(std::string_view descriptor);

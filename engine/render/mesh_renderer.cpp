@@ -10,8 +10,8 @@ namespace eng {
 void MeshRenderer::set_mesh(std::string descriptor) {
     mesh_ = std::move(descriptor);
     resolved_ = {};
-    for (Resolved& r : lod_) r = {};
-    lod_radius_ = rounded_box_lod_radius(mesh_).value_or(0.0f);
+    lod_.clear();
+    lod_shape_ = eng::lod_shape(mesh_);
 }
 
 MeshId MeshRenderer::resolve(MeshCache& cache) {
@@ -23,8 +23,10 @@ MeshId MeshRenderer::resolve(MeshCache& cache) {
 }
 
 MeshId MeshRenderer::resolve_lod(MeshCache& cache, int segments) {
-    if (lod_radius_ <= 0 || segments < 1 || segments >= kRoundedBoxSegments) return resolve(cache);
-    Resolved& r = lod_[segments - 1];
+    if (!lod_shape_ || segments >= lod_shape_->segments) return resolve(cache);
+    auto it = std::find_if(lod_.begin(), lod_.end(), [&](const auto& e) { return e.first == segments; });
+    if (it == lod_.end()) it = lod_.insert(lod_.end(), {segments, Resolved{}});
+    Resolved& r = it->second;
     if (r.generation != cache.generation()) {
         r.id = cache.get(mesh_ + " s" + std::to_string(segments));
         r.generation = cache.generation();
@@ -37,10 +39,11 @@ namespace {
 // Corner segments for a renderer at its place in the frame.
 int lod_segments(const MeshRenderer& r, const glm::mat4& world, const LodView& lod) {
     const float depth = (lod.view * world[3]).z;
-    if (depth < 1e-3f || lod.pixels_per_unit <= 0) return kRoundedBoxSegments;
+    const LodShape& shape = *r.lod_shape();
+    if (depth < 1e-3f || lod.pixels_per_unit <= 0) return shape.segments;
     const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
                                   glm::length(glm::vec3(world[2]))});
-    return rounded_box_segments_for(r.lod_radius() * scale * lod.pixels_per_unit / depth);
+    return lod_segments_for(shape, shape.radius * scale * lod.pixels_per_unit / depth);
 }
 
 }  // namespace
@@ -63,8 +66,8 @@ void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawIt
         for (MeshRenderer* r : root->get_components_in_children<MeshRenderer>()) {
             if (!r->enabled() || r->is_destroyed() || r->game_object()->is_destroyed()) continue;
             const glm::mat4 world = r->transform().local_to_world();
-            MeshId mesh = lod && r->lod_radius() > 0 ? r->resolve_lod(cache, lod_segments(*r, world, *lod))
-                                                     : r->resolve(cache);
+            MeshId mesh = lod && r->lod_shape() ? r->resolve_lod(cache, lod_segments(*r, world, *lod))
+                                                : r->resolve(cache);
             if (!mesh) continue;
             out->push_back({mesh, world, &r->material, r->cast_shadows, r->receive_shadows});
         }

@@ -1,7 +1,9 @@
 #pragma once
 // Scene side of rendering: MeshRenderer puts a procedural mesh with a material on an object, Light is the
 // scene's key light, and collect_draw_items walks the active renderers of the scene into DrawItems.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -24,10 +26,10 @@ public:
     void set_mesh(std::string descriptor);
     // The mesh id for this cache (0 when the descriptor is bad; reported once by the cache).
     MeshId resolve(MeshCache& cache);
-    // Rounded boxes that leave their corner segments to the default: the corner radius (mesh units), so
-    // the drawing can choose fewer segments for small corners; 0 for every other mesh.
-    float lod_radius() const { return lod_radius_; }
-    // The mesh with SEGMENTS corner segments (1 to kRoundedBoxSegments) for a mesh with a lod_radius.
+    // Curved meshes (see lod_shape in mesh.h), so the drawing can choose fewer segments for small
+    // curves; nullopt for every other mesh.
+    const std::optional<LodShape>& lod_shape() const { return lod_shape_; }
+    // The mesh with SEGMENTS segments (its own count or more gives the plain mesh).
     MeshId resolve_lod(MeshCache& cache, int segments);
 
 private:
@@ -37,8 +39,8 @@ private:
     };
     std::string mesh_;
     Resolved resolved_;
-    float lod_radius_ = 0;
-    Resolved lod_[kRoundedBoxSegments];  // by corner segments - 1
+    std::optional<LodShape> lod_shape_;
+    std::vector<std::pair<int, Resolved>> lod_;  // by segments, made as they are asked for
 };
 
 // A directional key light: it shines along its object's forward (+z) axis.

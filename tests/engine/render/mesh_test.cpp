@@ -170,14 +170,39 @@ TEST(MeshCache, SharesMeshesByNormalisedDescriptor) {
     EXPECT_EQ(cache.size(), 3u);
 }
 
-TEST(MeshLod, RoundedCornersGetFewerSegmentsOnlyWhenSmallOnScreen) {
-    const std::pair<float, int> by_size[] = {{0.5f, 1}, {1.7f, 1}, {2, 2}, {6.5f, 2}, {7, 3}, {14, 3}, {20, 4}, {500, 4}};
-    for (auto [px, segments] : by_size) EXPECT_EQ(rounded_box_segments_for(px), segments) << px << " px";
+TEST(MeshLod, CurvesGetFewerSegmentsOnlyWhenSmallOnScreen) {
+    const LodShape corner{0.02f, true, 4}, round{0.5f, false, 32}, authored{0.5f, false, 12};
+    const std::pair<float, int> corners[] = {{0.5f, 1}, {1.7f, 1}, {2, 2}, {6.5f, 2}, {7, 3}, {14, 3}, {20, 4}, {500, 4}};
+    for (auto [px, segments] : corners) EXPECT_EQ(lod_segments_for(corner, px), segments) << px << " px corner";
+    const std::pair<float, int> rounds[] = {{2, 8}, {6.5f, 8}, {7, 12}, {14, 12}, {20, 16}, {50, 24}, {500, 32}};
+    for (auto [px, segments] : rounds) EXPECT_EQ(lod_segments_for(round, px), segments) << px << " px round";
+    EXPECT_EQ(lod_segments_for(authored, 500), 12) << "never more than the descriptor gives";
+    EXPECT_EQ(lod_segments_for(authored, 2), 8);
 
-    EXPECT_EQ(rounded_box_lod_radius("rounded_box 2.5 0.08 1 r0.02"), 0.02f);
-    EXPECT_EQ(rounded_box_lod_radius("rounded_box 1 1 1"), 0.1f) << "the default radius";
-    EXPECT_EQ(rounded_box_lod_radius("rounded_box 1 1 1 r0.02 s4"), std::nullopt) << "segments the author chose";
-    EXPECT_EQ(rounded_box_lod_radius("sphere 1"), std::nullopt);
+    struct Shape {
+        const char* text;
+        std::optional<float> radius;
+        int segments;
+    };
+    const Shape shapes[] = {
+        {"rounded_box 2.5 0.08 1 r0.02", 0.02f, 4},
+        {"rounded_box 1 1 1", 0.1f, 4},  // the default radius
+        {"rounded_box 1 1 1 r0.02 s2", 0.02f, 2},
+        {"sphere 0.3", 0.3f, 32},
+        {"sphere 0.3 s12", 0.3f, 12},
+        {"cylinder 0.2 1 b0.05 s24", 0.2f, 24},
+        {"torus 0.4 0.1", 0.4f, 32},
+        {"lathe 0,0 0.4,0 0.25,1 0,1.2", 0.4f, 32},  // the widest point
+        {"box 1 1 1", std::nullopt, 0},
+        {"heart 1 0.3", std::nullopt, 0},
+    };
+    for (const Shape& k : shapes) {
+        const std::optional<LodShape> shape = lod_shape(k.text);
+        EXPECT_EQ(shape.has_value(), k.radius.has_value()) << k.text;
+        if (!shape || !k.radius) continue;
+        EXPECT_FLOAT_EQ(shape->radius, *k.radius) << k.text;
+        EXPECT_EQ(shape->segments, k.segments) << k.text;
+    }
 
     // One plank near the camera, one far: 500 px a unit at depth 1 makes its 0.02 corner 20 px at depth
     // 0.5 and 1 px at depth 10.
