@@ -178,7 +178,9 @@ void Window::poll_events() {
 }
 
 // The browser paces the frames (one per display refresh, none while hidden).
-void Window::wait_until(double) {}
+bool Window::wait_until(double, bool) {
+    return false;
+}
 
 double Window::refresh_rate() const {
     return 60;
