@@ -137,6 +137,10 @@ bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, Pr
     // bytes with a WAL is normal (nothing checkpointed yet); zero bytes without one is reported too.
     std::string why;
     Check check = Check::Ok;
+    if (!path_exists(file)) {
+        std::string error;
+        if (!create_fresh(&error)) return fail("prefs: cannot create " + file.string() + ": " + error);
+    }
     if (fs::is_regular_file(file, ec)) {
         const auto size = fs::file_size(file, ec);
         const fs::path wal = with_suffix(file, "-wal");
@@ -177,7 +181,7 @@ bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, Pr
         if (!set_aside(&moved)) return fail(moved);
         std::string again;
         std::vector<std::pair<std::string, PrefValue>> fresh;
-        check = open_and_load(&fresh, &again);
+        check = create_fresh(&again) ? open_and_load(&fresh, &again) : Check::Failed;
         notes->cannot_save = std::exchange(notes_cannot_save_, {});
         if (check != Check::Ok) {
             rows->clear();
@@ -252,8 +256,8 @@ PrefsFile::Check PrefsFile::open_and_load(std::vector<std::pair<std::string, Pre
         }
     }
     if (read_only_) uri += "?immutable=1";
-    const int flags =
-        SQLITE_OPEN_URI | (read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags = SQLITE_OPEN_URI |
+                      (read_only_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);  // made by create_fresh
     int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, prefs_vfs_name());
     if (rc != SQLITE_OK) {
         *why = explain(rc);
@@ -447,6 +451,32 @@ bool PrefsFile::set_aside(std::string* report) {
     }
     *report = "prefs: " + path_.string() + " is unusable (" + why + "); moved it to " + aside.string();
     return true;
+}
+
+// A new file is made complete under another name and renamed into place, so that a kill while it is
+// made never leaves an empty or half-made file to be taken for a damaged one. If it cannot be made,
+// the open that follows says why.
+bool PrefsFile::create_fresh(std::string* error) {
+    const fs::path temp = with_suffix(path_, ".new");
+    std::error_code ec;
+    fs::remove(temp, ec);
+    fs::remove(with_suffix(temp, "-journal"), ec);  // left by a kill while a former one was made
+    prefs_vfs_take_write_errno();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, prefs_vfs_name());
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc == SQLITE_OK) {
+        fs::rename(temp, path_, ec);
+        if (!ec) return true;
+        *error = ec.message();
+    } else {
+        last_errno_ = prefs_vfs_take_write_errno();
+        *error = explain(rc);
+    }
+    fs::remove(temp, ec);
+    fs::remove(with_suffix(temp, "-journal"), ec);
+    return false;
 }
 
 bool PrefsFile::prepare_statements(std::string* why) {

@@ -64,6 +64,7 @@ private:
     Check load(std::vector<std::pair<std::string, PrefValue>>* rows, std::string* why);
     void salvage(std::vector<std::pair<std::string, PrefValue>>* rows, PrefsOpenNotes* notes);
     bool set_aside(std::string* report);
+    bool create_fresh(std::string* error);
     bool prepare_statements(std::string* why);
     void finalize_statements();
     bool exec(const char* sql) const;

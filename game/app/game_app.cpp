@@ -110,7 +110,6 @@ bool GameApp::start_game(std::string* error) {
     }
     save_notices_.clear();
     save_failing_shown_ = false;
-    unsaved_at_stop_ = 0;
     const eng::PrefsOpenNotes& notes = prefs_->open_notes();
     if (notes.damaged && (notes.salvaged == 0 || !notes.lost_keys.empty() || !notes.lost_range.empty()))
         save_notices_.push_back(kPromptSaveDamaged);
@@ -138,7 +137,7 @@ void GameApp::stop_game() {
     eng::app().reset();
     if (prefs_) {
         prefs_->flush();
-        if (prefs_->save_status().failing) unsaved_at_stop_ = prefs_->save_status().unsaved_keys.size();
+        if (prefs_->save_status().failing) unsaved_at_stop_ += prefs_->save_status().unsaved_keys.size();
     }
     prefs_.reset();  // logs what could not be saved
     game_running_ = false;

@@ -74,7 +74,7 @@ private:
     std::unique_ptr<eng::InstanceLock> instance_lock_;  // one game per data folder, for the process's life
     std::vector<int> save_notices_;                    // prompt messages waiting to be shown
     bool save_failing_shown_ = false;
-    size_t unsaved_at_stop_ = 0;  // changes the store could not save when the game stopped
+    size_t unsaved_at_stop_ = 0;  // changes the store could not save when a game stopped (restarts add up)
     bool game_running_ = false;
     bool fixed_step_ = false;
     double last_frame_time_ = 0;

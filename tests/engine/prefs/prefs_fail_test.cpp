@@ -300,3 +300,35 @@ TEST_F(PrefsFailTest, ALockHeldElsewhereIsReportedAtOpenAndSavingResumesAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first start that stops at any write (here: the disk fills at the k-th) never leaves a file that the
+// next start takes for a damaged save: a new file appears whole or not at all.
+TEST_F(PrefsFailTest, AFirstStartCutShortAtAnyWriteLeavesNoDamagedFile) {
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("k=" + std::to_string(k));
+        fs::remove_all(file_.parent_path());
+        eng::set_log_sink([](eng::LogLevel, std::string_view) {});
+        eng::prefs_faults::fail_writes_from(k);
+        {
+            eng::PrefsStore s;
+            s.open(file_);
+        }
+        const bool cut_short = eng::prefs_faults::writes() >= k;
+        eng::prefs_faults::fail_writes_from(0);
+        std::vector<std::string> errors;
+        eng::set_log_sink([&](eng::LogLevel level, std::string_view text) {
+            if (level == eng::LogLevel::Error) errors.emplace_back(text);
+        });
+        eng::PrefsStore s;
+        std::string report;
+        ASSERT_TRUE(s.open(file_, &report));
+        EXPECT_EQ(report, "");
+        EXPECT_FALSE(s.open_notes().damaged);
+        EXPECT_TRUE(errors.empty());
+        if (!cut_short) break;
+    }
+}
+
+}  // namespace
