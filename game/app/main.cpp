@@ -1,7 +1,9 @@
 // cabinet-sort: the game, its headless automation mode and the data validator.
 #include <signal.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "engine/assets/resources.h"
 #include "game/app/game_app.h"
@@ -12,10 +14,51 @@
 #include "engine/platform/browser.h"
 #endif
 
+#include "game/gameplay/level_difficulty.h"
+
+namespace {
+
+// cabinet-sort levels [--csv] [--deals N] [--assets-dir DIR]: the difficulty curve of the level table.
+int RunLevels(int argc, char** argv) {
+    bool csv = false;
+    int deals = difficulty::kDeals;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--csv") {
+            csv = true;
+        } else if (a == "--deals" && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > 100000) {
+                std::cerr << "cabinet-sort levels: --deals needs a count from 1 to 100000\n";
+                return 2;
+            }
+            deals = static_cast<int>(n);
+        } else if (a == "--assets-dir" && i + 1 < argc) {
+            eng::Resources::set_root(argv[++i]);
+        } else {
+            std::cerr << "cabinet-sort levels: unknown option '" << a << "'\n"
+                      << "usage: cabinet-sort levels [--csv] [--deals N] [--assets-dir DIR]\n";
+            return 2;
+        }
+    }
+    std::string error;
+    auto curve = difficulty::MeasureTable(deals, &error);
+    if (!curve) {
+        std::cerr << "cabinet-sort levels: " << error << "\n";
+        return 1;
+    }
+    std::cout << (csv ? difficulty::FormatCurveCsv(*curve) : difficulty::FormatCurve(*curve));
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // A file-size limit makes a growing save file fail as a write error the store reports and retries,
     // instead of killing the game.
     signal(SIGXFSZ, SIG_IGN);
+    if (argc >= 2 && std::string(argv[1]) == "levels") return RunLevels(argc, argv);
     std::string error;
     auto options = cs::parse_options(argc, argv, &error);
     if (!options) {
@@ -24,9 +67,11 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
     if (!options->assets_dir.empty()) eng::Resources::set_root(options->assets_dir);
-    // Every template the tables name exists now, so a missing one is an error.
+    // Every template the tables name exists now, so a missing one is an error; the difficulty curve is
+    // checked too.
     if (options->command == "validate")
-        return ValidateData(std::cout, eng::Resources::root(), ValidateOptions{.missingTemplateIsError = true});
+        return ValidateData(std::cout, eng::Resources::root(),
+                            ValidateOptions{.missingTemplateIsError = true, .checkDifficulty = true});
 #ifdef __EMSCRIPTEN__
     // No threads in the browser: the store commits at the end of each frame and every commit is copied
     // to IndexedDB (at once when the page is being hidden). The game outlives main, which the page's

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "engine/assets/resources.h"
 #include "game/data/config_records.h"
 #include "game/data/game_tools.h"
+#include "game/gameplay/level_difficulty.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -221,6 +223,9 @@ public:
         if (models_.ok) check_models();
         if (cabinets_.ok) check_cabinets();
         if (levels_.ok) check_levels();
+        // The curve needs tables that deal: only when nothing above is wrong.
+        if (levels_.ok && models_.ok && cabinets_.ok && r_.errors == 0 && opt_.checkDifficulty)
+            check_difficulty();
         if (newbies_.ok) check_tutorial();
         if (names_.ok && names_.value.names.empty())
             r_.error(names_.name, {0, 0}, "no names for the rank list");
@@ -434,6 +439,48 @@ private:
         if (freeSlots < 1)
             r_.error(levels_.name, pos,
                      what + ": no free slot or board to move through; it cannot be solved");
+    }
+
+    // Every level dealt and solved many times: a level whose 95th-percentile time pressure exceeds the
+    // bound cannot be won in time by a good share of players even without a slip; two levels in a row
+    // that deal the same puzzle (same cabinet layout, seeded boxes, kinds and boards) feel like one.
+    void check_difficulty() {
+        const auto& list = levels_.value.levels;
+        std::optional<difficulty::PuzzleShape> previous;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const LevelData& l = list[i];
+            const auto pos = levels_.pos("levels", i);
+            const std::string what = "level " + std::to_string(l.level);
+            const CabinetData* cab = cabinet(l.cabinetID);
+            if (!cab) continue;
+            std::string error;
+            auto yaws = difficulty::CabinetBoxYaws(root_, *cab, &error);
+            if (!yaws) {
+                r_.error(cabinets_.name, cabinets_.pos("cabinets", 0), error);
+                return;
+            }
+            const difficulty::LevelCurve c = difficulty::MeasureLevel(l, *cab, *yaws, models_.value);
+            if (c.unsolved > 0)
+                r_.error(levels_.name, pos,
+                         what + ": " + std::to_string(c.unsolved) + " of " + std::to_string(difficulty::kDeals) +
+                             " deals have no winning line");
+            if (c.pressureP95 > difficulty::kMaxPressureP95) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf,
+                              ": time pressure %.2f at the 95th percentile (%.0f s of play on a %d s timer) "
+                              "exceeds %.2f",
+                              c.pressureP95, c.pressureP95 * l.levelTime, l.levelTime,
+                              difficulty::kMaxPressureP95);
+                r_.error(levels_.name, pos, what + buf);
+            }
+            if (previous && *previous == c.shape && l.type != 1)
+                r_.warning(levels_.name, pos,
+                           what + ": deals the same puzzle as the level before (cabinet " + cab->prefabPath +
+                               " x" + std::to_string(cab->layerNum) + ", " + std::to_string(c.shape.seeded) +
+                               " seeded boxes, " + std::to_string(c.shape.kinds) + " kinds, " +
+                               std::to_string(l.boardNum) + " boards)");
+            previous = c.shape;
+        }
     }
 
     // Plays the tutorial on level 1's explicit layout: every step must point at something it can do.

@@ -13,6 +13,9 @@ struct ValidateOptions {
     // warning while the scene templates are still being authored; set true to make it an error.
     bool missingTemplateIsError = false;
     bool checkLanguages = true;  // the language files too (start-up checks the tables alone)
+    // Deal and solve every level (a few seconds): fail a level whose time pressure is too high, warn on
+    // two levels in a row that deal the same puzzle.
+    bool checkDifficulty = false;
 };
 
 // Validates the data under the engine's assets folder. Returns 0 when there is no error, 1 otherwise.

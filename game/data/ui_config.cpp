@@ -246,8 +246,12 @@ const NewbieData* UI_Config::GetNewbieData(int id) {
 }
 
 void UI_Config::OnInit_ModelConfig(TypeModelDict& typeModelDict) {
+    OnInit_ModelConfig(typeModelDict, modelConfig);
+}
+
+void UI_Config::OnInit_ModelConfig(TypeModelDict& typeModelDict, const ModelConfig& models) {
     typeModelDict.clear();
-    for (const auto& m : modelConfig.model) {
+    for (const auto& m : models.model) {
         auto type = parse_int(m.type);
         if (!type) {  // rejected at start-up; only a hand-filled table gets here
             eng::log_error("model " + std::to_string(m.id) + ": type \"" + m.type + "\" is not an integer");

@@ -81,6 +81,7 @@ public:
 
     // Rebuilds the level builder's model-type table from the model table.
     static void OnInit_ModelConfig(TypeModelDict& typeModelDict);
+    static void OnInit_ModelConfig(TypeModelDict& typeModelDict, const ModelConfig& models);  // any table
 
     // Field of view for a screen: 60 degrees below an aspect (height / width) of 1.3, widening above.
     static float FieldOfViewForScreen(float width, float height);

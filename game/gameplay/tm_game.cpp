@@ -140,9 +140,9 @@ float TM_Game::ViewForScreen(float cameraSize, float width, float height) {
     return fov;
 }
 
-std::vector<int> TM_Game::ParseModelIDs() const {
+std::vector<int> TM_Game::ParseModelIDs(const LevelData& _level) {
     std::vector<int> ids;
-    const std::string& text = levelData->modelIDs;
+    const std::string& text = _level.modelIDs;
     if (text.empty()) return ids;
     size_t start = 0;
     while (true) {
@@ -151,7 +151,7 @@ std::vector<int> TM_Game::ParseModelIDs() const {
         int id = -1;
         auto [ptr, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), id);
         if (ec != std::errc() || ptr != entry.data() + entry.size()) {
-            eng::log_error("level builder: level " + std::to_string(levelData->level) +
+            eng::log_error("level builder: level " + std::to_string(_level.level) +
                            ": modelIDs entry \"" + entry + "\" is not a number; the slot stays empty");
             id = -1;
         }
@@ -164,7 +164,7 @@ std::vector<int> TM_Game::ParseModelIDs() const {
 
 void TM_Game::OnCreateModel_0(int _boxNum) {
     isFirst = true;
-    std::vector<int> ids = ParseModelIDs();
+    std::vector<int> ids = ParseModelIDs(*levelData);
     if (static_cast<int>(ids.size()) > _boxNum) ids.resize(_boxNum);
     modelIDList = ids;
     FillSeeded(_boxNum);
@@ -173,7 +173,7 @@ void TM_Game::OnCreateModel_0(int _boxNum) {
 
 void TM_Game::OnCreateModel_1(int _boxNum) {
     isFirst = true;
-    modelIDList = ParseModelIDs();
+    modelIDList = ParseModelIDs(*levelData);
     for (int k = 0; k < _boxNum; ++k)
         for (int s = 0; s < 3; ++s) {
             const size_t e = static_cast<size_t>(3 * k + s);
@@ -183,37 +183,47 @@ void TM_Game::OnCreateModel_1(int _boxNum) {
 }
 
 void TM_Game::OnCreateModel_Random(int _boxNum) {
-    modelIDList.clear();
     if (typeModelDict.empty()) UI_Config::OnInit_ModelConfig(typeModelDict);
-    std::vector<int> keys;
-    for (int key : typeModelDict.keys())
-        if (key != 0) keys.push_back(key);
-    OnRandomList(keys);
-    int remaining = _boxNum;
-    for (int key : keys) {
-        if (remaining <= 0) break;
-        std::vector<int>& list = typeModelDict.list(key);
-        OnRandomList(list);
-        const int take = std::min(remaining, static_cast<int>(list.size()));
-        modelIDList.insert(modelIDList.end(), list.begin(), list.begin() + take);
-        remaining -= take;
-    }
+    modelIDList = RandomModelIDs(typeModelDict, _boxNum);
     isFirst = true;
     FillSeeded(_boxNum);
     isFirst = false;
 }
 
+std::vector<int> TM_Game::RandomModelIDs(TypeModelDict& _dict, int _boxNum) {
+    std::vector<int> ids;
+    std::vector<int> keys;
+    for (int key : _dict.keys())
+        if (key != 0) keys.push_back(key);
+    OnRandomList(keys);
+    int remaining = _boxNum;
+    for (int key : keys) {
+        if (remaining <= 0) break;
+        std::vector<int>& list = _dict.list(key);
+        OnRandomList(list);
+        const int take = std::min(remaining, static_cast<int>(list.size()));
+        ids.insert(ids.end(), list.begin(), list.begin() + take);
+        remaining -= take;
+    }
+    return ids;
+}
+
 void TM_Game::FillSeeded(int _boxNum) {
-    std::vector<int> boxIndex(_boxNum);
-    for (int k = 0; k < _boxNum; ++k) boxIndex[k] = k;
-    std::vector<int> seed(3 * _boxNum, -1);
-    for (int k = 0; k < _boxNum && k < static_cast<int>(modelIDList.size()); ++k)
-        seed[3 * k] = seed[3 * k + 1] = seed[3 * k + 2] = modelIDList[k];
-    SwapBetweenBoxes(seed, boxIndex, 2);
-    SwapBetweenBoxes(seed, boxIndex, 1);
+    const std::vector<int> seed = SeedArray(modelIDList, _boxNum);
     for (int k = 0; k < _boxNum; ++k)
         for (int s = 0; s < 3; ++s)
             if (seed[3 * k + s] != -1) CreateModel(k, s, seed[3 * k + s]);
+}
+
+std::vector<int> TM_Game::SeedArray(const std::vector<int>& _modelIDList, int _boxNum) {
+    std::vector<int> boxIndex(_boxNum);
+    for (int k = 0; k < _boxNum; ++k) boxIndex[k] = k;
+    std::vector<int> seed(3 * _boxNum, -1);
+    for (int k = 0; k < _boxNum && k < static_cast<int>(_modelIDList.size()); ++k)
+        seed[3 * k] = seed[3 * k + 1] = seed[3 * k + 2] = _modelIDList[k];
+    SwapBetweenBoxes(seed, boxIndex, 2);
+    SwapBetweenBoxes(seed, boxIndex, 1);
+    return seed;
 }
 
 std::vector<int>& TM_Game::OnRandomList(std::vector<int>& _idList) {

@@ -79,6 +79,13 @@ public:
     static std::vector<int>& OnRandomList(std::vector<int>& _idList);
     static std::vector<int>& SwapBetweenBoxes(std::vector<int>& _boxModelIDArray,
                                               std::vector<int>& _boxIndexList, int _index);
+    // The deal without a scene (the fill rules below use them, and so does the level solver):
+    // the seed array of the seeded fill (3 entries a box, -1 empty) after the slot 2 and slot 1
+    // exchanges; the ids the random typed fill seeds (shuffling the dict's lists in place); a level's
+    // modelIDs parsed ("x" entries logged and left -1).
+    static std::vector<int> SeedArray(const std::vector<int>& _modelIDList, int _boxNum);
+    static std::vector<int> RandomModelIDs(TypeModelDict& _dict, int _boxNum);
+    static std::vector<int> ParseModelIDs(const LevelData& _level);
     bool IsAllComplete() const;
     void OnGame_Relive();
     void OnAddAwardAnim(int type, int num, eng::vec3 startPos);
@@ -113,6 +120,5 @@ private:
     void OnCreateBoards();
     void FillSeeded(int _boxNum);  // seed array, slot 2 then slot 1 exchanges, models
     void CreateModel(int box, int slot, int id);
-    std::vector<int> ParseModelIDs() const;
     eng::Ref<eng::GameObject> awardLayer_;
 };

@@ -281,3 +281,34 @@ TEST_F(ValidatorTest, LanguageFilesNeedEveryKeyAndKeyValueLines) {
 }
 
 }  // namespace
+
+// The difficulty check on a small table: a timer too short for the deal fails (naming the level and
+// its figures), two levels in a row dealing the same puzzle warn, a change of boards does not.
+TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
+    auto level = [](int n, int time, const char* ids, int boards) {
+        return std::string(R"(    {"mode": 1, "level": )") + std::to_string(n) + R"(, "type": 0, "levelTime": )" +
+               std::to_string(time) + R"(, "triesNum": 0, "modelScale": 1, "cabinetID": 2, "modelIDs": ")" + ids +
+               R"(", "boardNum": )" + std::to_string(boards) +
+               R"(, "scene": "Scene_1", "passAwardType": 0, "passAwardNum": "0"})";
+    };
+    const std::string first =
+        R"(    {"mode": 1, "level": 1, "type": 1, "levelTime": 300, "triesNum": 0, "modelScale": 1, "cabinetID": 1, "modelIDs": "1/1/6/-1/-1/-1/6/6/1", "boardNum": 2, "scene": "Scene_1", "passAwardType": 0, "passAwardNum": "0"})";
+    write(root / "Config" / "LevelConfig.json",
+          "{\n  \"levels\": [\n" + first + ",\n" + level(2, 20, "1/2/3/4/5/6", 2) + ",\n" +
+              level(3, 200, "7/8/9/10/11", 2) + ",\n" + level(4, 200, "13/14/15/16/17", 2) + ",\n" +
+              level(5, 200, "13/14/15/16/17", 3) + "\n  ]\n}\n");
+    ValidateOptions opt;
+    opt.checkDifficulty = true;
+    auto [rc, out] = run(opt);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("error: Config/LevelConfig.json:4:5: level 2: time pressure "), std::string::npos) << out;
+    EXPECT_NE(out.find("s timer) exceeds 0.90"), std::string::npos) << out;
+    EXPECT_EQ(out.find("level 3: time pressure"), std::string::npos) << out;
+    EXPECT_EQ(out.find("level 3: deals the same"), std::string::npos) << out;
+    EXPECT_NE(out.find("warning: Config/LevelConfig.json:6:5: level 4: deals the same puzzle as the level before"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("level 5: deals the same"), std::string::npos) << out;
+    opt.checkDifficulty = false;
+    EXPECT_EQ(run(opt).second.find("time pressure"), std::string::npos);
+}
