@@ -18,10 +18,13 @@
 
 namespace {
 
-// cabinet-sort levels [--csv] [--deals N] [--assets-dir DIR]: the difficulty curve of the level table.
+// cabinet-sort levels [--csv] [--deals N] [--search N] [--assets-dir DIR]: the difficulty curve of the
+// level table (--search: states the solver may look at per deal to prove the fewest moves; 0 = chain
+// lines only, the validator's quick upper estimate).
 int RunLevels(int argc, char** argv) {
     bool csv = false;
     int deals = difficulty::kDeals;
+    SolverOptions solver;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--csv") {
@@ -34,16 +37,24 @@ int RunLevels(int argc, char** argv) {
                 return 2;
             }
             deals = static_cast<int>(n);
+        } else if (a == "--search" && i + 1 < argc) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (*end || n < 0) {
+                std::cerr << "cabinet-sort levels: --search needs a count of states (0 or more)\n";
+                return 2;
+            }
+            solver.nodeBudget = n;
         } else if (a == "--assets-dir" && i + 1 < argc) {
             eng::Resources::set_root(argv[++i]);
         } else {
             std::cerr << "cabinet-sort levels: unknown option '" << a << "'\n"
-                      << "usage: cabinet-sort levels [--csv] [--deals N] [--assets-dir DIR]\n";
+                      << "usage: cabinet-sort levels [--csv] [--deals N] [--search N] [--assets-dir DIR]\n";
             return 2;
         }
     }
     std::string error;
-    auto curve = difficulty::MeasureTable(deals, &error);
+    auto curve = difficulty::MeasureTable(deals, solver, &error);
     if (!curve) {
         std::cerr << "cabinet-sort levels: " << error << "\n";
         return 1;

@@ -459,7 +459,8 @@ private:
                 r_.error(cabinets_.name, cabinets_.pos("cabinets", 0), error);
                 return;
             }
-            const difficulty::LevelCurve c = difficulty::MeasureLevel(l, *cab, *yaws, models_.value);
+            const difficulty::LevelCurve c =
+                difficulty::MeasureLevel(l, *cab, *yaws, models_.value, difficulty::kDeals, 1, SolverOptions{.nodeBudget = 0});
             if (c.unsolved > 0)
                 r_.error(levels_.name, pos,
                          what + ": " + std::to_string(c.unsolved) + " of " + std::to_string(difficulty::kDeals) +

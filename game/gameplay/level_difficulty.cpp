@@ -107,9 +107,9 @@ double PlayerSeconds(const std::vector<int>& goodsPerMove, const TurnCount& turn
     return t;
 }
 
-DealMeasure MeasureDeal(const LevelDeal& deal, const std::vector<double>& boxYaw) {
+DealMeasure MeasureDeal(const LevelDeal& deal, const std::vector<double>& boxYaw, SolverOptions solver) {
     DealMeasure m;
-    m.solution = SolveDeal(deal);
+    m.solution = SolveDeal(deal, solver);
     if (!m.solution.solved) return m;
     m.turns = CountTurns(m.solution.line, boxYaw);
     m.seconds = PlayerSeconds(GoodsInPlayPerMove(deal, m.solution.line), m.turns);
@@ -124,7 +124,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, const std::vector<double>& boxYaw,
-                        const ModelConfig& models, int deals, uint64_t seed) {
+                        const ModelConfig& models, int deals, uint64_t seed, SolverOptions solver) {
     LevelCurve c;
     c.level = level.level;
     c.cabinetID = cabinet.id;
@@ -153,7 +153,8 @@ LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, cons
             c.shape = {cabinet.prefabPath, cabinet.layerNum, c.boxes, seeded,
                        static_cast<int>(kinds.size()), level.boardNum, level.type == 1 ? 1 : 0};
         }
-        const DealMeasure m = MeasureDeal(deal, boxYaw);
+        const DealMeasure m = MeasureDeal(deal, boxYaw, solver);
+        c.proven += m.solution.optimal ? 1 : 0;
         if (!m.solution.solved) {
             ++c.unsolved;
             continue;
@@ -174,7 +175,7 @@ LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, cons
     return c;
 }
 
-std::optional<std::vector<LevelCurve>> MeasureTable(int deals, std::string* error) {
+std::optional<std::vector<LevelCurve>> MeasureTable(int deals, SolverOptions solver, std::string* error) {
     auto levels = GameTools::readJson<LevelConfig>("Config/LevelConfig");
     auto cabinets = GameTools::readJson<CabinetConfig>("Config/CabinetConfig");
     auto models = GameTools::readJson<ModelConfig>("Config/ModelConfig");
@@ -195,7 +196,7 @@ std::optional<std::vector<LevelCurve>> MeasureTable(int deals, std::string* erro
         }
         auto yaws = CabinetBoxYaws(eng::Resources::root(), *cab, error);
         if (!yaws) return std::nullopt;
-        curve.push_back(MeasureLevel(l, *cab, *yaws, *models.value, deals));
+        curve.push_back(MeasureLevel(l, *cab, *yaws, *models.value, deals, 1, solver));
     }
     return curve;
 }
@@ -242,18 +243,23 @@ std::string FormatCurve(const std::vector<LevelCurve>& curve) {
         if (c.unsolved) out << "  (" << c.unsolved << " deals unsolved)";
         out << "\n";
     }
+    long long proven = 0, all = 0;
+    for (const auto& c : curve) proven += c.proven, all += c.unsolved;
+    out << "fewest moves proven on " << proven << " deals; pressure p50/p95 = estimated player time / timer, "
+        << "'#' median, '+' to the 95th percentile, '|' the validator's bound " << Fixed(kMaxPressureP95, 2)
+        << (all ? "; some deals unsolved" : "") << "\n";
     return out.str();
 }
 
 std::string FormatCurveCsv(const std::vector<LevelCurve>& curve) {
     std::ostringstream out;
     out << "level,cabinet,boxes,boards,goods,levelTime,movesMedian,movesP95,turnsMedian,secondsMedian,"
-           "pressureMedian,pressureP95,unsolved\n";
+           "pressureMedian,pressureP95,unsolved,proven\n";
     for (const auto& c : curve)
         out << c.level << ',' << c.cabinetID << ',' << c.boxes << ',' << c.boards << ',' << c.goods << ','
             << c.levelTime << ',' << c.movesMedian << ',' << c.movesP95 << ',' << c.turnsMedian << ','
             << Fixed(c.secondsMedian, 1) << ',' << Fixed(c.pressureMedian, 3) << ','
-            << Fixed(c.pressureP95, 3) << ',' << c.unsolved << "\n";
+            << Fixed(c.pressureP95, 3) << ',' << c.unsolved << ',' << c.proven << "\n";
     return out.str();
 }
 

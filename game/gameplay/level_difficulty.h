@@ -15,6 +15,9 @@
 // drag that brings the next box to the front. The time pressure of a deal is time / levelTime; a level
 // reports the median and the 95th percentile over its deals.
 //
+// The validator measures with chain lines only (no search budget): their moves are never fewer than the
+// fewest, so its pressure is an upper estimate of what `cabinet-sort levels` prints.
+//
 // The player modelled never errs, so a pressure near 1 leaves no room for a single slip: the validator
 // fails a level whose 95th percentile exceeds kMaxPressureP95.
 #include <cstdint>
@@ -51,7 +54,7 @@ struct DealMeasure {
     TurnCount turns;
     double seconds = 0;
 };
-DealMeasure MeasureDeal(const LevelDeal& deal, const std::vector<double>& boxYaw);
+DealMeasure MeasureDeal(const LevelDeal& deal, const std::vector<double>& boxYaw, SolverOptions solver = {});
 double PlayerSeconds(const std::vector<int>& goodsPerMove, const TurnCount& turns);
 
 // What a puzzle is made of, whatever goods it shows: cabinet layout, seeded boxes, kinds, boards.
@@ -73,17 +76,19 @@ struct LevelCurve {
     double secondsMedian = 0;
     double pressureMedian = 0, pressureP95 = 0;
     int unsolved = 0;      // deals without a line found (none exists or the budget ran out)
+    int proven = 0;        // deals whose line has the fewest moves proven
     PuzzleShape shape;
 };
 
 // Measures one level over `deals` deals; the game's generator is seeded from `seed` and the level number
 // and put back as it was afterwards.
 LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, const std::vector<double>& boxYaw,
-                        const ModelConfig& models, int deals = kDeals, uint64_t seed = 1);
+                        const ModelConfig& models, int deals = kDeals, uint64_t seed = 1,
+                        SolverOptions solver = {});
 
 // Every level of the shipped tables (Config/ under the assets folder, read through the resource loader).
 // nullopt with *error naming the file, record or template at fault.
-std::optional<std::vector<LevelCurve>> MeasureTable(int deals, std::string* error);
+std::optional<std::vector<LevelCurve>> MeasureTable(int deals, SolverOptions solver, std::string* error);
 
 // Percentile by nearest rank (p in 0..1) of unsorted values.
 double Percentile(std::vector<double> values, double p);

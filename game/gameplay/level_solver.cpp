@@ -360,6 +360,7 @@ private:
         if (++nodes_ >= budget_) return kInf;
 
         std::vector<Move> moves = Moves(lastFrom, lastTo, lastKind);
+        nodes_ += static_cast<long long>(moves.size());  // the budget counts states looked at
         for (Move& m : moves) {
             const bool locked = Apply(m);
             m.h = Won() ? 0 : Heuristic();

@@ -7,17 +7,23 @@
 // equal goods locks for good. The level is won when every model rests in a locked box and every board
 // is free.
 //
-// Search: IDA* over box and board contents, with a table of states already searched that keeps the
-// best lower bound learnt for each (so a state reached again by another move order is cut at once).
-// States are keyed by an order-free hash of the open boxes and the boards, because boxes are alike for
-// the move count; the path keeps the real box numbers. Moves between boxes of equal contents, and onto
-// the second of two free boards, are the same move and are tried once.
+// Search, in two steps. First a quick line by chasing chains (every kind gets a home box; a model goes
+// home as soon as its home has room, else a stranger of a full home box is parked on a board). When
+// that line is as short as the lower bound below, it has the fewest moves. Otherwise IDA* looks for a
+// shorter line within a small budget of states, with a table of states already searched that keeps the
+// best bound learnt for each (a state reached again by another move order is cut at once). States are
+// keyed by an order-free hash of the open boxes and the boards, because boxes are alike for the move
+// count; the line keeps the real box numbers. Moves between boxes of equal contents, and onto the
+// second of two free boards, are the same move and are tried once. A deal whose search runs out of
+// budget keeps the chain line, reported as not proven, with the bound reached (SolverResult).
 //
-// Lower bound: every model that does not end where it lies moves at least once. At most one goods kind
-// can finish in each box and each kind (three copies) in one box, so the models that may stay are at
-// most the smaller of: the sum over open boxes of their largest count of one kind, and the sum over
-// kinds of their largest count in one box (the two largest for a kind dealt six times). When no open
-// box has a free slot the next move must park on a board, and that model moves again: one more.
+// Lower bound: every model that does not end where it lies moves at least once. Boxes and kinds fall
+// into groups linked by shared goods; in a group at most one kind finishes in each box and each kind
+// (three copies) in one box, so the models that may stay are at most the smaller of the sum over its
+// boxes of their largest count of one kind and the sum over its kinds of their largest count in one
+// box. A group whose boxes are all full needs one move more (its first model lifted cannot go straight
+// home), unless sending one of its kinds to a box outside loses nothing on that stay count. With no
+// free slot in any box the next move parks a model that must move again: at least one more.
 //
 // Turns: a box can be tapped when it faces the camera (within kFacingDegrees of the front); a board
 // always can. Before a tap on a box out of view the player turns the cabinet to bring it to the front.
@@ -45,14 +51,12 @@ struct SolverResult {
     int moves = 0;           // moves of the line (when solved)
     int lowerBound = 0;      // no line is shorter (equals moves when optimal)
     std::vector<SolverMove> line;
-    long long nodes = 0;     // states expanded
+    long long nodes = 0;     // states looked at
 };
 
-// A deal whose fewest moves are not proven within nodeBudget expansions gets a line from a search with
-// the lower bound doubled (short, not always the shortest), within fallbackBudget more.
+// A deal whose fewest moves are not proven within the budget keeps the chain line.
 struct SolverOptions {
-    long long nodeBudget = 60;
-    long long fallbackBudget = 20'000;
+    long long nodeBudget = 3000;  // states looked at (each expansion looks at all its moves)
 };
 
 SolverResult SolveDeal(const LevelDeal& deal, SolverOptions options = {});
