@@ -87,7 +87,7 @@ TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
          [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 2,", "\"type\": 0,", "\"type\": 0"); },
          "error: Config/LevelConfig.json:4:"},
         {"level gap", [](ValidatorTest& t) { t.dropLine("LevelConfig.json", "\"level\": 5,"); },
-         "level 5 is missing: levels must run 1..35 without gaps"},
+         "level 5 is missing: levels must run 1..99 without gaps"},
         {"unknown cabinet",
          [](ValidatorTest& t) {
              t.edit("LevelConfig.json", "\"level\": 3,", "\"cabinetID\": 2", "\"cabinetID\": 99");
@@ -110,7 +110,7 @@ TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
          [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/6/6/1\"", "/6/6/6\""); },
          "level 1: model 1 appears 2 times; models must come in threes"},
         {"type 1 elsewhere",
-         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 4,", "\"type\": 10", "\"type\": 1"); },
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 4,", "\"type\": 0", "\"type\": 1"); },
          "level 4: type 1 is only built on level 1"},
         {"no room to move",
          [](ValidatorTest& t) {
