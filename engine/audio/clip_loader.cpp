@@ -117,11 +117,17 @@ public:
                           ? jobs_.end()
                           : std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.loop; });
             jobs_.insert(at, std::move(job));
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (g_mode != ClipLoading::Stepped && !thread_.joinable())
+                thread_ = std::thread([this] { run(); });
         }
         wake_.notify_all();
     }
     void wait_idle() {
+        if (!thread_.joinable()) {  // stepped: nobody else will make them
+            while (make_next()) {
+            }
+            return;
+        }
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
@@ -155,19 +161,42 @@ private:
             jobs_.pop_front();
             busy_ = true;
             lock.unlock();
-            const std::string error = synthesise_into(job.text, job.file, job.clip.get());
-            if (!error.empty()) {
-                log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
-            } else if (!job.cached.empty()) {
-                write_cached(job.cached, *job.clip);
-            }
-            job.clip->set_ready(true);
+            const bool made = make(job);
             lock.lock();
-            if (error.empty()) loaded_.push_back(job.clip);
+            if (made) loaded_.push_back(job.clip);
             busy_ = false;
             idle_.notify_all();
         }
     }
+    // Synthesises one clip (and keeps it on disk); false when the synthesiser failed.
+    static bool make(const Job& job) {
+        const std::string error = synthesise_into(job.text, job.file, job.clip.get());
+        if (!error.empty()) {
+            log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
+        } else if (!job.cached.empty()) {
+            write_cached(job.cached, *job.clip);
+        }
+        job.clip->set_ready(true);
+        return error.empty();
+    }
+
+public:
+    // The stepped mode's worker: the next waiting job, made on the calling thread.
+    bool make_next() {
+        Job job;
+        {
+            std::lock_guard lock(mutex_);
+            if (jobs_.empty()) return false;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        const bool made = make(job);
+        std::lock_guard lock(mutex_);
+        if (made) loaded_.push_back(job.clip);
+        return true;
+    }
+
+private:
     void stop() {
         {
             std::lock_guard lock(mutex_);
@@ -207,7 +236,7 @@ ClipPtr load_clip(std::string_view path, std::string* error) {
         made->name = std::string(path);
         if (!cached.empty() && read_cached(cached, made.get())) {
             clip = std::move(made);
-        } else if (g_mode == ClipLoading::Background) {
+        } else if (g_mode != ClipLoading::Now) {
             const SynthCheck check = check_synthesis(text->text, text->file.string());
             why = check.error;
             if (why.empty()) {
@@ -245,6 +274,10 @@ void clear_clip_cache() {
 
 void wait_for_clips() {
     worker().wait_idle();
+}
+
+bool make_next_clip() {
+    return worker().make_next();
 }
 
 std::vector<std::shared_ptr<AudioClip>> take_loaded_clips() {

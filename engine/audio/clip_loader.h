@@ -7,6 +7,8 @@
 // worker thread, so a first start does not wait for the music: load_clip checks the description at once
 // (errors are reported as before) and returns a clip that is not ready() yet. Sounds are made before
 // music (looping clips last), so the short ones a player hears first are there within a few frames.
+// Where there are no threads (the browser) the stepped mode queues the same way and make_next_clip()
+// makes one clip a call, which the page's loop runs between frames.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ namespace eng {
 enum class ClipLoading {
     Now,         // synthesise inside load_clip (tools, tests)
     Background,  // synthesise on the worker thread
+    Stepped,     // queue as Background, synthesise in make_next_clip() on the caller's thread
 };
 void set_clip_loading(ClipLoading mode);
 
@@ -28,8 +31,10 @@ ClipPtr load_clip(std::string_view path, std::string* error = nullptr);
 // Forget every loaded clip (tests, or when the assets folder changes); waits for the worker's current clip
 // and drops the ones not started.
 void clear_clip_cache();
-// Blocks until the worker has made every clip asked for so far.
+// Blocks until the worker has made every clip asked for so far (stepped: makes them all now).
 void wait_for_clips();
+// Stepped mode: makes the next queued clip; false when none was waiting.
+bool make_next_clip();
 // Clips whose samples arrived since the last call (read from disk or synthesised), for the output to take
 // its copy of before the samples are released (AudioDevice::update does both).
 std::vector<std::shared_ptr<AudioClip>> take_loaded_clips();

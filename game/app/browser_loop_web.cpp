@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/audio/clip_loader.h"
 #include "engine/core/app.h"
 #include "game/app/game_app.h"
 #include "tools/driver/driver.h"
@@ -25,6 +26,8 @@ void frame() {
         return;
     }
     g_app->step_frame();
+    // A clip still to be synthesised is made after the frame is shown, one per frame.
+    emscripten_async_call([](void*) { eng::make_next_clip(); }, nullptr, 0);
 }
 
 }  // namespace

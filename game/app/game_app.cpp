@@ -286,8 +286,13 @@ void GameApp::run_paced(double seconds) {
 }
 
 int GameApp::run() {
-    // Clips missing from the disk cache are synthesised on a worker, so the first frame does not wait.
+    // Clips missing from the disk cache are synthesised on a worker, so the first frame does not wait
+    // (in the browser, which has no threads, one clip between two frames).
+#ifdef __EMSCRIPTEN__
+    eng::set_clip_loading(eng::ClipLoading::Stepped);
+#else
     eng::set_clip_loading(eng::ClipLoading::Background);
+#endif
     {
         // Settings: the shipped file, overridden key by key from the data directory. A broken file is
         // reported (file, line, column) and the game runs on what loaded.

@@ -91,10 +91,12 @@ TEST(ClipLoader, BackgroundSynthesisRefusesBadFilesAtOnceAndFillsTheDiskCache) {
     std::filesystem::create_directories(root / "Audio");
     const std::string tune = R"({ "tempo": 120, "length": 4, "loop": true, "instruments": { "x": {} },
                                   "tracks": [ { "instrument": "x", "notes": "C4 E4 G4 C5" } ] })";
-    const std::string blip = R"({ "instruments": { "x": { "decay": 0.1 } }, "tracks": [ { "instrument": "x", "notes": "A5:0.25" } ] })";
+    const std::string blip =
+        R"({ "instruments": { "x": { "decay": 0.1 } }, "tracks": [ { "instrument": "x", "notes": "A5:0.25" } ] })";
     std::ofstream(root / "Audio" / "Tune.json") << tune;
     std::ofstream(root / "Audio" / "Blip.json") << blip;
-    std::ofstream(root / "Audio" / "Broken.json") << R"({ "tracks": [ { "instrument": "nobody", "notes": "C4" } ] })";
+    std::ofstream(root / "Audio" / "Broken.json")
+        << R"({ "tracks": [ { "instrument": "nobody", "notes": "C4" } ] })";
     const auto saved_root = Resources::root();
     Resources::set_root(root);
     ::setenv("CS_CACHE_DIR", (root / "cache").c_str(), 1);
@@ -128,6 +130,47 @@ TEST(ClipLoader, BackgroundSynthesisRefusesBadFilesAtOnceAndFillsTheDiskCache) {
     set_clip_loading(ClipLoading::Now);
     clear_clip_cache();
     set_log_sink(saved_sink);
+    ::unsetenv("CS_CACHE_DIR");
+    Resources::set_root(saved_root);
+    std::filesystem::remove_all(root);
+}
+
+// Without threads (the browser): clips wait, sounds before music, until make_next_clip makes them one
+// a call on the caller's thread; wait_for_clips makes the rest instead of waiting for a worker.
+TEST(ClipLoader, SteppedModeMakesOneClipACallSoundsFirst) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("cs_audio_step_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Audio");
+    std::ofstream(root / "Audio" / "Tune.json")
+        << R"({ "tempo": 120, "length": 4, "loop": true, "instruments": { "x": {} },
+                                  "tracks": [ { "instrument": "x", "notes": "C4 E4 G4 C5" } ] })";
+    std::ofstream(root / "Audio" / "Blip.json")
+        << R"({ "instruments": { "x": { "decay": 0.1 } }, "tracks": [ { "instrument": "x", "notes": "A5:0.25" } ] })";
+    std::ofstream(root / "Audio" / "Blop.json")
+        << R"({ "instruments": { "x": { "decay": 0.1 } }, "tracks": [ { "instrument": "x", "notes": "C5:0.25" } ] })";
+    const auto saved_root = Resources::root();
+    Resources::set_root(root);
+    ::setenv("CS_CACHE_DIR", (root / "cache").c_str(), 1);
+    set_clip_loading(ClipLoading::Stepped);
+    take_loaded_clips();
+
+    const ClipPtr music = load_clip("Audio/Tune"), sound = load_clip("Audio/Blip"),
+                  other = load_clip("Audio/Blop");
+    ASSERT_TRUE(music && sound && other);
+    EXPECT_FALSE(music->ready() || sound->ready() || other->ready()) << "nothing made inside load_clip";
+    EXPECT_TRUE(make_next_clip());
+    EXPECT_TRUE(sound->ready()) << "the sound asked for first is made first";
+    EXPECT_FALSE(music->ready()) << "music waits for every sound, though asked for before them";
+    EXPECT_FALSE(other->ready()) << "one clip a call";
+    EXPECT_EQ(take_loaded_clips().size(), 1u);
+    wait_for_clips();
+    EXPECT_TRUE(music->ready() && other->ready());
+    EXPECT_FALSE(make_next_clip()) << "nothing left";
+    EXPECT_EQ(take_loaded_clips().size(), 2u);
+
+    set_clip_loading(ClipLoading::Now);
+    clear_clip_cache();
     ::unsetenv("CS_CACHE_DIR");
     Resources::set_root(saved_root);
     std::filesystem::remove_all(root);
