@@ -18,6 +18,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/analytics_sdk.h"
+#include "engine/platform/consent_sdk.h"
 #include "engine/platform/gl_context.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/window.h"
@@ -31,6 +32,7 @@
 #include "engine/ui/ui.h"
 #include "game/app/game_scene.h"
 #include "game/data/ui_config.h"
+#include "game/monetisation/game_advert.h"
 #ifdef __EMSCRIPTEN__
 #include "game/app/browser_loop.h"
 #endif
@@ -154,6 +156,10 @@ void GameApp::show_save_notices() {
     for (UIID busy : {UIID::UI_Loading, UIID::UI_Prompt})
         if (eng::GameObject* panel = UIManager::GetUi(busy); panel && panel->active_in_hierarchy()) return;
     if (!UI_Config::Instance || !UI_Config::Instance->IsLoadedDone()) return;
+    // Not under the consent form or a full-screen advert (when they are drawn), where it would be hidden.
+    if (const GameAdvert* ads = GameAdvert::instance;
+        ads && ads->views && (ads->isShowingAd || (ads->consent && ads->consent->form_visible())))
+        return;
     TopLinks::ShowPrompt(save_notices_.front());
     save_notices_.erase(save_notices_.begin());
 }

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kPromptText = "text UI_Prompt/m_Prompt_Obj/m_Prompt_Info_Text\n";
+// A first start shows the consent form over everything, notices included, until it is answered.
+const std::string kAnswerConsent = "frames 30\nads consent accept\n";
 
 class Saves : public ::testing::Test {
 protected:
@@ -53,7 +55,7 @@ protected:
 // The rows the script writes outgrow a 64 KB file-size limit: the first failure is shown once, the game
 // plays on, and the quit names what was not saved and exits 1 (not killed by SIGXFSZ, not exit 0).
 TEST_F(Saves, AFileSizeLimitIsShownToThePlayerAndTheQuitFails) {
-    std::string script = "wait 3\n";
+    std::string script = kAnswerConsent + "wait 3\n";
     for (int i = 0; i < 100; ++i)
         script +=
             "pref-set big" + std::to_string(i % 50) + " string " + std::string(1500, 'x') + "\nframes 1\n";
@@ -98,7 +100,8 @@ TEST_F(Saves, ASecondGameOnTheSameFolderRefusesToStart) {
 
 TEST_F(Saves, ADamagedSaveIsToldOnScreenOnce) {
     std::ofstream(dir / "data" / "prefs.db") << "x";
-    EXPECT_EQ(run("wait 3\n" + kPromptText + "wait 3\n" + kPromptText), 0) << read("err.txt");
+    EXPECT_EQ(run(kAnswerConsent + "wait 3\n" + kPromptText + "wait 3\n" + kPromptText), 0)
+        << read("err.txt");
     const std::string out = read("out.txt"), err = read("err.txt");
     EXPECT_TRUE(has(
         out,
@@ -131,7 +134,8 @@ TEST_F(Saves, ALockHeldElsewhereIsToldAndSavingResumesWhenItGoes) {
         }
         return has(read("out.txt"), text);
     };
-    std::fputs("wait 3\n", game_in);  // past the loading panel: the prompt has been shown
+    std::fputs((kAnswerConsent + "wait 3\n").c_str(),
+               game_in);  // past the loading panel: the prompt was shown
     EXPECT_TRUE(play_until(R"("text":"Progress cannot be saved")")) << read("out.txt");
     std::fputs("pref-set level int 16\nframes 1\n", game_in);
     std::fflush(game_in);
