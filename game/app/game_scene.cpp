@@ -37,6 +37,7 @@
 #include "game/data/user_data.h"
 #include "game/gameplay/gameplay_components.h"
 #include "game/gameplay/gameplay_driver.h"
+#include "game/gameplay/level_bot.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/play_driver.h"
 #include "engine/assets/template.h"
@@ -226,6 +227,7 @@ void RegisterGameDriverCommands(GameApp& app) {
     RegisterAdsDriver(d);
     RegisterChestRateDriver(d);
     RegisterGameplayDriver(d);
+    RegisterLevelBotDriver(d);
     RegisterPlayDriver(d);
     eng::register_ui_commands(d);
     RegisterScreensDriver(d);
