@@ -256,6 +256,7 @@ int run_start_child(const fs::path& dir, bool windowed) {
             return;
         }
         first = monotonic_ms();
+        eng::wait_for_clips();  // a whole first session fills the clip cache for the returning runs
     });
     const int code = app.run();
     fs::remove_all(scripts);

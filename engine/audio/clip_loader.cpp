@@ -1,6 +1,7 @@
 #include "engine/audio/clip_loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -168,10 +169,13 @@ private:
             idle_.notify_all();
         }
     }
-    // Synthesises one clip (and keeps it on disk); false when the synthesiser failed.
-    static bool make(const Job& job) {
-        const std::string error = synthesise_into(job.text, job.file, job.clip.get());
-        if (!error.empty()) {
+    // Synthesises one clip (and keeps it on disk); false when the synthesiser failed or the process is
+    // ending (see stop).
+    bool make(const Job& job) {
+        const std::string error = synthesise_into(job.text, job.file, job.clip.get(), &cancel_);
+        if (cancel_) {
+            return false;  // ending: nothing more to make or report
+        } else if (!error.empty()) {
             log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
         } else if (!job.cached.empty()) {
             write_cached(job.cached, *job.clip);
@@ -197,10 +201,12 @@ public:
     }
 
 private:
+    // At exit: the clip being made is abandoned (between two notes), so quitting never waits for music.
     void stop() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            cancel_ = true;
             jobs_.clear();
         }
         wake_.notify_all();
@@ -212,6 +218,7 @@ private:
     std::deque<Job> jobs_;                            // waiting, sounds first
     std::vector<std::shared_ptr<AudioClip>> loaded_;  // made since the last take_loaded
     bool busy_ = false, stopping_ = false;
+    std::atomic<bool> cancel_{false};  // read by the synthesiser without the lock
     std::thread thread_;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/audio/synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -452,7 +453,7 @@ void render_voice(const Instrument& in, double midi, double held, double amp, do
     }
 }
 
-std::shared_ptr<AudioClip> render(const Song& song, std::string name) {
+std::shared_ptr<AudioClip> render(const Song& song, std::string name, const std::atomic<bool>* cancel) {
     const double spb = 60.0 / song.tempo;  // seconds per beat
     double end_beats = 0, tail = 0;
     for (const Track& t : song.tracks) {
@@ -479,6 +480,7 @@ std::shared_ptr<AudioClip> render(const Song& song, std::string name) {
         std::vector<double> buf(work, 0.0);
         uint32_t seed = 0x9e3779b9u * uint32_t(ti + 1);
         for (const Note& n : t.notes) {
+            if (cancel && cancel->load(std::memory_order_relaxed)) throw Error{"cancelled"};
             const size_t at = size_t(std::llround(n.start * spb * kRate));
             const double held = n.beats * t.gate * spb;
             for (int midi : n.midi) {
@@ -568,7 +570,7 @@ SynthResult synthesise(std::string_view json_text, std::string_view file, std::s
     result.error = read_song(json_text, file, &song);
     if (!result.error.empty()) return result;
     try {
-        result.clip = render(song, std::move(clip_name));
+        result.clip = render(song, std::move(clip_name), nullptr);
     } catch (const Error& e) {
         result.error = std::string(file) + ": " + e.text;
     } catch (const json::exception& e) {
@@ -577,12 +579,13 @@ SynthResult synthesise(std::string_view json_text, std::string_view file, std::s
     return result;
 }
 
-std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip) {
+std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip,
+                            const std::atomic<bool>* cancel) {
     Song song;
     std::string error = read_song(json_text, file, &song);
     if (!error.empty()) return error;
     try {
-        std::shared_ptr<AudioClip> made = render(song, clip->name);
+        std::shared_ptr<AudioClip> made = render(song, clip->name, cancel);
         clip->channels = made->channels;
         clip->samples = std::move(made->samples);
     } catch (const Error& e) {

@@ -33,6 +33,7 @@
 // by "+" for a chord, or "r" for a rest. BEATS may be a fraction ("1/3") and carries over to the following
 // notes of the track until changed (it starts at 1). VELOCITY (0..1) applies to that note only. "|" marks
 // a bar and is ignored. "gate" is the part of each note's beats that is held before the release.
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,10 @@ struct SynthResult {
 SynthResult synthesise(std::string_view json_text, std::string_view file, std::string clip_name);
 
 // The same into an existing clip (its samples and channels; the name stays): what a worker thread does
-// for a clip handed out before its samples. The error text, empty on success.
-std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip);
+// for a clip handed out before its samples. The error text, empty on success. CANCEL, when given and set
+// (the process is ending), stops the work between notes with the error "FILE: cancelled".
+std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip,
+                            const std::atomic<bool>* cancel = nullptr);
 
 // Reads a description without rendering it (fast): the error synthesise would report (empty when none)
 // and whether the clip loops (music does, sounds do not).
