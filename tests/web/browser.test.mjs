@@ -311,3 +311,19 @@ test('a level on the phone is drawn (the screenshot is not blank)', async () => 
   const errors = consoleLines.filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
   assert.deepEqual(errors, []);
 });
+
+test('the rate prompt sends five stars to the store page in a new tab', async () => {
+  // No network here: the store's address answers from the test.
+  await context.route('https://store.example.com/**', r => r.fulfill({ contentType: 'text/html', body: '<p>store</p>' }));
+  await run('open UI_Rate');
+  await until('the rate prompt', s => s.panels.includes('UI_Rate'), 20);
+  await tapLine('where UI_Rate/m_UI_Obj_1/m_Start_List_Tra/Star_5');
+  const opened = context.waitForEvent('page', { timeout: 20000 });
+  await tapLine('where UI_Rate/m_UI_Obj_1/m_Confirm_Btn_Obj');
+  const tab = await opened.catch(async e => {
+    throw new Error(`${e.message}; the game opened ${await run('urls')}; state ${JSON.stringify((await state()).panels)}`);
+  });
+  await tab.waitForURL('https://store.example.com/apps/cabinet-sort', { timeout: 20000 });
+  assert.deepEqual(JSON.parse(await run('urls')).urls, ['https://store.example.com/apps/cabinet-sort']);
+  await tab.close();
+});
