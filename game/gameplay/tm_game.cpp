@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
@@ -115,15 +119,7 @@ void TM_Game::OnCreateBox() {
     for (int k = 0; k < static_cast<int>(boxList.size()); ++k)
         if (TM_Box* box = BoxAt(k)) box->Init(k);
 
-    viewSpacingAt1080 =
-        ViewForScreen(static_cast<float>(cabinetData->cameraSize), static_cast<float>(eng::screen().width),
-                      static_cast<float>(eng::screen().height));
-    if (eng::Camera* cam = UI_Config::MainCamera()) {
-        cam->field_of_view = viewSpacingAt1080;
-        eng::Transform& ct = cam->transform();
-        ct.set_position({ct.position().x, static_cast<float>(cabinetData->cameraY),
-                         static_cast<float>(cabinetData->cameraDistance)});
-    }
+    PlaceCamera();
 
     const int boxNum = static_cast<int>(boxList.size());
     if (levelData->type == 0)
@@ -138,6 +134,131 @@ float TM_Game::ViewForScreen(float cameraSize, float width, float height) {
     float fov = cameraSize;
     if (width > 0 && height / width > 2.0f) fov *= height * 0.5f / width;
     return fov;
+}
+
+// The table's camera (field of view by the tall-screen rule, position) is the start; with a band from
+// the play screen the view is then fitted so the cabinet fills the space between the play header and
+// the board row, by width and by height, on every screen shape.
+void TM_Game::PlaceCamera() {
+    const float w = static_cast<float>(eng::screen().width), h = static_cast<float>(eng::screen().height);
+    viewSpacingAt1080 = ViewForScreen(static_cast<float>(cabinetData->cameraSize), w, h);
+    eng::Camera* cam = UI_Config::MainCamera();
+    if (!cam) return;
+    float cameraY = static_cast<float>(cabinetData->cameraY);
+    float radius = 0, yMin = 0, yMax = 0, front = 0;
+    if (viewBand.set && h > 0 && CabinetBounds(&radius, &yMin, &yMax, &front)) {
+        const float aspect = w / h;
+        const float bottom =
+            CabinetBandBottom(viewBand, levelData ? levelData->boardNum : 0, boardWidth, aspect);
+        const CabinetView v = FitView(radius, yMin, yMax, static_cast<float>(cabinetData->cameraDistance),
+                                      aspect, bottom, viewBand.top - kBandMargin,
+                                      {front, kSlotClearHeight, viewBand.minSlotPixels, h});
+        if (v.fov > 0) {
+            viewSpacingAt1080 = v.fov;
+            cameraY = v.cameraY;
+        }
+    }
+    cam->field_of_view = viewSpacingAt1080;
+    eng::Transform& ct = cam->transform();
+    ct.set_position({ct.position().x, cameraY, static_cast<float>(cabinetData->cameraDistance)});
+}
+
+TM_Game::CabinetView TM_Game::FitView(float radius, float yMin, float yMax, float distance, float aspect,
+                                      float bottom, float top, const Slot& slot) {
+    const float d = -distance;  // from the camera to the cabinet's axis
+    if (d - radius <= 0 || aspect <= 0 || top <= bottom || yMax <= yMin) return {};
+    // With t the view's half-height tangent, a rim point at height y and depth z shows at (y - c) / (z t)
+    // for a camera at height c: it is inside the band when y - top t z <= c <= y - bottom t z. Over the
+    // cabinet's top and bottom rims, nearest and farthest, that bounds c from both sides; the smallest t
+    // that leaves room for c is the largest view, found by halving.
+    auto range = [&](float t, float* lo, float* hi) {
+        *lo = -1e30f;
+        *hi = 1e30f;
+        for (float y : {yMin, yMax})
+            for (float z : {d - radius, d + radius}) {
+                *lo = std::max(*lo, y - top * t * z);
+                *hi = std::min(*hi, y - bottom * t * z);
+            }
+        return *lo <= *hi;
+    };
+    // Width: the silhouette is the cylinder's tangent from the camera.
+    float t = radius / std::sqrt(d * d - radius * radius) / (aspect * kWidthFill);
+    // Front slots: a slot of clear height h at depth z shows h / (z t) half-screens tall.
+    const float nearFace = d - slot.front;
+    if (slot.minPixels > 0 && slot.height > 0 && slot.screenHeight > 0 && nearFace > 0)
+        t = std::min(t, slot.height * slot.screenHeight * 0.5f / (slot.minPixels * nearFace));
+    float lo = 0, hi = 0;
+    if (!range(t, &lo, &hi)) {
+        float fits = t * 2;
+        for (int i = 0; i < 64 && !range(fits, &lo, &hi); ++i) fits *= 2;
+        if (!range(fits, &lo, &hi)) return {};
+        float fails = t;
+        for (int i = 0; i < 40; ++i) {
+            const float mid = (fits + fails) * 0.5f;
+            (range(mid, &lo, &hi) ? fits : fails) = mid;
+        }
+        t = fits;
+        range(t, &lo, &hi);
+    }
+    CabinetView v;
+    v.cameraY = (lo + hi) * 0.5f;  // width-bound: the cabinet in the middle of the band
+    v.fov = 2.0f * std::atan(t) * 180.0f / 3.14159265f;
+    return v;
+}
+
+float TM_Game::CabinetBandBottom(const ViewBand& band, int boards, float boardWidth, float aspect) {
+    return band.floor + TM_GameTra::BoardRowScreenHeight(boards, boardWidth, aspect) + kBandMargin;
+}
+
+// Every mesh of the cabinet's layers but the goods, whose bounds are read from the mesh descriptors
+// (built once per descriptor).
+bool TM_Game::CabinetBounds(float* radius, float* yMin, float* yMax, float* front) const {
+    TM_GameTra* tra = TM_GameTra::instance;
+    eng::GameObject* root = tra ? tra->m_Box_Tra.get() : nullptr;
+    if (!root) return false;
+    static std::map<std::string, std::pair<eng::vec3, eng::vec3>, std::less<>> meshBounds;
+    const eng::mat4 toRoot = root->transform().world_to_local();
+    bool any = false;
+    float r = 0, lo = 0, hi = 0, face = 0;
+    const eng::GameObject* box0 = boxList.empty() ? nullptr : boxList[0].get();
+    for (int i = 0; i < root->transform().child_count(); ++i) {
+        eng::GameObject* layer = root->transform().child(i)->game_object();
+        if (layer->is_destroyed()) continue;
+        for (eng::MeshRenderer* mr : layer->get_components_in_children<eng::MeshRenderer>()) {
+            bool isGoods = false, inBox0 = false;
+            for (eng::GameObject* o = mr->game_object(); o && o != layer && !isGoods; o = o->parent()) {
+                isGoods = o->get_component<TM_Model>() != nullptr;
+                inBox0 = inBox0 || o == box0;
+            }
+            if (isGoods) continue;
+            auto it = meshBounds.find(mr->mesh());
+            if (it == meshBounds.end()) {
+                const auto mesh = eng::mesh_from_descriptor(mr->mesh(), nullptr);
+                const auto b = mesh ? std::pair(mesh->bounds_min(), mesh->bounds_max())
+                                    : std::pair(eng::vec3(0), eng::vec3(0));
+                it = meshBounds.emplace(mr->mesh(), b).first;
+            }
+            const auto [bMin, bMax] = it->second;
+            if (bMin == bMax) continue;
+            const eng::mat4 m = toRoot * mr->transform().local_to_world();
+            for (int corner = 0; corner < 8; ++corner) {
+                const eng::vec3 q{corner & 1 ? bMax.x : bMin.x, corner & 2 ? bMax.y : bMin.y,
+                                  corner & 4 ? bMax.z : bMin.z};
+                const eng::vec3 p = eng::vec3(m * eng::vec4(q, 1));
+                r = std::max(r, std::sqrt(p.x * p.x + p.z * p.z));
+                if (inBox0) face = std::max(face, -p.z);
+                lo = any ? std::min(lo, p.y) : p.y;
+                hi = any ? std::max(hi, p.y) : p.y;
+                any = true;
+            }
+        }
+    }
+    if (!any) return false;
+    *radius = r;
+    *yMin = lo;
+    *yMax = hi;
+    if (front) *front = face;
+    return true;
 }
 
 std::vector<int> TM_Game::ParseModelIDs(const LevelData& _level) {
@@ -274,7 +395,10 @@ void TM_Game::OnCreateBoards() {
     TM_GameTra* tra = TM_GameTra::instance;
     eng::GameObject* row = tra ? tra->m_Board_Tra.get() : nullptr;
     if (!row) return;
-    tra->PlaceBoardRow(UI_Config::MainCamera());
+    if (viewBand.set)
+        tra->PlaceBoardRow(UI_Config::MainCamera(), viewBand.floor, levelData->boardNum, boardWidth);
+    else
+        tra->PlaceBoardRow(UI_Config::MainCamera());
     eng::Transform& rt = row->transform();
     for (int i = 0; i < rt.child_count(); ++i) rt.child(i)->game_object()->set_active(false);
     const int num = levelData->boardNum;

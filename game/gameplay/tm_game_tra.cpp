@@ -1,5 +1,8 @@
 #include "game/gameplay/tm_game_tra.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -43,5 +46,37 @@ void TM_GameTra::PlaceBoardRow(const eng::Camera* cam) {
     if (!boardsFollowCamera || !row || !cam) return;
     const eng::Transform& ct = cam->transform();
     row->transform().set_position(ct.transform_point(boardViewPos));
+    row->transform().set_rotation(ct.rotation());
+}
+
+namespace {
+
+// Camera depth times the view's half-height tangent for a row: its size on screen (the design size at
+// boardViewPos, shrunk so the row's outer boards fit the width).
+float RowScale(float designDepth, int boards, float boardWidth, float aspect) {
+    const float design = designDepth * std::tan(TM_GameTra::kRowDesignFov * 0.5f * 3.14159265f / 180.0f);
+    const float halfWidth = std::max(0, boards - 1) * boardWidth * 0.5f + 0.5f;
+    return std::max(design, aspect > 0 ? halfWidth / (TM_GameTra::kRowWidthFill * aspect) : design);
+}
+
+float DesignDepth() {
+    return TM_GameTra::instance ? TM_GameTra::instance->boardViewPos.z : 9.0f;
+}
+
+}  // namespace
+
+float TM_GameTra::BoardRowScreenHeight(int boards, float boardWidth, float aspect) {
+    return kRowHeight / RowScale(DesignDepth(), boards, boardWidth, aspect);
+}
+
+void TM_GameTra::PlaceBoardRow(const eng::Camera* cam, float floor, int boards, float boardWidth) {
+    eng::GameObject* row = m_Board_Tra.get();
+    if (!boardsFollowCamera || !row || !cam) return;
+    const float t = std::tan(cam->field_of_view * 0.5f * 3.14159265f / 180.0f);
+    const float scale = RowScale(boardViewPos.z, boards, boardWidth, cam->aspect());
+    if (t <= 0) return PlaceBoardRow(cam);
+    const float depth = scale / t;
+    const eng::Transform& ct = cam->transform();
+    row->transform().set_position(ct.transform_point({0, floor * scale - kRowFoot, depth}));
     row->transform().set_rotation(ct.rotation());
 }

@@ -55,6 +55,11 @@ std::string AdViews::CountdownText(const eng::HouseAdvertView& v, double closeAf
     return Format(Txt("txt_ads_close_in", "Close in {0} s"), WholeSeconds(closeAfter - v.elapsed));
 }
 
+float AdViews::ReservedHeight() {
+    const GameAdvert* ga = GameAdvert::instance;
+    return ga && ga->IsBannerExpected() ? kBannerHeight : 0;
+}
+
 AdViews* CreateAdViews(eng::GameObject* parent) {
     if (!eng::ComponentRegistry::has("Canvas") || !eng::Templates::exists(AdViews::kTemplate)) return nullptr;
     eng::GameObject* obj = eng::Templates::instantiate(AdViews::kTemplate, parent);
@@ -65,6 +70,7 @@ void AdViews::awake() {
     eng::GameObject* root = game_object();
     auto find = [root](const char* path) { return root->find(path); };
     m_Banner_Btn_Obj = find("m_Banner_Btn_Obj");
+    m_BannerSlot_Obj = find("m_BannerSlot_Obj");
     m_House_Obj = find("m_House_Obj");
     m_Play_Btn_Obj = find("m_House_Obj/m_Play_Btn_Obj");
     m_Countdown_Obj = find("m_House_Obj/m_Countdown_Obj");
@@ -102,7 +108,9 @@ void AdViews::OnUpdate_Views() {
     const bool bannerPage = sdk && !house && sdk->banner_content_open();
 
     SetActive(m_Consent_Obj, form && form->form_visible());
-    SetActive(m_Banner_Btn_Obj, sdk && sdk->banner_on_screen() != 0);
+    const bool banner = sdk && sdk->banner_on_screen() != 0;
+    SetActive(m_Banner_Btn_Obj, banner);
+    SetActive(m_BannerSlot_Obj, !banner && ReservedHeight() > 0);
     SetActive(m_House_Obj, house || bannerPage);
     if (house) {
         const std::string line = CountdownText(*house, sdk->config().close_after[int(house->format)]);

@@ -25,6 +25,11 @@ class AdViews : public eng::Component {
 public:
     static constexpr const char* kTemplate = "Prefabs/UI/Ads/AdViews";
     static constexpr int kSortingOrder = 500;  // above every panel of the game
+    static constexpr float kBannerHeight = 150;  // the banner strip's height, reference pixels
+
+    // The height the game's screens keep free at the bottom for the banner (reference pixels): the
+    // strip's height while a banner is on screen or may come (GameAdvert::IsBannerExpected), else 0.
+    static float ReservedHeight();
 
     // The SDKs to show; when unset, those of GameAdvert::instance.
     eng::AdsSdk* ads = nullptr;
@@ -32,6 +37,7 @@ public:
 
     // Widgets (children of the template, found at awake).
     eng::GameObject* m_Banner_Btn_Obj = nullptr;
+    eng::GameObject* m_BannerSlot_Obj = nullptr;  // the empty strip while a banner may come (optional)
     eng::GameObject* m_House_Obj = nullptr;
     eng::GameObject* m_Play_Btn_Obj = nullptr;
     eng::GameObject* m_Countdown_Obj = nullptr;

@@ -97,6 +97,7 @@ void GameAdvert::start() {
     advertOdd.OnStart();
     if (!consent) {
         eng::log_warning("GameAdvert: no consent SDK; adverts stay off");
+        stopped_ = true;
         return;
     }
     eng::ConsentRequest request;
@@ -109,6 +110,7 @@ void GameAdvert::start() {
 void GameAdvert::OnConsentInfoUpdated(const std::string* error) {
     if (error) {
         eng::log_error("Consent information update failed: " + *error);
+        stopped_ = true;
         return;
     }
     consent->load_and_show_form_if_required(
@@ -118,9 +120,13 @@ void GameAdvert::OnConsentInfoUpdated(const std::string* error) {
 void GameAdvert::OnConsentFormDone(const std::string* error) {
     if (error) {
         eng::log_error("Consent form failed: " + *error);
+        stopped_ = true;
         return;
     }
-    if (!consent->can_request_ads()) return;
+    if (!consent->can_request_ads()) {
+        stopped_ = true;
+        return;
+    }
     personalised_ = consent->personalised_ads();
     StartSdk();
 }
@@ -163,9 +169,16 @@ eng::AdRequest GameAdvert::Request() const {
     return r;
 }
 
+bool GameAdvert::IsBannerExpected() const {
+    if (!ads) return false;
+    if (ads->banner_on_screen()) return true;
+    return !UserData::IsRemoveADS() && !stopped_;
+}
+
 void GameAdvert::StartSdk() {
     if (!ads || started_) return;
     started_ = true;
+    stopped_ = false;
     ads->initialize(Guard([this] { OnStart(); }));
     OnStart_AppOpenAD();
 }

@@ -111,6 +111,9 @@ public:
     // Shows the consent form again (the settings panel's privacy choices); the new answer replaces the
     // old one. False when there is no consent SDK.
     bool ShowPrivacyOptions();
+    // A banner is on screen, or will be asked for: adverts are not removed and the start-up has not
+    // stopped short of the SDK (a consent error, or adverts not allowed). The screens keep its space.
+    bool IsBannerExpected() const;
     // Adverts are requested personalised (the player accepted, or no consent is needed here).
     bool IsPersonalised() const { return personalised_; }
 
@@ -180,5 +183,6 @@ private:
 
     eng::RoutineId showAdFalseRoutine_ = 0;
     bool started_ = false;
+    bool stopped_ = false;  // the start-up ended before the SDK (no adverts this run)
     bool personalised_ = false;
 };

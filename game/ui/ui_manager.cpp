@@ -2,9 +2,11 @@
 
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
+#include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "game/monetisation/ad_views.h"
 
 UIManager* UIManager::Instance = nullptr;
 
@@ -34,6 +36,34 @@ void UIManager::start() {
 eng::Routine UIManager::StartEnterPanel() {
     OpenUI(UIID::UI_Loading);
     co_await eng::until([] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
+}
+
+void UIManager::update() {
+    const float reserve = BottomReserve();
+    for (const auto& ui : Uis)
+        if (eng::GameObject* obj = ui.get()) ReserveBottom(obj, reserve);
+}
+
+float UIManager::BottomReserve() {
+    return bottomReserve ? bottomReserve() : AdViews::ReservedHeight();
+}
+
+namespace {
+void LayoutTree(eng::GameObject* o) {
+    if (auto* rt = o->get_component<eng::RectTransform>()) rt->apply_layout();
+    for (int i = 0; i < o->transform().child_count(); ++i) LayoutTree(o->transform().child(i)->game_object());
+}
+}  // namespace
+
+void UIManager::ReserveBottom(eng::GameObject* panel, float reserve) {
+    auto* rt = panel ? panel->get_component<eng::RectTransform>() : nullptr;
+    if (!rt || rt->anchor_min() != eng::vec2(0) || rt->anchor_max() != eng::vec2(1)) return;
+    const eng::vec2 size{0, -reserve};
+    const eng::vec2 at{0, reserve * (1 - rt->pivot().y)};
+    if (rt->size_delta() == size && rt->anchored_position() == at) return;
+    rt->set_size_delta(size);
+    rt->set_anchored_position(at);
+    LayoutTree(panel);
 }
 
 eng::GameObject* UIManager::findUi(UIID id, eng::GameObject* parent) {
@@ -67,6 +97,7 @@ eng::GameObject* UIManager::OpenUI(UIID id, UIID fromid, eng::GameObject* parent
         panel->SetFromUiId(fromid);
     }
     obj->transform().set_as_last_sibling();
+    ReserveBottom(obj, BottomReserve());  // before the panel lays out what it shows
     if (obj->active_self() && panel) panel->ClosePanel(false);
     if (panel) panel->closing_ = false;  // a close cut short by this opening is over
     obj->set_active(true);

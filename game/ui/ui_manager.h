@@ -2,7 +2,12 @@
 // UIManager: the single owner of every panel. It finds or creates the panel for an identifier, opens it in
 // front of everything else, closes it, and routes a won level to the win screen or the rate prompt.
 // There is no panel stack: opening never hides another panel, and flows close what they replace by id.
+//
+// While a banner may show, every panel's rectangle stops at the banner's top (BottomReserve, reference
+// pixels, from the advertising controller): controls anchored to the bottom sit above the banner on
+// every screen shape, and the space comes back when no banner can show.
 #include <array>
+#include <functional>
 
 #include "engine/core/game_object.h"
 #include "game/ui/ui_parent.h"
@@ -32,11 +37,20 @@ public:
 
     eng::GameObject* findUi(UIID id, eng::GameObject* parent);
 
+    // The height kept free at the bottom of every screen now, in reference pixels: bottomReserve when
+    // set (tests), else the advertising controller's banner (AdViews::ReservedHeight).
+    static float BottomReserve();
+    static inline std::function<float()> bottomReserve;
+    // Makes a full-screen panel's rectangle stop `reserve` reference pixels above the screen's bottom
+    // (other panels are left alone) and lays its subtree out again at once.
+    static void ReserveBottom(eng::GameObject* panel, float reserve);
+
     ~UIManager() override;
 
 protected:
     void awake() override;
     void start() override;
+    void update() override;
 
 private:
     eng::Routine StartEnterPanel();

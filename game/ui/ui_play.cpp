@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "game/data/static_data.h"
@@ -152,7 +153,10 @@ void UI_Play::Init() {
     std::string label = UI_Config::GetTxt("txt_level");
     if (label.empty()) label = "Level";
     SetWidgetText(m_Level_Obj.get(), label + " " + std::to_string(UserData::GetRecentLevel()));
-    if (TM_Game::instance) TM_Game::instance->OnCreateLevel();
+    if (TM_Game::instance) {
+        TM_Game::instance->viewBand = ViewBand();
+        TM_Game::instance->OnCreateLevel();
+    }
     boxLength = 3;
     // The new level's first layer: the old level's layers stay children until the end of the frame.
     if (eng::Transform* root = TM_Game::instance ? CabinetRoot() : nullptr) {
@@ -223,6 +227,7 @@ void UI_Play::OnInit_HintHand() {
 // ---- Frame and step ----
 
 void UI_Play::update() {
+    OnUpdate_Header();
     AdoptCabinetHeading();
     OnUpdate_GetModel();
     OnUpdate_Newbie();
@@ -276,6 +281,65 @@ void UI_Play::OnUpdate_Rotate() {
     else
         turn.Update(dt);
     if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::euler_to_quat({0, turn.heading(), 0}));
+}
+
+namespace {
+
+// The lowest and highest screen y of an interface object's rectangle; false without one.
+bool ScreenSpan(const eng::GameObject* obj, float* lo, float* hi) {
+    const auto* rt = obj ? obj->get_component<eng::RectTransform>() : nullptr;
+    if (!rt) return false;
+    eng::vec3 c[4];
+    rt->world_corners(c);
+    *lo = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    *hi = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return true;
+}
+
+}  // namespace
+
+TM_Game::ViewBand UI_Play::ViewBand() const {
+    TM_Game::ViewBand band;
+    const float h = static_cast<float>(eng::screen().height);
+    if (h <= 0) return band;
+    float lo = 0, hi = 0, top = h, floor = 0;
+    bool haveTop = false, haveFloor = false;
+    // The header: every widget anchored to the panel's top.
+    for (int i = 0; i < transform().child_count(); ++i) {
+        eng::GameObject* c = transform().child(i)->game_object();
+        const auto* rt = c->get_component<eng::RectTransform>();
+        if (!rt || rt->anchor_min().y < 1 || !c->active_self() || !ScreenSpan(c, &lo, &hi)) continue;
+        top = std::min(top, lo);
+        haveTop = true;
+    }
+    for (const auto& btn : {m_CoolTime_Btn_Obj, m_Refresh_Btn_Obj, m_Hint_Btn_Obj})
+        if (ScreenSpan(btn.get(), &lo, &hi)) {
+            floor = std::max(floor, hi);
+            haveFloor = true;
+        }
+    if (!haveTop || !haveFloor || floor >= top) return band;
+    band.top = 2 * top / h - 1;
+    band.floor = 2 * floor / h - 1 + kRowGap;
+    const eng::Canvas* canvas = eng::canvas_of(game_object());
+    band.minSlotPixels = kMinSlotPoints * kReferencePixelsPerPoint * (canvas ? canvas->scale_factor() : 1.0f);
+    band.set = true;
+    return band;
+}
+
+void UI_Play::OnUpdate_Header() {
+    const eng::GameObject* topBar =
+        UIManager::Instance ? UIManager::Instance->Uis[static_cast<int>(UIID::UI_Top)].get() : nullptr;
+    const bool hidden = topBar && topBar->active_in_hierarchy();
+    for (int i = 0; i < transform().child_count(); ++i) {
+        eng::GameObject* c = transform().child(i)->game_object();
+        const auto* rt = c->get_component<eng::RectTransform>();
+        if (!rt || rt->anchor_min().y < 1) continue;
+        auto* group = c->get_component<eng::CanvasGroup>();
+        if (!group && !hidden) continue;
+        if (!group) group = c->add_component<eng::CanvasGroup>();
+        group->alpha = hidden ? 0.0f : 1.0f;
+        group->interactable = group->blocks_raycasts = !hidden;
+    }
 }
 
 void UI_Play::AdoptCabinetHeading() {

@@ -18,6 +18,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "game/gameplay/game_manager.h"
+#include "game/gameplay/tm_game.h"
 #include "game/ui/ui_parent.h"
 #include "game/ui/ui_play_turn.h"
 
@@ -93,6 +94,17 @@ public:
     // Degrees of turn per screen pixel of drag (dragging right lowers the heading): the cabinet's
     // speed per reference pixel of the interface, so a swipe turns alike on every screen size.
     float TurnDegreesPerPixel() const;
+    // The part of the screen this panel leaves the cabinet and the board row: under the header, above
+    // the booster buttons (the level builder fits its camera to it).
+    TM_Game::ViewBand ViewBand() const;
+    // While the top bar is shown over the play screen (pause, relive, fail, purchase) the play header
+    // under it is hidden, so nothing shows through the top bar's pills.
+    void OnUpdate_Header();
+    static constexpr float kRowGap = 0.025f;  // normalised heights between the booster buttons and the row
+    // Goods stay big enough to tap: a front slot at least 44 points (about 7 mm) tall, on the 1080 x
+    // 1920 reference layout of a 411-point-wide phone.
+    static constexpr float kMinSlotPoints = 44;
+    static constexpr float kReferencePixelsPerPoint = 1080.0f / 411;
     // A cabinet turned by someone else (a level build, a test, the driver) is taken as it stands.
     void AdoptCabinetHeading();
     void ShakeAtBox(eng::GameObject* _boxTra);
