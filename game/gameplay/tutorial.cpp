@@ -115,12 +115,11 @@ bool IsHeadingInRange(float heading, const NewbieRange& range) {
 
 // The resting heading (a box facing the camera) inside the window nearest to REST, if the window holds
 // one; headings are unwrapped, the window is read on [0, 360).
-std::optional<float> RestInRange(float rest, int boxes, const NewbieRange& range) {
-    if (boxes <= 0) return std::nullopt;
-    const float step = 360.0f / static_cast<float>(boxes);
+std::optional<float> RestInRange(const CabinetTurn& turn, float rest, int boxes, const NewbieRange& range) {
     std::optional<float> best;
-    for (int k = -boxes; k <= boxes; ++k) {
-        const float h = CabinetTurn::NearestRest(rest, boxes) + step * static_cast<float>(k);
+    // Every rest within a turn either way: step just past each one found.
+    for (float probe = rest - 360; probe <= rest + 360; probe += 1) {
+        const float h = turn.NearestRestOf(probe, boxes);
         float wrapped = std::fmod(h, 360.0f);
         if (wrapped < 0) wrapped += 360;
         if (std::abs(wrapped - 360) < 1e-3f) wrapped = 0;
@@ -368,7 +367,7 @@ void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
         // The release has set the cabinet coasting: where it comes to rest counts as well as where the
         // finger let go, and a step done comes to rest in its window (the target box facing the camera).
         const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
-        const auto rest = range ? RestInRange(turn.rest(), boxLength, *range) : std::nullopt;
+        const auto rest = range ? RestInRange(turn, turn.rest(), boxLength, *range) : std::nullopt;
         const bool done = newbieTurned && (inRange || (rest && *rest == turn.rest()));
         newbieTurned = false;
         if (done) {

@@ -165,6 +165,14 @@ void UI_Play::Init() {
             if (layer_obj->is_destroyed()) continue;
             if (auto* layer = layer_obj->get_component<TM_BoxManager>()) {
                 boxLength = static_cast<int>(layer->m_Box_Obj_Tra.size());
+                // The cabinet rests where one of the layer's boxes faces the camera.
+                std::vector<float> rests;
+                for (const auto& box : layer->m_Box_Obj_Tra)
+                    if (const eng::GameObject* b = box.get()) {
+                        const float r = std::fmod(360.0f - b->transform().local_euler_angles().y, 360.0f);
+                        rests.push_back(r < 0 ? r + 360 : r);
+                    }
+                turn.SetRests(std::move(rests));
                 break;
             }
         }

@@ -4,8 +4,29 @@
 #include <cmath>
 
 void CabinetTurn::Reset(float heading) {
+    std::vector<float> rests = std::move(rests_);
     *this = CabinetTurn();
+    rests_ = std::move(rests);
     heading_ = heading;
+}
+
+void CabinetTurn::SetRests(std::vector<float> rests) {
+    rests_ = std::move(rests);
+}
+
+float CabinetTurn::NearestRestOf(float heading, int boxes) const {
+    if (rests_.empty()) return NearestRest(heading, boxes);
+    const float turns = std::floor(heading / 360.0f) * 360.0f;
+    float best = heading, bestDist = 1e30f;
+    for (float r : rests_)
+        for (float k : {-360.0f, 0.0f, 360.0f}) {
+            const float h = turns + r + k;
+            if (std::abs(h - heading) < bestDist) {
+                bestDist = std::abs(h - heading);
+                best = h;
+            }
+        }
+    return best;
 }
 
 void CabinetTurn::Press(float x) {
@@ -54,7 +75,7 @@ bool CabinetTurn::Release(int boxes) {
         speed = std::clamp(speed, -kMaxSpeed, kMaxSpeed);
     }
     samples_.clear();
-    TurnTo(NearestRest(heading_ + speed * kCoastSeconds, boxes));
+    TurnTo(NearestRestOf(heading_ + speed * kCoastSeconds, boxes));
     releasedNow_ = true;  // the release frame's time went to the drag; the coast starts after it
     return wasTurn;
 }
@@ -62,7 +83,7 @@ bool CabinetTurn::Release(int boxes) {
 void CabinetTurn::Stop(int boxes) {
     pressed_ = turning_ = false;
     samples_.clear();
-    TurnTo(NearestRest(heading_, boxes));
+    TurnTo(NearestRestOf(heading_, boxes));
 }
 
 void CabinetTurn::Spin(float degrees) {

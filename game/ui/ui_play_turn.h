@@ -9,9 +9,11 @@
 // the speed would carry it, reached on one closed-form curve (exponential approach), so coasting and
 // settling are frame-rate independent too.
 //
-// Headings are degrees about the cabinet's vertical axis, not wrapped; box k of a layer of n faces the
-// camera at heading -k * 360 / n (every multiple of 360 / n is a resting heading).
+// Headings are degrees about the cabinet's vertical axis, not wrapped. The resting headings are those at
+// which a box faces the camera (SetRests: the boxes' own headings, negated); without them every multiple
+// of 360 / boxes is one.
 #include <deque>
+#include <vector>
 
 class CabinetTurn {
 public:
@@ -22,8 +24,12 @@ public:
     static constexpr float kStillSeconds =
         0.05f;  // a finger still this long before the release flicks nothing
 
-    // Forgets any gesture and motion and stands at HEADING.
+    // Forgets any gesture and motion and stands at HEADING (the rests are kept).
     void Reset(float heading = 0);
+    // The headings, in [0, 360), at which a box faces the camera; empty: multiples of 360 / boxes.
+    void SetRests(std::vector<float> rests);
+    // The resting heading nearest to HEADING.
+    float NearestRestOf(float heading, int boxes) const;
     // The pointer went down at screen X.
     void Press(float x);
     // The pointer is held at screen X, DT seconds after the previous call. degreesPerPixel turns a
@@ -63,4 +69,5 @@ private:
     float clock_ = 0;             // seconds since the press
     std::deque<Sample> samples_;  // recent headings of the drag, for the release speed
     float from_ = 0, to_ = 0, elapsed_ = 0;
+    std::vector<float> rests_;
 };
