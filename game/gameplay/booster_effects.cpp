@@ -1,11 +1,14 @@
 #include "game/gameplay/booster_effects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
@@ -105,15 +108,89 @@ std::vector<TM_Model*> FindHintModels(const TM_Game& game, const TM_Model* held)
     return out;
 }
 
+namespace {
+
+// The hint's look at time t: width over the held outline's and colour, pulsing.
+void HintOutline(TM_Model& m, float t) {
+    const float wave = 0.5f + 0.5f * std::sin(t * kHintPulseHz * 2 * 3.14159265f);
+    const float base = TM_Game::instance ? TM_Game::instance->outlineWidth : TM_Game::kDefaultOutlineWidth;
+    const float width = base * (kHintOutlineScale + wave);
+    const eng::vec4 magenta{1.0f, 0.17f, 0.84f, 1}, white{1, 1, 1, 1};  // magenta to white: seen on sky, wood and goods
+    const eng::vec4 colour = magenta + (white - magenta) * wave;
+    for (const auto& part : m.SkinModelObjs)
+        if (eng::GameObject* o = part.get())
+            if (auto* c = o->get_component<TM_Model_Color>())
+                if (eng::MeshRenderer* r = c->Renderer()) {
+                    r->material.set_float("_Outline", width);
+                    r->material.set_color("_OutlineColor", colour);
+                }
+}
+
+void HintOutlineOff(TM_Model& m) {
+    for (const auto& part : m.SkinModelObjs)
+        if (eng::GameObject* o = part.get())
+            if (auto* c = o->get_component<TM_Model_Color>()) c->OndisableOnline();
+}
+
+}  // namespace
+
 eng::Routine IHintGlow(std::vector<eng::Ref<TM_Model>> models, float seconds) {
     for (const auto& ref : models)
-        if (TM_Model* m = ref.get()) {
-            m->SetOutline(true);
-            m->OnShake();
+        if (TM_Model* m = ref.get()) m->OnShake();
+    std::vector<bool> wasHeld(models.size(), false);
+    for (float t = 0; t < seconds; t += eng::time().delta) {
+        for (size_t i = 0; i < models.size(); ++i) {
+            TM_Model* m = models[i].get();
+            if (!m) continue;
+            if (m->modelState == ModelState::Selected) {
+                if (!wasHeld[i]) m->SetOutline(true);  // the held look, once, over the hint's
+                wasHeld[i] = true;
+                continue;
+            }
+            if (wasHeld[i]) HintOutlineOff(*m);  // put down again: the hint's look comes back
+            wasHeld[i] = false;
+            HintOutline(*m, t);
         }
-    co_await eng::wait(seconds);
+        co_await eng::next_frame();
+    }
     for (const auto& ref : models)
-        if (TM_Model* m = ref.get(); m && m->modelState != ModelState::Selected) m->SetOutline(false);
+        if (TM_Model* m = ref.get(); m && m->modelState != ModelState::Selected) {
+            HintOutlineOff(*m);
+            m->SetOutline(false);
+        }
+}
+
+float FacingOffset(const TM_Model& model, float heading) {
+    const eng::GameObject* owner = model.parent_Tra.get();
+    const float yaw = owner ? owner->transform().local_euler_angles().y : 0;
+    return std::abs(std::remainder(heading + yaw, 360.0f));
+}
+
+float HintHeading(const std::vector<TM_Model*>& models, float current, const std::vector<float>& rests) {
+    constexpr float kFacing = 25;  // degrees off the camera a box still counts as facing it
+    auto shown = [&](float heading) {
+        int n = 0;
+        for (const TM_Model* m : models)
+            if (m && m->modelState == ModelState::Normal && FacingOffset(*m, heading) <= kFacing) ++n;
+        return n;
+    };
+    int inBoxes = 0;
+    for (const TM_Model* m : models)
+        if (m && m->modelState == ModelState::Normal) ++inBoxes;
+    float best = current;
+    int bestShown = shown(current);
+    if (bestShown == inBoxes) return current;
+    for (float r : rests) {
+        // The copy of this rest nearest the current heading.
+        const float h = current + std::remainder(r - current, 360.0f);
+        const int n = shown(h);
+        const bool nearer = best != current && std::abs(h - current) < std::abs(best - current);
+        if (n > bestShown || (n == bestShown && nearer)) {
+            best = h;
+            bestShown = n;
+        }
+    }
+    return best;
 }
 
 // ---- Refresh ----

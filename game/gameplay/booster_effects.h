@@ -6,7 +6,9 @@
 //
 // Effects on the running level:
 //  - Hint picks three takeable models of one id (in boxes, on boards or held) and makes them glow and
-//    shake for a few seconds. It prefers the id closest to a match: the held model's id, then an id that
+//    shake for a few seconds: a thick outline pulsing between magenta and white, seen on any background.
+//    When some of them stand in boxes not facing the camera, the play panel turns the cabinet to the
+//    resting heading that shows the most of them (HintHeading). It prefers the id closest to a match: the held model's id, then an id that
 //    already forms a pair in a box (TM_Box::MostSimpleModelInBox() == 2), then any id with three models.
 //  - Refresh shuffles the models of the unfinished boxes among the same slots, so every box keeps its
 //    number of models; it draws until no box ends up holding three equal models, and a box that still
@@ -51,8 +53,20 @@ bool UsableInTutorial(int kind);
 
 // The three models a hint shows, best first; empty when no id has three takeable models.
 std::vector<TM_Model*> FindHintModels(const TM_Game& game, const TM_Model* held);
-// Outlines and shakes the models, then takes the outline off the ones not held by then.
+// Outlines and shakes the models, then takes the outline off the ones not held by then. The outline
+// pulses (width and colour) every frame for as long as the hint lasts; a model picked up meanwhile
+// keeps the held model's outline.
 eng::Routine IHintGlow(std::vector<eng::Ref<TM_Model>> models, float seconds);
+constexpr float kHintOutlineScale = 2.2f;  // the hint's outline against a held model's, at its thinnest
+constexpr float kHintPulseHz = 1.5f;
+
+// The cabinet heading that shows the hinted models best: among the resting headings `rests` (degrees in
+// [0, 360) at which a box of a layer faces the camera), the one with the most of the models in a box
+// facing the camera, the nearest to `current` among equals; `current` itself when it already shows as
+// many. Models held or on a board do not count. Unwrapped near `current`.
+float HintHeading(const std::vector<TM_Model*>& models, float current, const std::vector<float>& rests);
+// Degrees between the way a box in a model's box faces and the camera at cabinet heading h (0 = facing).
+float FacingOffset(const TM_Model& model, float heading);
 
 // Shuffles the unfinished boxes' models; false when fewer than two models could move.
 bool Refresh(TM_Game& game, eng::Random& random);

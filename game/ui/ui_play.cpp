@@ -743,5 +743,14 @@ void UI_Play::OnClick_Hint_Btn() {
     }
     boosters::Take(boosters::kHint);
     OnInit_Hint_Btn();
+    // Hinted goods in boxes facing away: the cabinet turns to show the most of them.
+    // The press on the button is this panel's gesture too: it ends here, so its release cannot settle
+    // the cabinet back.
+    const float from = turn.pressed() ? turn.heading() : turn.rest();
+    const float to = boosters::HintHeading(shown, from, turn.rests());
+    if (to != from) {
+        if (turn.pressed()) turn.Stop(boxLength);
+        turn.TurnTo(to);
+    }
     start_routine(boosters::IHintGlow({shown.begin(), shown.end()}, boosters::kHintGlowSeconds));
 }

@@ -50,6 +50,7 @@ public:
     void Update(float dt);
 
     float heading() const { return heading_; }
+    const std::vector<float>& rests() const { return rests_; }
     // Where the cabinet comes to rest: the coast's target while moving, else the heading itself.
     float rest() const { return moving_ ? to_ : heading_; }
     bool pressed() const { return pressed_; }

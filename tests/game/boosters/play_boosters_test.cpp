@@ -279,6 +279,31 @@ TEST_F(PlayBoostersTest, HintGlowsForAWhileAndIsKeptWhenThereIsNothingToShow) {
     EXPECT_EQ(UserData::GetHintNum(), 2) << "no three of a kind left to show: the booster is kept";
 }
 
+// The hint turns the cabinet, animated, to the resting heading that shows the most hinted goods in boxes
+// facing the camera, and leaves it where it already shows the most. Three boxes a layer: box 1 faces the
+// camera at 240 degrees, box 2 at 120.
+TEST_F(PlayBoostersTest, HintTurnsTheCabinetToShowTheMostOfItsGoods) {
+    struct Case {
+        std::vector<std::vector<int>> layout;
+        float restYaw;
+    };
+    for (const Case& c : {Case{{{kB}, {kA, kA}, {kA, kB}}, 240}, Case{{{kA, kA, kB}, {kA}, {kB}}, 0},
+                          Case{{{kB}, {kB, kA}, {kA, kA, kB}}, 120}}) {
+        UseLevel(0, 100);
+        Open(c.layout);
+        eng::Transform& cabinet = TM_GameTra::instance->m_Box_Tra->transform();
+        Click(play->m_Hint_Btn_Obj);
+        const float early = cabinet.local_euler_angles().y;
+        seconds(2);
+        const float yaw = cabinet.local_euler_angles().y;
+        EXPECT_NEAR(std::remainder(yaw - c.restYaw, 360.0f), 0, 0.2f) << c.restYaw;
+        if (c.restYaw != 0)
+            EXPECT_GT(std::abs(std::remainder(early - c.restYaw, 360.0f)), 1) << "the turn is animated";
+        UIManager::CloseUIByID(UIID::UI_Play);
+        frames(2);
+    }
+}
+
 TEST_F(PlayBoostersTest, RefreshShufflesWithinTheSameSlotsAndNeverCompletesABox) {
     UseLevel(0, 100);
     Open({{kA, kB, kA}, {kB, kA, kB}, {kA, kB}});
