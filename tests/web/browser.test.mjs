@@ -61,13 +61,27 @@ async function until(what, check, seconds = 60) {
   let last;
   while (Date.now() < end) {
     last = await state();
-    if (check(last)) return last;
+    if (await check(last)) return last;
     await page.waitForTimeout(100);
   }
   const brief = last && JSON.stringify({ panels: last.panels, gameState: last.gameState, mouseState: last.mouseState,
     held: last.held, boards: last.boards, boxes: last.boxes, cabinetYaw: last.cabinetYaw, paused: last.paused,
     power: last.power, ads: last.ads && { onScreen: last.ads.onScreen, overlay: last.ads.overlay } });
   throw new Error(`timed out waiting for ${what}; last state ${brief}\npage log:\n${consoleLines.slice(-20).join('\n')}`);
+}
+
+// An interface object's centre once it has stopped moving (panels slide and grow as they open).
+async function restingPoint(path) {
+  let last = null, same = 0;
+  for (let i = 0; i < 100 && same < 3; i++) {
+    let now = null;
+    try { now = await run(`where ${path}`); } catch (e) { /* not active yet */ }
+    same = now !== null && now === last ? same + 1 : 0;
+    last = now;
+    await page.waitForTimeout(100);
+  }
+  assert.ok(last, `${path} never became active`);
+  return JSON.parse(last);
 }
 
 // Driver coordinates are framebuffer pixels from the canvas's top-left; touches are CSS pixels.
@@ -317,13 +331,29 @@ test('the rate prompt sends five stars to the store page in a new tab', async ()
   await context.route('https://store.example.com/**', r => r.fulfill({ contentType: 'text/html', body: '<p>store</p>' }));
   await run('open UI_Rate');
   await until('the rate prompt', s => s.panels.includes('UI_Rate'), 20);
-  await tapLine('where UI_Rate/m_UI_Obj_1/m_Start_List_Tra/Star_5');
+  // Touches go where the buttons rest once the panel has opened.
+  await tapAt(await restingPoint('UI_Rate/m_UI_Obj_1/m_Start_List_Tra/Star_5'));
+  await until('five stars lit', async () =>
+    JSON.parse(await run('text UI_Rate/m_UI_Obj_1/m_Start_List_Tra/Star_4/On')).active, 20);
   const opened = context.waitForEvent('page', { timeout: 20000 });
-  await tapLine('where UI_Rate/m_UI_Obj_1/m_Confirm_Btn_Obj');
+  await tapAt(await restingPoint('UI_Rate/m_UI_Obj_1/m_Confirm_Btn_Obj'));
   const tab = await opened.catch(async e => {
     throw new Error(`${e.message}; the game opened ${await run('urls')}; state ${JSON.stringify((await state()).panels)}`);
   });
   await tab.waitForURL('https://store.example.com/apps/cabinet-sort', { timeout: 20000 });
   assert.deepEqual(JSON.parse(await run('urls')).urls, ['https://store.example.com/apps/cabinet-sort']);
   await tab.close();
+});
+
+test('without WebGL 2 the page says so and does not load the game', async () => {
+  const bare = await chromium.launch({ executablePath, args: ['--disable-3d-apis', '--no-sandbox'] });
+  try {
+    const p = await (await bare.newContext(phone)).newPage();
+    await p.goto(url);
+    await p.waitForFunction(() => window.cabinetSort && window.cabinetSort.error, null, { timeout: 20000 });
+    assert.match(await p.locator('#message').innerText(), /needs WebGL 2/);
+    assert.equal(await p.evaluate(() => typeof window.Module), 'undefined', 'the game was not started');
+  } finally {
+    await bare.close();
+  }
 });
