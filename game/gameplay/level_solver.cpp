@@ -573,6 +573,9 @@ SolverResult SolveDeal(const LevelDeal& deal, SolverOptions options) {
         auto l = ChainLine(deal, variant);
         if (l && LineWins(deal, *l) && (!chain || l->size() < chain->size())) chain = std::move(l);
     }
+    int boxesInPlay = 0;
+    for (const auto& b : deal.boxes) boxesInPlay += b.empty() ? 0 : 1;
+    if (chain && boxesInPlay > options.searchBoxes) options.nodeBudget = 0;
     Search search(deal, options);
     const int root = search.RootBound();
     if (chain && static_cast<int>(chain->size()) <= root) {

@@ -54,9 +54,12 @@ struct SolverResult {
     long long nodes = 0;     // states looked at
 };
 
-// A deal whose fewest moves are not proven within the budget keeps the chain line.
+// A deal whose fewest moves are not proven within the budget keeps the chain line. Deals of more boxes
+// than searchBoxes keep it at once: their search seldom proves anything within the budget and would
+// take most of the time of a whole table.
 struct SolverOptions {
     long long nodeBudget = 3000;  // states looked at (each expansion looks at all its moves)
+    int searchBoxes = 19;
 };
 
 SolverResult SolveDeal(const LevelDeal& deal, SolverOptions options = {});
