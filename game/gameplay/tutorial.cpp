@@ -30,6 +30,7 @@
 #include "game/gameplay/tm_board.h"
 #include "game/gameplay/tm_box.h"
 #include "game/gameplay/tm_box_manager.h"
+#include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_game_tra.h"
 #include "game/gameplay/tm_model.h"
 #include "game/monetisation/statistic_data.h"
@@ -45,6 +46,7 @@ constexpr const char* kTipPrefab = "Prefabs/UI/Tutorial/UI_NewbieTip";
 const eng::vec3 kFingerTip{-14, 66, 0};
 constexpr float kSwipeSpan = 220;     // reference pixels either side of the swipe hand's rest place
 constexpr float kSwipePeriod = 1.4f;  // seconds per sweep
+constexpr float kSwipeBelow = 90;     // reference pixels from the cabinet's lower front edge down to the hand
 
 int ParseWhole(std::string_view s, bool* ok) {
     int v = 0;
@@ -401,10 +403,16 @@ void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
     const eng::Screen& s = eng::screen();
     const float scale = swipeHand->transform().lossy_scale().x;
     const float x = s.width * 0.5f + dir * kSwipeSpan * scale * (2 * k - 1);
-    // Across the cabinet's front, at the height of its middle.
+    // Across the screen just under the cabinet, clear of its goods.
     float y = s.height * 0.5f;
-    if (eng::Camera* cam = UI_Config::MainCamera(); cam && CabinetRoot())
-        y = cam->world_to_screen(CabinetRoot()->transform().position()).y;
+    if (eng::Camera* cam = UI_Config::MainCamera(); cam && CabinetRoot()) {
+        float radius = 0, lo = 0, hi = 0;
+        if (TM_Game::instance && TM_Game::instance->CabinetBounds(&radius, &lo, &hi))
+            y = cam->world_to_screen(CabinetRoot()->transform().transform_point({0, lo, -radius})).y -
+                kSwipeBelow * scale;
+        else
+            y = cam->world_to_screen(CabinetRoot()->transform().position()).y;
+    }
     swipeHand->transform().set_position({x, y, 0});
     swipeHand->set_active(true);
 }

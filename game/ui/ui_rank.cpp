@@ -152,7 +152,7 @@ eng::Routine UI_Rank::IInit() {
         scaleTween_ = eng::tween::scale(tr, 1.3f, 0.5f);
     }
     if (m_PlayerRank_Text_Obj)
-        m_PlayerRank_Text_Obj->Init(static_cast<float>(curRank), static_cast<float>(curRank - subRank), "# ",
+        m_PlayerRank_Text_Obj->Init(static_cast<float>(curRank), static_cast<float>(curRank - subRank), "#",
                                     10, 0);
     if (m_PlayerScore_Text_Obj)
         m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore),

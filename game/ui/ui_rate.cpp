@@ -101,6 +101,10 @@ void UI_Rate::OnShow_Panel_1_False() {
 }
 
 void UI_Rate::OnShow_Panel_2_True() {
+    // The thanks window shows the stars the player gave, not a fixed row.
+    if (eng::GameObject* stars = m_UI_Obj_2 ? m_UI_Obj_2->find("Stars") : nullptr)
+        for (int i = 0; i < stars->transform().child_count(); ++i)
+            stars->transform().child(i)->game_object()->set_active(i <= starNum);
     w::SetActive(m_UI_Obj_2, true);
     PlayEase(m_UI_Obj_2, false);
 }

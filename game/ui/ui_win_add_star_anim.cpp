@@ -34,7 +34,7 @@ void UI_Win_AddStarAnim::load(const nlohmann::json& fields, eng::LoadContext& ct
 
 void UI_Win_AddStarAnim::SetProgressText() {
     screen_widgets::SetText(m_StarChest_Progress_Text,
-                            std::to_string(curStar) + "/" + std::to_string(StaticData::starChestTarget));
+                            std::to_string(curStar) + " / " + std::to_string(StaticData::starChestTarget));
 }
 
 void UI_Win_AddStarAnim::Init(int _startStar, int _endStar, eng::vec3 _starPos) {

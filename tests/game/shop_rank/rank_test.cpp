@@ -94,10 +94,10 @@ TEST_F(RankTest, FirstShowingStoresTheClimbAndListsTheRowsBetween) {
     eng::Transform& row = r.m_PlayerRanking_Obj->game_object()->transform();
     EXPECT_EQ(row.position(), r.m_PlayerPos_Tra_1->transform().position());
     seconds(1.15);
-    EXPECT_EQ(RankLabel(r).rfind("# 600", 0), 0u) << "the count has started: " << RankLabel(r);
+    EXPECT_EQ(RankLabel(r).rfind("#600", 0), 0u) << "the count has started: " << RankLabel(r);
     EXPECT_GT(row.position().y, r.m_PlayerPos_Tra_1->transform().position().y) << "the row is rising";
     seconds(1.2);
-    EXPECT_EQ(RankLabel(r), "# 60069");
+    EXPECT_EQ(RankLabel(r), "#60069");
     EXPECT_EQ(ScoreLabel(r), "56");
     EXPECT_FALSE(r.m_PlayerRank_Text_Obj->isAnim);
     EXPECT_NEAR(row.position().y, r.m_PlayerPos_Tra_2->transform().position().y, 0.5f);
@@ -148,7 +148,7 @@ TEST_F(RankTest, OpeningAgainMidClimbStartsAFreshClimb) {
     EXPECT_EQ(r.m_PlayerRanking_Obj->game_object()->transform().position(),
               r.m_PlayerPos_Tra_1->transform().position());
     seconds(2.5);
-    EXPECT_EQ(RankLabel(r), "# 930");
+    EXPECT_EQ(RankLabel(r), "#930");
 }
 
 TEST_F(RankTest, CloseLeadsToTheWinScreen) {
@@ -175,7 +175,7 @@ TEST_F(RankTest, ClimbStopsAtFirstPlace) {
         EXPECT_NE(ranks.front(), "#0");
         EXPECT_NE(ranks.front(), "#-1");
         seconds(2.5);
-        EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
+        EXPECT_EQ(RankLabel(r), "#" + std::to_string(c.new_rank));
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(RankTest, PlayerRowSitsOnTheRowsOfItsRanks) {
         seconds(2.0);  // scrolled to the top end, the row has risen
         ASSERT_NE(RowOf(r, c.new_rank), nullptr);
         EXPECT_NEAR(CentreY(player), CentreY(RowOf(r, c.new_rank)), 0.5f);
-        EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
+        EXPECT_EQ(RankLabel(r), "#" + std::to_string(c.new_rank));
         UIManager::CloseUI(r.game_object(), false);
     }
 }
