@@ -11,7 +11,9 @@
 // checkpointer, then run a TRUNCATE checkpoint on the writer and wait for it.
 //
 // A failed commit keeps its writes: the writer empties the WAL (a TRUNCATE checkpoint frees the disk
-// space a full disk needs) and retries at once, then every kRetryInterval and at every flush. The status
+// space a full disk needs) and retries at once, then every kRetryInterval and at every flush. Saving counts
+// as working again only when such a retry commits the held writes; a file that refused the test write at
+// open, with nothing written since, stays failing until the first write gets through. The status
 // (failing or not, why, which keys wait) goes to the main thread with the log lines, which the main
 // thread writes (the log is not shared with the writer).
 //
@@ -161,6 +163,9 @@ void PrefsStore::Impl::set(const std::string& key, PrefValue value) {
 }
 
 void PrefsStore::Impl::commit(bool flushing, std::vector<LogLine>* lines) {
+    // Failing with nothing waiting (a file that refused the test write at open): there is nothing to
+    // retry, and succeeding at nothing says nothing about the file. The first write is the next try.
+    if (failing && pending.empty()) return;
     std::string error;
     int rc = SQLITE_OK;
     bool changed = false;
@@ -221,7 +226,7 @@ void PrefsStore::Impl::run_writer() {
         {
             std::unique_lock lock(mutex);
             auto has_work = [&] { return stop || !queue.empty() || flush_requested != flush_done; };
-            if (failing)
+            if (failing && !pending.empty())
                 wake.wait_until(lock, next_retry, has_work);  // retry when due even without news
             else
                 wake.wait(lock, has_work);
@@ -353,7 +358,7 @@ void PrefsStore::close() {
         s.checkpoint_thread.join();
     }
     s.checkpointer.close();
-    if (s.status.failing) {
+    if (s.status.failing && !s.status.unsaved_keys.empty()) {
         const size_t n = s.status.unsaved_keys.size();
         lines.push_back({LogLevel::Error, "prefs: " + std::to_string(n) + " change" + (n == 1 ? "" : "s") +
                                               " could not be saved to " + s.path.string() +

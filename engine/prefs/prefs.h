@@ -82,7 +82,8 @@ public:
 
     // As of the last end_frame() or flush() (the writer's news arrives there); kept after close(). A
     // failed commit keeps its writes in memory and is retried (after emptying the WAL, to free disk
-    // space) until it succeeds; the change into and out of failing is logged once each.
+    // space) until it succeeds; the change into and out of failing is logged once each. Out of failing
+    // means a commit of the held writes went through: with nothing to write there is nothing to prove it.
     const SaveStatus& save_status() const;
     // What the last open() found: a damaged file salvaged, or a file that reads but cannot be written.
     const PrefsOpenNotes& open_notes() const;

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,6 +29,8 @@ class Saves : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
+        // A game that ends early must fail the test with its stderr, not kill it on the next write.
+        std::signal(SIGPIPE, SIG_IGN);
         dir = fs::temp_directory_path() / ("cs_saves_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
@@ -125,30 +130,55 @@ TEST_F(Saves, ALockHeldElsewhereIsToldAndSavingResumesWhenItGoes) {
         (game("--script -") + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string()).c_str(),
         "w");
     ASSERT_NE(game_in, nullptr);
-    // Frames with a look at the prompt, until it shows `text` (the game answers each command at once).
-    auto play_until = [&](const std::string& text) {
-        for (int tries = 0; tries < 200 && !has(read("out.txt"), text); ++tries) {
-            std::fputs(("frames 6\n" + kPromptText).c_str(), game_in);
-            std::fflush(game_in);
+    // Sends COMMANDS and waits until the game has answered ANSWERS more lines (it answers each command
+    // at once), so every look below is at the frame it was sent for. False once the game has ended.
+    size_t answered = 0;
+    auto send = [&](const std::string& commands, size_t answers) {
+        if (std::fputs(commands.c_str(), game_in) < 0 || std::fflush(game_in) != 0) return false;
+        answered += answers;
+        for (int tries = 0; tries < 2000; ++tries) {
+            const std::string out = read("out.txt");
+            if (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) >= answered) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    // Six frames and a look, TRIES times or until the prompt has shown TEXT. The prompt panel is made
+    // when the first notice opens it and reading it before would end the script, so until the state
+    // lists it as open only the state is read. It stays up 1.5 s (90 frames), longer than a step.
+    auto play_until = [&](const std::string& text, int tries = 200) {
+        for (int i = 0; i < tries; ++i) {
+            const std::string out = read("out.txt");
+            if (!text.empty() && has(out, text)) return true;
+            const bool made = has(out, R"("UI_Prompt")");
+            if (!send("frames 6\nstate\n" + (made ? kPromptText : ""), made ? 2 : 1)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return has(read("out.txt"), text);
+        return !text.empty() && has(read("out.txt"), text);
     };
-    std::fputs((kAnswerConsent + "wait 3\n").c_str(),
-               game_in);  // past the loading panel: the prompt was shown
-    EXPECT_TRUE(play_until(R"("text":"Progress cannot be saved")")) << read("out.txt");
-    std::fputs("pref-set level int 16\nframes 1\n", game_in);
-    std::fflush(game_in);
+    // The prompt's answers, for failure messages (the state lines are long).
+    auto prompt_lines = [&] {
+        std::istringstream in(read("out.txt"));
+        std::string line, lines;
+        while (std::getline(in, line))
+            if (has(line, "UI_Prompt/")) lines += line + "\n";
+        return lines + read("err.txt");
+    };
+    ASSERT_TRUE(send(kAnswerConsent, 0));
+    EXPECT_TRUE(play_until(R"("text":"Progress cannot be saved")")) << prompt_lines();
+    // While the lock is held nothing is saved, so nothing may say it is, past the store's retry time.
+    play_until("", 20);
+    EXPECT_FALSE(has(read("out.txt"), R"("text":"Progress is being saved again")")) << prompt_lines();
+    EXPECT_FALSE(has(read("err.txt"), "works again")) << prompt_lines();
+    ASSERT_TRUE(send("pref-set level int 16\nframes 1\n", 0));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(play_until(R"("text":"Progress is being saved again")"))
-        << read("out.txt");  // the store retries
+        << prompt_lines();  // the store retries
     std::fputs("quit\n", game_in);
     EXPECT_EQ(pclose(game_in), 0) << read("err.txt");
-    const std::string out = read("out.txt"), err = read("err.txt");
+    const std::string err = read("err.txt");
     EXPECT_TRUE(has(err, file.string() + " is locked by another process")) << err;
-    EXPECT_TRUE(has(out, R"("text":"Progress cannot be saved")")) << out;
-    EXPECT_TRUE(has(out, R"("text":"Progress is being saved again")")) << out;
     ASSERT_EQ(run("prefs\n"), 0);
     EXPECT_TRUE(has(read("out.txt"), R"("level":16)")) << read("out.txt");
 }

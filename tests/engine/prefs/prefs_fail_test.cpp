@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "engine/prefs/prefs.h"
 #include "engine/prefs/prefs_faults.h"
@@ -297,6 +299,48 @@ TEST_F(PrefsFailTest, ALockHeldElsewhereIsReportedAtOpenAndSavingResumesAfter) {
     ASSERT_TRUE(s.open(file_));
     EXPECT_EQ(s.get_int("level"), 16);
     EXPECT_EQ(errors_.size(), 1u);  // the report at open; nothing more
+}
+
+// Locked at open with nothing written yet: neither the retry timer nor a flush may take "nothing to
+// commit" for a save that worked. Saving is reported working again only once a real write is in.
+TEST_F(PrefsFailTest, ALockHeldAtOpenIsNotReportedGoneUntilAWriteIsSaved) {
+    {
+        eng::PrefsStore s;
+        ASSERT_TRUE(s.open(file_));
+        s.set_int("level", 15);
+    }
+    const std::string works_again =
+        "prefs: saving to " + file_.string() + " works again; every change is saved";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM prefs WHERE key = 'none'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    eng::PrefsStore s;
+    ASSERT_TRUE(s.open(file_));
+    EXPECT_TRUE(s.save_status().failing);
+    s.flush();  // a pause with nothing written
+    EXPECT_TRUE(s.save_status().failing) << "a flush with nothing to commit was taken for a save";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the retry time
+    s.end_frame();
+    EXPECT_TRUE(s.save_status().failing) << "a retry with nothing to commit was taken for a save";
+    EXPECT_FALSE(contains(infos_, works_again));
+
+    s.set_int("level", 16);
+    s.end_frame();
+    s.flush();
+    EXPECT_TRUE(s.save_status().failing);
+    EXPECT_EQ(s.save_status().unsaved_keys, std::vector<std::string>{"level"});
+    EXPECT_FALSE(contains(infos_, works_again));
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s.flush();
+    EXPECT_FALSE(s.save_status().failing);
+    EXPECT_EQ(std::count(infos_.begin(), infos_.end(), works_again), 1);
+    s.close();
+    ASSERT_TRUE(s.open(file_));
+    EXPECT_EQ(s.get_int("level"), 16);
 }
 
 }  // namespace
