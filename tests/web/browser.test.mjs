@@ -41,6 +41,11 @@ before(async () => {
   }
   context = await browser.newContext(phone);
   page = await context.newPage();
+  // Counts the vibrations the page asks for (a headless browser has no vibrator to ask).
+  await page.addInitScript(() => {
+    window.testVibrations = [];
+    navigator.vibrate = ms => { window.testVibrations.push(ms); return true; };
+  });
   page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
   cdp = await context.newCDPSession(page);
@@ -235,6 +240,10 @@ test('level 1, the tutorial, is won with real touch events', async () => {
   await until('the win', s => s.gameState === 'Result', 30);
   const prefs = JSON.parse(await run('prefs'));
   assert.equal(prefs.NewbieID, 8);
+  // Every haptic the game played (recorded for the driver) was also a vibration of the phone.
+  const felt = JSON.parse(await run('haptics')).haptics;
+  assert.ok(felt.length > 0, 'picking up and dropping goods plays haptics');
+  assert.equal(await page.evaluate(() => window.testVibrations.length), felt.length);
 });
 
 test('after a reload the progress is there', async () => {
