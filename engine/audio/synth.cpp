@@ -543,14 +543,30 @@ std::string line_column(std::string_view text, size_t offset) {
 // Parses the description into SONG; the error text (naming FILE) on failure.
 std::string read_song(std::string_view json_text, std::string_view file, Song* song) {
     json j;
+    std::string last_key;  // the key whose value was being read, for a number the parser refuses
     try {
-        j = json::parse(json_text);
+        j = json::parse(json_text, [&](int, json::parse_event_t event, json& parsed) {
+            if (event == json::parse_event_t::key) last_key = parsed.get<std::string>();
+            return true;
+        });
     } catch (const json::parse_error& e) {
         // e.byte is one past the offending character.
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
         std::string what = e.what();
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
         return std::string(file) + ": " + line_column(json_text, at) + ": " + what;
+    } catch (const json::exception& e) {
+        // A number too large for a double ("1e400"): the parser names the number but not where it is.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        std::string where;
+        if (auto q = what.find('\''); q != std::string::npos) {
+            const std::string number = what.substr(q + 1, what.rfind('\'') - q - 1);
+            if (auto at = json_text.find(number); !number.empty() && at != std::string_view::npos)
+                where = line_column(json_text, at) + ": ";
+        }
+        if (!last_key.empty()) where += "\"" + last_key + "\": ";
+        return std::string(file) + ": " + where + what;
     }
     try {
         *song = parse_song(j);

@@ -137,5 +137,55 @@ TEST(Synth, MalformedDescriptionNamesFileAndPosition) {
     }
 }
 
+// Values JSON can hold but the description cannot: a number beyond a double (the parser itself refuses it)
+// or a value of the wrong kind. Each is an error naming the file and the field, and no clip is made.
+TEST(Synth, ValuesOfTheWrongKindNameTheField) {
+    const std::string one = R"("instruments": { "x": {} }, "tracks": [ { "instrument": "x", "notes": "C4" } ])";
+    struct Case {
+        std::string text;
+        std::string expected;  // part of the message after "test.json: "
+    } cases[] = {
+        {song("C4", R"("tempo": 1e400,)"), "1e400"},
+        {song("C4", R"("gain": -1e400,)"), "-1e400"},
+        {R"({ "instruments": { "x": { "partials": [[1, 1e999]] } }, "tracks": [ { "instrument": "x", "notes": "C4" } ] })",
+         "1e999"},
+        {song("C4", R"("tempo": "fast",)"), "tempo: expected a number"},
+        {song("C4", R"("tempo": null,)"), "tempo: expected a number"},
+        {song("C4", R"("length": [4], "loop": true,)"), "length: expected a number"},
+        {song("C4", R"("loop": "yes", "length": 4,)"), "loop: expected true or false"},
+        {"[1, 2]", "top level: expected an object"},
+        {"12", "top level: expected an object"},
+        {R"({ "instruments": { "x": 5 }, "tracks": [ { "instrument": "x", "notes": "C4" } ] })",
+         "instruments.x: expected an object"},
+        {R"({ "instruments": { "x": { "voices": "2" } }, "tracks": [ { "instrument": "x", "notes": "C4" } ] })",
+         "instruments.x.voices: expected a number"},
+        {R"({ "instruments": { "x": { "vibrato": true } }, "tracks": [ { "instrument": "x", "notes": "C4" } ] })",
+         "instruments.x.vibrato: expected an object"},
+        {R"({ "instruments": { "x": { "filter": { "type": 3 } } }, "tracks": [ { "instrument": "x", "notes": "C4" } ] })",
+         "instruments.x.filter.type: expected a string"},
+        {R"({ "instruments": { "x": { "partials": [[1, "loud"]] } }, "tracks": [ { "instrument": "x", "notes": "C4" } ] })",
+         "instruments.x.partials[0]: expected [ratio, amplitude]"},
+        {R"({ "instruments": { "x": {} }, "tracks": [ 7 ] })", "tracks[0]: expected an object"},
+        {R"({ "instruments": { "x": {} }, "tracks": { "instrument": "x" } })", "tracks: required"},
+        {R"({ "instruments": { "x": {} }, "tracks": [ { "instrument": 1, "notes": "C4" } ] })",
+         "tracks[0].instrument: required"},
+        {R"({ "instruments": { "x": {} }, "tracks": [ { "instrument": "x", "notes": 5 } ] })",
+         "tracks[0].notes: expected a string or a list"},
+        {R"({ "instruments": { "x": {} }, "tracks": [ { "instrument": "x", "notes": "C4", "echo": [1] } ] })",
+         "tracks[0].echo: expected an object"},
+        {R"({ "instruments": { "x": {} }, "tracks": [ { "instrument": "x", "notes": "C4", "repeat": 1e300 } ] })",
+         "tracks[0].repeat: value"},
+        {"{ " + one + R"(, "peak_db": false })", "peak_db: expected a number"},
+    };
+    for (const Case& c : cases) {
+        SynthResult r = synthesise(c.text, "test.json", "test");
+        EXPECT_FALSE(r.clip) << c.text;
+        EXPECT_EQ(r.error.rfind("test.json: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error << "\n  expected: " << c.expected;
+        // The load-time check says the same, so the game refuses the clip before any worker renders it.
+        EXPECT_EQ(check_synthesis(c.text, "test.json").error, r.error) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace eng
