@@ -27,7 +27,7 @@ void write(const fs::path& file, const std::string& text) {
 
 fs::path shipped_settings() {
     const char* assets = std::getenv("CS_ASSETS_DIR");
-    return eng::Settings::shipped_file(assets ? assets : "assets");
+    return eng::Settings::shipped_file(assets && *assets ? assets : CS_SOURCE_ASSETS_DIR);
 }
 
 class SettingsTest : public ::testing::Test {

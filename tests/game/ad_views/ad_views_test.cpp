@@ -59,8 +59,7 @@ protected:
 
     void SetUp() override {
         const char* assets = std::getenv("CS_ASSETS_DIR");
-        ASSERT_TRUE(assets && *assets) << "CS_ASSETS_DIR not set";
-        eng::Resources::set_root(assets);
+        eng::Resources::set_root(assets && *assets ? assets : CS_SOURCE_ASSETS_DIR);
         eng::Templates::clear_cache();
         eng::scene().clear();
         eng::app().reset();

@@ -44,10 +44,11 @@ namespace game_test {
 
 namespace fs = std::filesystem;
 
-// The shipped assets folder (CS_ASSETS_DIR), empty when it is not set.
+// The shipped assets folder: CS_ASSETS_DIR (set by ctest), else the source tree's, so a test binary run by
+// hand finds the same files.
 inline fs::path AssetsDir() {
     const char* assets = std::getenv("CS_ASSETS_DIR");
-    return assets && *assets ? fs::path(assets) : fs::path();
+    return assets && *assets ? fs::path(assets) : fs::path(CS_SOURCE_ASSETS_DIR);
 }
 
 // An inactive panel template whose only component is `type`.

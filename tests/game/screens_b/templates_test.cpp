@@ -15,7 +15,7 @@ namespace {
 
 fs::path shipped_assets() {
     const char* env = std::getenv("CS_ASSETS_DIR");
-    return env && *env ? fs::path(env) : fs::path();
+    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
 }
 
 class ShippedTemplatesTest : public ScreensTest {
