@@ -1,4 +1,5 @@
 #include "engine/platform/consent_sdk.h"
+#include "tests/common/fresh_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path temp_dir(const std::string& name) {
-    const char* tmp = std::getenv("CS_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("consent_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::FreshFolder("consent_" + name);
 }
 
 // One launch of the SDK: update, then the form if required; records how each step ended.

@@ -8,17 +8,14 @@
 #include <regex>
 
 #include "engine/core/log.h"
+#include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path temp_dir(const std::string& name) {
-    const char* tmp = std::getenv("CS_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("settings_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::FreshFolder("settings_" + name);
 }
 
 void write(const fs::path& file, const std::string& text) {

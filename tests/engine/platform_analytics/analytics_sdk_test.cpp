@@ -8,6 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -16,11 +17,7 @@ namespace {
 constexpr const char* kKey = "Ab3dEf6hIj9kLm2nOp5qRs";  // 22 letters and digits
 
 fs::path fresh_dir(const std::string& name) {
-    const char* tmp = std::getenv("CS_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("analytics_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::FreshFolder("analytics_" + name);
 }
 
 std::vector<std::string> read_lines(const fs::path& file) {

@@ -10,6 +10,7 @@
 #include "engine/platform/analytics_sdk.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/user_data.h"
+#include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -27,11 +28,7 @@ std::ostream& operator<<(std::ostream& os, const Sent& s) {
 }
 
 fs::path temp_dir(const std::string& name) {
-    const char* tmp = std::getenv("CS_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("statistic_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::FreshFolder("statistic_" + name);
 }
 
 // A fresh save store, both SDKs in memory and the controller wired to them.

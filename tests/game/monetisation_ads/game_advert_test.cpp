@@ -19,6 +19,7 @@
 #include "game/monetisation/ads_driver.h"
 #include "game/monetisation/statistic_data.h"
 #include "tools/driver/driver.h"
+#include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
 using eng::AdFormat;
@@ -26,11 +27,7 @@ using eng::AdFormat;
 namespace {
 
 fs::path temp_dir(const std::string& name) {
-    const char* tmp = std::getenv("CS_TEST_TMP");
-    fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("game_advert_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return test_support::FreshFolder("game_advert_" + name);
 }
 
 // A save store, both analytics SDKs in memory, quick simulated advert SDKs, and the controller with the
