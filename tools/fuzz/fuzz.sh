@@ -26,7 +26,7 @@ cmake --build --preset fuzz -j "$jobs" >/dev/null
 out=build/fuzz
 all=(fuzz_table_level fuzz_table_model fuzz_table_shop fuzz_table_signin fuzz_table_name fuzz_table_hand
      fuzz_table_newbie fuzz_table_cabinet fuzz_language fuzz_settings fuzz_consent fuzz_template fuzz_sprite
-     fuzz_driver)
+     fuzz_audio fuzz_driver)
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
 # Seed corpus of a target: the shipped files it reads.
@@ -45,6 +45,7 @@ seed() {
       printf '{"answer": "declined"}' >"$dir/declined.json" ;;
     fuzz_template) find assets/Prefabs -name '*.json' -exec cp {} "$dir/" \; ;;
     fuzz_sprite) cp assets/Sprites/*.json "$dir/" ;;
+    fuzz_audio) cp assets/Audio/*.json "$dir/" ;;
     fuzz_driver) cp tests/scenarios/*.txt "$dir/" ;;
   esac
 }
