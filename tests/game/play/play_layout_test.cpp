@@ -1,16 +1,15 @@
 // The play screen as shipped (its panel template, every cabinet of the table) on every screen shape from
 // 3:4 to 9:21 with the banner's height kept free at the bottom: no control reaches into the banner, the
-// camera fits the cabinet between the header and the board row, every front slot is big enough to tap
-// (or, for a cabinet too tall for that, the cabinet fills the band's whole height; such cases are
-// printed), and the header hides under the top bar.
+// camera fits the cabinet between the header and the board row, every front slot of every cabinet is big
+// enough to tap, and the header hides under the top bar.
 #include "tests/game/play/play_fixture.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui.h"
 #include "game/monetisation/ad_views.h"
 
 namespace {
@@ -78,11 +77,14 @@ protected:
 
 TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsAboveTheBanner) {
     ASSERT_FALSE(UI_Config::cabinetConfig.cabinets.empty());
-    std::vector<std::string> tooTall;
     for (const Shape shape : kShapes) {
         eng::screen().width = shape.w;
         eng::screen().height = shape.h;
-        frames(1);  // the canvas takes the new screen
+        // The canvas takes the new screen: the game's frame lays the interface out before the level is
+        // built; the fixture's frames do not, and a stale layout would measure the band in the last
+        // screen's pixels.
+        eng::ui::layout();
+        frames(1);
         const float bannerTop = AdViews::kBannerHeight * Scale();
         const float minSlot = kMinSlotPoints * kReferencePixelsPerPoint * Scale();
         for (const CabinetData& cabinet : UI_Config::cabinetConfig.cabinets) {
@@ -119,20 +121,14 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
             // boxes inside the width; every front slot at least 44 points tall.
             float radius = 0, yMin = 0, yMax = 0;
             ASSERT_TRUE(game->CabinetBounds(&radius, &yMin, &yMax));
-            float shownTop = 0, shownBottom = static_cast<float>(shape.h);
             for (int a = 0; a < 32; ++a) {
                 const float th = a * 3.14159265f / 16;
                 for (float y : {yMin, yMax}) {
                     const eng::vec3 p = cam->world_to_screen({radius * std::cos(th), y, radius * std::sin(th)});
                     EXPECT_GE(p.y, rowTop) << "angle " << a;
                     EXPECT_LE(p.y, headerBottom + 0.5f) << "angle " << a;
-                    shownTop = std::max(shownTop, p.y);
-                    shownBottom = std::min(shownBottom, p.y);
                 }
             }
-            // A cabinet too tall for the band at 44 points a slot fills the band's whole height instead.
-            const float margins = 2 * TM_Game::kBandMargin * shape.h * 0.5f;
-            const bool fillsHeight = (headerBottom - shownTop) + (shownBottom - rowTop) <= margins + 3;
             const int perLayer = play->boxLength;
             float smallest = 1e9f;
             for (int layer = 0; layer * perLayer < static_cast<int>(game->boxList.size()); ++layer) {
@@ -148,16 +144,11 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
                     EXPECT_LT(x, shape.w);
                 }
             }
-            EXPECT_TRUE(smallest >= minSlot || fillsHeight) << smallest << " px a slot, " << minSlot << " wanted";
-            if (smallest < minSlot)
-                tooTall.push_back("cabinet " + std::to_string(cabinet.id) + " at " + std::to_string(shape.w) + "x" +
-                                  std::to_string(shape.h) + ": " +
-                                  std::to_string(smallest / (kReferencePixelsPerPoint * Scale())) + " pt");
+            EXPECT_GE(smallest, minSlot) << smallest / (kReferencePixelsPerPoint * Scale()) << " pt a slot";
             UIManager::CloseUIByID(UIID::UI_Play);
             frames(1);
         }
     }
-    for (const std::string& line : tooTall) std::cout << "height-bound under 44 pt: " << line << "\n";
 }
 
 TEST_F(PlayLayoutTest, TheHeaderHidesUnderTheTopBarAndComesBack) {
