@@ -5,4 +5,4 @@ cd "$(dirname "$0")/../.."
 bash scripts/setup.sh --tests
 ./web.sh --build
 cd tests/web
-exec node --test --test-reporter=spec browser.test.mjs
+exec node --test --test-reporter=tap browser.test.mjs

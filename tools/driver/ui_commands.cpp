@@ -42,16 +42,21 @@ std::string describe(vec2 p) {
            std::to_string(int(std::lround(Driver::flip_y(p.y)))) + ")";
 }
 
+// The laid-out screen rectangle of an active interface object; PATH names it in the errors.
+Rect active_screen_rect(GameObject* o, const std::string& path) {
+    if (!o->active_in_hierarchy()) throw DriverError("'" + path + "' is inactive");
+    ui::layout();
+    Rect r;
+    if (!ui::screen_rect(o, &r)) throw DriverError("'" + path + "' is not on an active canvas");
+    return r;
+}
+
 }  // namespace
 
 void register_ui_commands(Driver& driver) {
     driver.add_command("click", 1, 1, [&driver](const Driver::Args& a, std::ostream&) {
         GameObject* o = require(a[0]);
-        if (!o->active_in_hierarchy()) throw DriverError("'" + a[0] + "' is inactive");
-        ui::layout();
-        Rect r;
-        if (!ui::screen_rect(o, &r)) throw DriverError("'" + a[0] + "' is not on an active canvas");
-        const vec2 c = r.center();
+        const vec2 c = active_screen_rect(o, a[0]).center();
         GameObject* top = event_system().element_under(c);
         // The tap must land on the object, a part of it, or the element it belongs to (a caption that
         // takes no taps passes them to its button).
@@ -69,10 +74,7 @@ void register_ui_commands(Driver& driver) {
     });
     driver.add_command("where", 1, 1, [](const Driver::Args& a, std::ostream& out) {
         GameObject* o = require(a[0]);
-        if (!o->active_in_hierarchy()) throw DriverError("'" + a[0] + "' is inactive");
-        ui::layout();
-        Rect r;
-        if (!ui::screen_rect(o, &r)) throw DriverError("'" + a[0] + "' is not on an active canvas");
+        const Rect r = active_screen_rect(o, a[0]);
         const vec2 c = r.center();
         nlohmann::ordered_json j;
         j["path"] = a[0];
