@@ -33,7 +33,7 @@
 #include "game/gameplay/tm_model.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "engine/audio/clip_loader.h"
 #include "engine/core/app.h"
 #include "game/app/game_app.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace cs {
 namespace {

@@ -39,7 +39,7 @@
 #include "game/services/services_runtime.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top_links.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace cs {
 namespace {

@@ -50,10 +50,10 @@
 #include "engine/ui/text/font_set.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_components.h"
-#include "tools/driver/ui_commands.h"
+#include "engine/driver/ui_commands.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace cs {
 namespace {

@@ -24,7 +24,7 @@
 #include "game/gameplay/tm_box.h"
 #include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_model.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace {
 

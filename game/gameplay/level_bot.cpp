@@ -15,7 +15,7 @@
 #include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_game_tra.h"
 #include "game/gameplay/tm_model.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace {
 

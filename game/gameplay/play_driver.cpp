@@ -11,7 +11,7 @@
 #include "game/gameplay/tm_game_tra.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace {
 

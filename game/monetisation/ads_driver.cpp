@@ -6,7 +6,7 @@
 #include "engine/platform/ads_sdk.h"
 #include "engine/platform/consent_sdk.h"
 #include "game/monetisation/game_advert.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
 #include "game/ui/ui_win.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace w = screen_widgets;
 

@@ -5,7 +5,7 @@
 #include "game/gameplay/add_item_anim.h"
 #include "game/gameplay/tm_game.h"
 #include "game/ui/ui_top.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 void RegisterScreensDriver(eng::Driver& d) {
     d.add_state("power", [] { return UserData::GetPower(); });

@@ -9,8 +9,8 @@
 #include "engine/core/time.h"
 #include "engine/ui/label.h"
 #include "tests/engine/ui/ui_fixture.h"
-#include "tools/driver/driver.h"
-#include "tools/driver/ui_commands.h"
+#include "engine/driver/driver.h"
+#include "engine/driver/ui_commands.h"
 
 namespace eng::test {
 namespace {

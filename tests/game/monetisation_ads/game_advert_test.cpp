@@ -18,7 +18,7 @@
 #include "game/data/user_data.h"
 #include "game/monetisation/ads_driver.h"
 #include "game/monetisation/statistic_data.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 #include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;

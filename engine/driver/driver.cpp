@@ -1,4 +1,4 @@
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 #include <charconv>
 #include <cmath>

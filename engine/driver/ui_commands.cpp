@@ -1,4 +1,4 @@
-#include "tools/driver/ui_commands.h"
+#include "engine/driver/ui_commands.h"
 
 #include <cmath>
 #include <ostream>
@@ -10,7 +10,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui.h"
-#include "tools/driver/driver.h"
+#include "engine/driver/driver.h"
 
 namespace eng {
 
