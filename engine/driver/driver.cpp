@@ -1,6 +1,5 @@
 #include "engine/driver/driver.h"
 
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -9,6 +8,7 @@
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
+#include "engine/core/parse.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
 
@@ -57,14 +57,10 @@ std::vector<std::string> Driver::tokenize(const std::string& line) {
 
 int64_t Driver::to_int64(const std::string& s, const char* what, int64_t min, int64_t max) {
     int64_t v = 0;
-    const char* begin = s.data();
-    const char* end = s.data() + s.size();
-    // A leading '+' is accepted as the sign it reads as.
-    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-') ++begin;
-    const auto [at, ec] = std::from_chars(begin, end, v);
-    if (s.empty() || at != end || ec == std::errc::invalid_argument)
+    const ParseResult r = parse_integer(s, &v);
+    if (r == ParseResult::not_a_number)
         throw DriverError(std::string(what) + " must be a whole number, got '" + s + "'");
-    if (ec == std::errc::result_out_of_range || v < min || v > max)
+    if (r == ParseResult::out_of_range || v < min || v > max)
         throw DriverError(std::string(what) + " must be from " + std::to_string(min) + " to " +
                           std::to_string(max) + ", got '" + s + "'");
     return v;

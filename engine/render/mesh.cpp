@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -11,6 +10,8 @@
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 #include <glm/trigonometric.hpp>
+
+#include "engine/core/parse.h"
 
 namespace eng {
 
@@ -419,13 +420,6 @@ std::vector<std::string_view> split_words(std::string_view s) {
     return out;
 }
 
-bool parse_float(std::string_view s, float* out) {
-    if (s.empty()) return false;
-    if (s.front() == '+') s.remove_prefix(1);
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(*out);
-}
-
 struct ParsedArgs {
     std::vector<float> numbers;     // plain positional numbers
     std::vector<glm::vec2> points;  // "x,y" pairs
@@ -445,16 +439,16 @@ std::optional<LodShape> lod_shape(std::string_view descriptor) {
     LodShape shape{kind == "rounded_box" ? 0.1f : 0.0f, kind == "rounded_box",
                    kind == "rounded_box" ? kRoundedBoxSegments : kRoundSegments};
     bool first_number = true;
-    float f = 0;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string_view w = words[i];
-        if (w.size() > 1 && w[0] == 's' && parse_float(w.substr(1), &f)) shape.segments = int(f);
-        if (shape.corners && w.size() > 1 && w[0] == 'r' && parse_float(w.substr(1), &f)) shape.radius = f;
+        const std::optional<float> tail = w.size() > 1 ? parse_float(w.substr(1)) : std::nullopt;
+        if (tail && w[0] == 's') shape.segments = int(*tail);
+        if (tail && shape.corners && w[0] == 'r') shape.radius = *tail;
         if (!round) continue;
         if (size_t comma = w.find(','); comma != std::string_view::npos) {  // a lathe point: its radius
-            if (parse_float(w.substr(0, comma), &f)) shape.radius = std::max(shape.radius, f);
-        } else if (first_number && parse_float(w, &f)) {
-            shape.radius = f;  // R comes first for every other turned shape
+            if (const auto x = parse_float(w.substr(0, comma))) shape.radius = std::max(shape.radius, *x);
+        } else if (const auto n = first_number ? parse_float(w) : std::nullopt) {
+            shape.radius = *n;  // R comes first for every other turned shape
             first_number = false;
         }
     }
@@ -495,16 +489,17 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
     ParsedArgs a;
     for (size_t i = 1; i < words.size(); ++i) {
         std::string_view w = words[i];
-        float f;
+        std::optional<float> tail;
         if (size_t comma = w.find(','); comma != std::string_view::npos) {
-            glm::vec2 p;
-            if (!parse_float(w.substr(0, comma), &p.x) || !parse_float(w.substr(comma + 1), &p.y))
-                return fail("bad point '" + std::string(w) + "'");
-            a.points.push_back(p);
-        } else if (parse_float(w, &f)) {
-            a.numbers.push_back(f);
+            const auto x = parse_float(w.substr(0, comma));
+            const auto y = parse_float(w.substr(comma + 1));
+            if (!x || !y) return fail("bad point '" + std::string(w) + "'");
+            a.points.push_back({*x, *y});
+        } else if (const auto n = parse_float(w)) {
+            a.numbers.push_back(*n);
         } else if (w.size() > 1 && std::string_view("rbds").find(w[0]) != std::string_view::npos &&
-                   parse_float(w.substr(1), &f)) {
+                   (tail = parse_float(w.substr(1)))) {
+            const float f = *tail;
             switch (w[0]) {
                 case 'r':
                     a.radius = f;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/assets/resources.h"
+#include "engine/core/parse.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
 #include "game/data/data_validator.h"
@@ -30,21 +31,19 @@ int RunLevels(int argc, char** argv) {
         if (a == "--csv") {
             csv = true;
         } else if (a == "--deals" && i + 1 < argc) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 100000) {
+            const std::optional<int> n = eng::parse_int(argv[++i]);
+            if (!n || *n < 1 || *n > 100000) {
                 std::cerr << "cabinet-sort levels: --deals needs a count from 1 to 100000\n";
                 return 2;
             }
-            deals = static_cast<int>(n);
+            deals = *n;
         } else if (a == "--search" && i + 1 < argc) {
-            char* end = nullptr;
-            const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end || n < 0) {
+            const std::optional<int64_t> n = eng::parse_int64(argv[++i]);
+            if (!n || *n < 0) {
                 std::cerr << "cabinet-sort levels: --search needs a count of states (0 or more)\n";
                 return 2;
             }
-            solver.nodeBudget = n;
+            solver.nodeBudget = *n;
         } else if (a == "--assets-dir" && i + 1 < argc) {
             eng::Resources::set_root(argv[++i]);
         } else {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/core/parse.h"
+
 namespace cs {
 
 std::string usage() {
@@ -61,20 +63,22 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
             if (!value(&o.assets_dir)) return fail("--assets-dir needs a folder");
         } else if (a == "--seed") {
             if (!value(&v)) return fail("--seed needs a number");
-            char* end = nullptr;
-            const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || *end) return fail("--seed needs a whole number, got '" + v + "'");
-            o.seed = s;
-            o.run_seed = s;
+            const auto s = eng::parse_integer<unsigned long long>(v);
+            if (!s)
+                return fail("--seed needs a whole number from 0 to 18446744073709551615, got '" + v + "'");
+            o.seed = *s;
+            o.run_seed = *s;
         } else if (a == "--screen") {
             if (!value(&v)) return fail("--screen needs WxH");
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 ||
-                w > 16384 || h > 16384)
+            const size_t x = v.find('x');
+            const auto w =
+                x == std::string::npos ? std::nullopt : eng::parse_int(std::string_view(v).substr(0, x));
+            const auto h =
+                x == std::string::npos ? std::nullopt : eng::parse_int(std::string_view(v).substr(x + 1));
+            if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384)
                 return fail("--screen needs WxH (for example 1080x1920), got '" + v + "'");
-            o.screen_width = w;
-            o.screen_height = h;
+            o.screen_width = *w;
+            o.screen_height = *h;
             o.screen_given = true;
         } else if (a == "--clock") {
             if (!value(&v)) return fail("--clock needs \"yyyy-MM-dd HH:mm:ss\"");

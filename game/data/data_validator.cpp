@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "engine/assets/resources.h"
+#include "engine/core/parse.h"
 #include "game/data/config_records.h"
 #include "game/data/game_tools.h"
 #include "game/gameplay/level_difficulty.h"
@@ -56,19 +56,6 @@ std::optional<std::string> read_file(const fs::path& p) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::optional<int> parse_int(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size()) return std::nullopt;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) return std::nullopt;
-    }
-    return static_cast<int>(s[0] == '-' ? -v : v);
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -145,7 +132,7 @@ std::pair<int, int> path_pos(const Table<T>& t, const std::string& path) {
     auto b = path.find('[');
     auto e = path.find(']');
     if (b == std::string::npos || e == std::string::npos) return {0, 0};
-    auto idx = parse_int(path.substr(b + 1, e - b - 1));
+    auto idx = eng::parse_int(path.substr(b + 1, e - b - 1));
     return idx ? t.pos(path.substr(0, b), static_cast<size_t>(*idx)) : std::pair<int, int>{0, 0};
 }
 
@@ -275,7 +262,7 @@ private:
             const std::string what = "model " + std::to_string(m.id);
             if (m.id == -1) r_.error(models_.name, pos, "model id -1 is reserved for an empty slot");
             if (!seen.insert(m.id).second) r_.error(models_.name, pos, what + ": duplicate id");
-            if (!parse_int(m.type))
+            if (!eng::parse_int(m.type))
                 r_.error(models_.name, pos, what + ": type \"" + m.type + "\" is not an integer");
             if (!resource_exists(root_, m.prefab))
                 missing_template(models_.name, pos, what + ": template \"" + m.prefab + "\" not found");
@@ -343,7 +330,7 @@ private:
         // Model ids random layouts can draw (category 0 is never drawn).
         int randomIds = 0;
         for (const auto& m : models_.value.model)
-            if (auto t = parse_int(m.type); t && *t != 0) ++randomIds;
+            if (auto t = eng::parse_int(m.type); t && *t != 0) ++randomIds;
         for (int i = 0; i < n; ++i) {
             const auto& l = list[i];
             const auto pos = levels_.pos("levels", i);
@@ -391,7 +378,7 @@ private:
         const std::string what = "level " + std::to_string(l.level);
         std::vector<int> ids;
         for (const auto& part : split(l.modelIDs, '/')) {
-            auto id = parse_int(part);
+            auto id = eng::parse_int(part);
             if (!id) {
                 r_.error(levels_.name, pos, what + ": modelIDs entry \"" + part + "\" is not an integer");
                 return;
@@ -459,12 +446,12 @@ private:
                 r_.error(cabinets_.name, cabinets_.pos("cabinets", 0), error);
                 return;
             }
-            const difficulty::LevelCurve c =
-                difficulty::MeasureLevel(l, *cab, *yaws, models_.value, difficulty::kDeals, 1, SolverOptions{.nodeBudget = 0});
+            const difficulty::LevelCurve c = difficulty::MeasureLevel(
+                l, *cab, *yaws, models_.value, difficulty::kDeals, 1, SolverOptions{.nodeBudget = 0});
             if (c.unsolved > 0)
                 r_.error(levels_.name, pos,
-                         what + ": " + std::to_string(c.unsolved) + " of " + std::to_string(difficulty::kDeals) +
-                             " deals have no winning line");
+                         what + ": " + std::to_string(c.unsolved) + " of " +
+                             std::to_string(difficulty::kDeals) + " deals have no winning line");
             if (c.pressureP95 > difficulty::kMaxPressureP95) {
                 char buf[160];
                 std::snprintf(buf, sizeof buf,
@@ -517,7 +504,7 @@ private:
         };
         for (int k = 0; k < nBoxes && 3 * k + 2 < static_cast<int>(ids.size()); ++k)
             for (int s = 0; s < 3; ++s)
-                if (auto id = parse_int(ids[3 * k + s]); id && *id != -1) add(k, *id);
+                if (auto id = eng::parse_int(ids[3 * k + s]); id && *id != -1) add(k, *id);
         int held = -1;
         for (size_t i = 0; i < steps.size(); ++i) {
             const auto& st = steps[i];
@@ -563,8 +550,8 @@ private:
                         return fail("box " + std::to_string(st.boxID_01) + " slot " +
                                     std::to_string(st.modelIndex_01) + " is not on level 1");
                     auto parts = split(st.rotateRange_3, '/');
-                    auto lo = parts.size() == 2 ? parse_int(parts[0]) : std::nullopt;
-                    auto hi = parts.size() == 2 ? parse_int(parts[1]) : std::nullopt;
+                    auto lo = parts.size() == 2 ? eng::parse_int(parts[0]) : std::nullopt;
+                    auto hi = parts.size() == 2 ? eng::parse_int(parts[1]) : std::nullopt;
                     if (!lo || !hi || *lo < 0 || *hi > 360 || *lo > *hi)
                         return fail("rotateRange_3 \"" + st.rotateRange_3 +
                                     "\" must be min/max degrees within 0..360");

@@ -11,6 +11,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/parse.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "game/data/data_validator.h"
@@ -21,20 +22,6 @@ namespace {
 
 const char* kDateFormat = "yyyy-MM-dd";
 const char* kStampFormat = "yyyy-MM-dd-HH:mm:ss";
-
-// Parses a decimal integer text in full ("4", "-1"); nullopt otherwise.
-std::optional<int> parse_int(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    size_t i = s[0] == '-' || s[0] == '+' ? 1 : 0;
-    if (i == s.size()) return std::nullopt;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) return std::nullopt;
-    }
-    return static_cast<int>(s[0] == '-' ? -v : v);
-}
 
 template <class T>
 std::optional<DataError> load(const std::string& path, T& into) {
@@ -252,7 +239,7 @@ void UI_Config::OnInit_ModelConfig(TypeModelDict& typeModelDict) {
 void UI_Config::OnInit_ModelConfig(TypeModelDict& typeModelDict, const ModelConfig& models) {
     typeModelDict.clear();
     for (const auto& m : models.model) {
-        auto type = parse_int(m.type);
+        auto type = eng::parse_int(m.type);
         if (!type) {  // rejected at start-up; only a hand-filled table gets here
             eng::log_error("model " + std::to_string(m.id) + ": type \"" + m.type + "\" is not an integer");
             continue;

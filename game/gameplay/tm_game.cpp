@@ -1,7 +1,6 @@
 #include "game/gameplay/tm_game.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -11,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/parse.h"
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
@@ -150,9 +150,9 @@ void TM_Game::PlaceCamera() {
         const float aspect = w / h;
         const float bottom =
             CabinetBandBottom(viewBand, levelData ? levelData->boardNum : 0, boardWidth, aspect);
-        const CabinetView v = FitView(radius, yMin, yMax, static_cast<float>(cabinetData->cameraDistance),
-                                      aspect, bottom, viewBand.top - kBandMargin,
-                                      {front, kSlotClearHeight, viewBand.minSlotPixels, h});
+        const CabinetView v =
+            FitView(radius, yMin, yMax, static_cast<float>(cabinetData->cameraDistance), aspect, bottom,
+                    viewBand.top - kBandMargin, {front, kSlotClearHeight, viewBand.minSlotPixels, h});
         if (v.fov > 0) {
             viewSpacingAt1080 = v.fov;
             cameraY = v.cameraY;
@@ -269,14 +269,11 @@ std::vector<int> TM_Game::ParseModelIDs(const LevelData& _level) {
     while (true) {
         const size_t end = std::min(text.find('/', start), text.size());
         const std::string entry = text.substr(start, end - start);
-        int id = -1;
-        auto [ptr, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), id);
-        if (ec != std::errc() || ptr != entry.data() + entry.size()) {
-            eng::log_error("level builder: level " + std::to_string(_level.level) +
-                           ": modelIDs entry \"" + entry + "\" is not a number; the slot stays empty");
-            id = -1;
-        }
-        ids.push_back(id);
+        const std::optional<int> id = eng::parse_int(entry);
+        if (!id)
+            eng::log_error("level builder: level " + std::to_string(_level.level) + ": modelIDs entry \"" +
+                           entry + "\" is not a number; the slot stays empty");
+        ids.push_back(id.value_or(-1));
         if (end >= text.size()) break;
         start = end + 1;
     }

@@ -12,7 +12,6 @@
 // player goes on in free play with nothing lost.
 #include "game/gameplay/tutorial.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -20,6 +19,7 @@
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/parse.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -47,13 +47,6 @@ const eng::vec3 kFingerTip{-14, 66, 0};
 constexpr float kSwipeSpan = 220;     // reference pixels either side of the swipe hand's rest place
 constexpr float kSwipePeriod = 1.4f;  // seconds per sweep
 constexpr float kSwipeBelow = 90;     // reference pixels from the cabinet's lower front edge down to the hand
-
-int ParseWhole(std::string_view s, bool* ok) {
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    *ok = !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-    return v;
-}
 
 template <class T>
 T* FindUp(eng::GameObject* obj) {
@@ -96,12 +89,10 @@ eng::vec3 SlotWorld(const TM_Box* box, int slot) {
 std::optional<NewbieRange> ParseNewbieRange(const std::string& text) {
     const auto slash = text.find('/');
     if (slash == std::string::npos) return std::nullopt;
-    bool okMin = false, okMax = false;
-    NewbieRange r;
-    r.min = ParseWhole(std::string_view(text).substr(0, slash), &okMin);
-    r.max = ParseWhole(std::string_view(text).substr(slash + 1), &okMax);
-    if (!okMin || !okMax || r.min > r.max) return std::nullopt;
-    return r;
+    const auto lo = eng::parse_int(std::string_view(text).substr(0, slash));
+    const auto hi = eng::parse_int(std::string_view(text).substr(slash + 1));
+    if (!lo || !hi || *lo > *hi) return std::nullopt;
+    return NewbieRange{*lo, *hi};
 }
 
 float CabinetHeading(const eng::GameObject* cabinetRoot) {

@@ -29,7 +29,9 @@ TEST(RunSeed, SeedOptionIsExact) {
     struct Case {
         std::vector<std::string> args;
         unsigned long long seed;
-    } cases[] = {{{"--seed", "42"}, 42}, {{"--seed", "0"}, 0}, {{"--headless", "--seed", "18446744073709551615"}, ~0ull}};
+    } cases[] = {{{"--seed", "42"}, 42},
+                 {{"--seed", "0"}, 0},
+                 {{"--headless", "--seed", "18446744073709551615"}, ~0ull}};
     for (const Case& c : cases) {
         std::string error;
         const auto o = Parse(c.args, &error);
@@ -37,9 +39,25 @@ TEST(RunSeed, SeedOptionIsExact) {
         EXPECT_EQ(o->seed, c.seed);
         EXPECT_EQ(o->run_seed, c.seed);
     }
+    // A minus or a value past the largest seed is refused, not wrapped round to another seed.
+    for (const char* bad : {"7x", "", " 7", "-1", "18446744073709551616"}) {
+        std::string error;
+        EXPECT_FALSE(Parse({"--seed", bad}, &error)) << "'" << bad << "'";
+        EXPECT_NE(error.find(std::string("'") + bad + "'"), std::string::npos) << error;
+    }
+}
+
+TEST(ScreenOption, WidthAndHeightAreWholeNumbersInRange) {
     std::string error;
-    EXPECT_FALSE(Parse({"--seed", "7x"}, &error));
-    EXPECT_NE(error.find("'7x'"), std::string::npos) << error;
+    const auto o = Parse({"--screen", "540x960"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->screen_width, 540);
+    EXPECT_EQ(o->screen_height, 960);
+    for (const char* bad : {"15x960", "540x16385", "540x960x2", "540 x960", " 540x960", "540x", "x960", "540",
+                            "99999999999x960", "540.5x960"}) {
+        EXPECT_FALSE(Parse({"--screen", bad}, &error)) << "'" << bad << "'";
+        EXPECT_NE(error.find(std::string("'") + bad + "'"), std::string::npos) << error;
+    }
 }
 
 TEST(RunSeed, ClockAndProcessBothChangeTheSeed) {
