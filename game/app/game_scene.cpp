@@ -29,6 +29,7 @@
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
+#include "game/ui/ui_play.h"
 #include "game/ui/ui_rate.h"
 #include "game/ui/ui_relive.h"
 #include "game/ui/ui_shop.h"
@@ -86,6 +87,7 @@ void RegisterComponents() {
     RegisterServicesComponents();
     RegisterGameplayComponents();
     RegisterPlayComponents();
+    RegisterPlayPanels();
     RegisterScreensAPanels();
     RegisterTopPanels();
     RegisterRelivePanels();

@@ -7,7 +7,6 @@
 #include "game/gameplay/cube_die_anim.h"
 #include "game/gameplay/scale_anim.h"
 #include "game/gameplay/tm_test.h"
-#include "game/ui/ui_play.h"
 
 GameManager* GameManager::instance = nullptr;
 
@@ -44,7 +43,6 @@ const char* MouseStateName(MouseState s) {
 }
 
 void RegisterPlayComponents() {
-    eng::ComponentRegistry::add<UI_Play>("UI_Play");
     eng::ComponentRegistry::add<GameManager>("GameManager");
     eng::ComponentRegistry::add<TM_Test>("TM_Test");
     eng::ComponentRegistry::add<AddItem_Anim>("AddItem_Anim");

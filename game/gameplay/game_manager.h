@@ -33,6 +33,7 @@ protected:
     void awake() override { instance = this; }
 };
 
-// Template names of the play components: "UI_Play", "GameManager", "TM_Test", "AddItem_Anim",
-// "AddItem_Anim_2", "AddStar_Anim", "AddStar_Anim_2", "Cube_DieAnim", "Scale_Anim".
+// Template names of the play components: "GameManager", "TM_Test", "AddItem_Anim", "AddItem_Anim_2",
+// "AddStar_Anim", "AddStar_Anim_2", "Cube_DieAnim", "Scale_Anim" (the play panel, "UI_Play", is
+// registered with the interface: RegisterPlayPanels).
 void RegisterPlayComponents();

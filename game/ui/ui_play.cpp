@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -12,10 +13,10 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
@@ -34,6 +35,10 @@
 #include "game/ui/ui_manager.h"
 
 UI_Play* UI_Play::instance = nullptr;
+
+void RegisterPlayPanels() {
+    eng::ComponentRegistry::add<UI_Play>("UI_Play");
+}
 
 namespace {
 
@@ -230,8 +235,6 @@ void UI_Play::OnInit_HintHand() {
     }
 }
 
-// OnInit_Newbie and OnUpdate_Newbie, with the rest of the tutorial: game/gameplay/tutorial.cpp.
-
 // ---- Frame and step ----
 
 void UI_Play::update() {
@@ -288,7 +291,8 @@ void UI_Play::OnUpdate_Rotate() {
         turn.Spin(dt * rotateSpeed * 50);  // the win sequence's spin
     else
         turn.Update(dt);
-    if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::euler_to_quat({0, turn.heading(), 0}));
+    if (eng::Transform* root = CabinetRoot())
+        root->set_local_rotation(eng::euler_to_quat({0, turn.heading(), 0}));
 }
 
 namespace {
@@ -354,7 +358,8 @@ void UI_Play::AdoptCabinetHeading() {
     eng::Transform* root = CabinetRoot();
     if (!root) return;
     const eng::quat shown = eng::euler_to_quat({0, turn.heading(), 0});
-    if (std::abs(glm::dot(shown, root->local_rotation())) < 1 - 1e-6f) turn.Reset(root->local_euler_angles().y);
+    if (std::abs(glm::dot(shown, root->local_rotation())) < 1 - 1e-6f)
+        turn.Reset(root->local_euler_angles().y);
 }
 
 float UI_Play::TurnDegreesPerPixel() const {
@@ -408,7 +413,7 @@ void UI_Play::OnTap() {
             eng::raycast(ray, eng::layer_mask({StaticData::Box, StaticData::Board, StaticData::Model}));
         if (hit) OnTapSelect(hit->game_object);
     } else if (mouseState == MouseState::Newbie) {
-        OnTap_Newbie(ray);  // NewbieRotate ignores taps
+        tutorial.OnTap_Newbie(ray);  // NewbieRotate ignores taps
     }
 }
 
@@ -629,7 +634,8 @@ void UI_Play::InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, 
         std::string words = UI_Config::GetTxt("txt_prop_locked");
         if (words.empty()) words = "LVL";  // no language file loaded
         if (cover->transform().child_count() > 0)
-            SetWidgetText(cover->transform().child(0)->game_object(), words + " " + std::to_string(unlockLevel));
+            SetWidgetText(cover->transform().child(0)->game_object(),
+                          words + " " + std::to_string(unlockLevel));
         return;
     }
     SetWidgetText(numText, std::to_string(owned));
@@ -650,8 +656,8 @@ void UI_Play::OnInit_Refresh_Btn() {
 }
 
 void UI_Play::OnInit_Hint_Btn() {
-    InitBoosterButton(m_Hint_Btn_Obj.get(), m_HintNum_Text.get(), boosters::kHint, StaticData::unlockLevel_Hint,
-                      UserData::GetHintNum());
+    InitBoosterButton(m_Hint_Btn_Obj.get(), m_HintNum_Text.get(), boosters::kHint,
+                      StaticData::unlockLevel_Hint, UserData::GetHintNum());
 }
 
 void UI_Play::InitBoosterButtons() {
@@ -708,9 +714,9 @@ void UI_Play::OnClick_CoolTime_Btn() {
         if (UI_Play* p = self.get()) p->OnShow_CoolTime();
     };
     TM_Game* g = TM_Game::instance;
-    eng::GameObject* icon =
-        g && !g->m_SubCoolTimeAnim_Prefab.empty() ? UI_Config::LoadObj(g->m_SubCoolTimeAnim_Prefab, game_object())
-                                                  : nullptr;
+    eng::GameObject* icon = g && !g->m_SubCoolTimeAnim_Prefab.empty()
+                                ? UI_Config::LoadObj(g->m_SubCoolTimeAnim_Prefab, game_object())
+                                : nullptr;
     auto* anim = icon ? icon->get_component<AddItem_Anim>() : nullptr;
     if (!anim) {  // no fly-in art: the indicator shows at once
         if (icon) eng::GameObject::destroy(icon);
@@ -736,7 +742,8 @@ void UI_Play::OnClick_Refresh_Btn() {
 void UI_Play::OnClick_Hint_Btn() {
     if (!CanUseBooster(boosters::kHint) || OpenBuyProp(boosters::kHint)) return;
     TM_Game* g = TM_Game::instance;
-    const std::vector<TM_Model*> shown = g ? boosters::FindHintModels(*g, selectedObj.get()) : std::vector<TM_Model*>{};
+    const std::vector<TM_Model*> shown =
+        g ? boosters::FindHintModels(*g, selectedObj.get()) : std::vector<TM_Model*>{};
     if (shown.empty()) {
         PlayRefusal();  // no three of a kind left to show: the booster is kept
         return;

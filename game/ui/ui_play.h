@@ -5,13 +5,14 @@
 // input into picks, drops and cabinet turns (a press starts a gesture; once the pointer is more than
 // mouseDistance pixels from the press point it is a turn, which follows the distance dragged, coasts on
 // release and comes to rest with a box facing the camera (CabinetTurn), and never picks or drops;
-// otherwise the release is a tap, handled by the input mode); every fixed step it runs the level timer. A completed box asks
-// for the win test (IsGameWin); the win sequence turns the cabinet, banks the level's gold and hands over
-// to the win screen. On time-out the relive panel takes over; a relive resumes with extra time.
+// otherwise the release is a tap, handled by the input mode); every fixed step it runs the level timer. A
+// completed box asks for the win test (IsGameWin); the win sequence turns the cabinet, banks the level's gold
+// and hands over to the win screen. On time-out the relive panel takes over; a relive resumes with extra
+// time.
 //
 // The panel object is created once and reused for every level; Init resets what a level needs.
-// Booster buttons and tutorial hands are bound here and kept up to date; their own behaviour (using a
-// booster, the tutorial steps) lives with the boosters and the tutorial.
+// Booster buttons and tutorial hands are bound here and kept up to date; using a booster lives with the
+// boosters (booster_effects), the tutorial's steps and state in PlayTutorial (play_tutorial.h).
 #include <functional>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "engine/core/math.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/tm_game.h"
+#include "game/ui/play_tutorial.h"
 #include "game/ui/ui_parent.h"
 #include "game/ui/ui_play_turn.h"
 
@@ -45,13 +47,12 @@ public:
     int boxLength = 3;           // boxes per cabinet layer
     bool isCoolTime = false;     // timer frozen
     float coolTime = 0;          // freeze seconds granted
-    bool isNewbie = false;       // tutorial running
-    int curNewbieID = 0;
-    const NewbieData* curNewbieData = nullptr;
-    eng::Ref<eng::GameObject> curNewbieObj;
-    bool newbieTurned = false;              // the current gesture turned the cabinet (a turn step)
-    float newbieSwipeTime = 0;              // phase of the swipe hand's sweep
-    eng::Ref<eng::GameObject> newbieTipObj;  // the step's instruction banner (from its template)
+    // The tutorial (PlayTutorial owns its state; these name it on the panel).
+    PlayTutorial tutorial{*this};
+    bool& isNewbie = tutorial.isNewbie;  // tutorial running
+    int& curNewbieID = tutorial.curNewbieID;
+    const NewbieData*& curNewbieData = tutorial.curNewbieData;
+    eng::Ref<eng::GameObject>& curNewbieObj = tutorial.curNewbieObj;
 
     // Widgets, bound by name when the panel wakes (m_Next_Btn_Obj is optional).
     eng::Ref<eng::GameObject> m_Pause_Btn_Obj, m_Next_Btn_Obj;
@@ -66,7 +67,7 @@ public:
     void Init();
 
     void OnUpdate_GetModel();
-    void OnUpdate_Newbie();
+    void OnUpdate_Newbie() { tutorial.OnUpdate_Newbie(); }
     void OnUpdate_Rotate();
     void OnUpdate_LevelTime();
 
@@ -80,15 +81,12 @@ public:
     void OnInit_Gold();
     void OnInit_LevelTime();
     void OnInit_HintHand();
-    void OnInit_Newbie();
-    // Tutorial (game/gameplay/tutorial.cpp): loads the current step or ends the tutorial; hides both
-    // hands; puts the scene sign under _parent at _pos and shows it; handles a tap in Newbie mode.
-    void OnNext_Newbie();
-    void CloseHand();
-    void SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos);
-    void OnTap_Newbie(const eng::Ray& ray);
-    // Whether the cabinet's heading is within the current turn step's range.
-    bool IsNewbieHeadingInRange() const;
+    // The tutorial's steps (PlayTutorial): set-up at level start; load the current step or end the
+    // lesson; hide both hands; put the scene sign under _parent at _pos and show it.
+    void OnInit_Newbie() { tutorial.OnInit_Newbie(); }
+    void OnNext_Newbie() { tutorial.OnNext_Newbie(); }
+    void CloseHand() { tutorial.CloseHand(); }
+    void SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) { tutorial.SetCanvasScene(_parent, _pos); }
     // Ends the turn gesture; the cabinet settles where a box faces the camera.
     void StopRotate();
     // Degrees of turn per screen pixel of drag (dragging right lowers the heading): the cabinet's
@@ -121,6 +119,8 @@ public:
     void OnClick_CoolTime_Btn();
     void OnClick_Refresh_Btn();
     void OnClick_Hint_Btn();
+    // All three booster buttons (after the tutorial starts or ends: it bars some of them).
+    void InitBoosterButtons();
 
     // One gold coin from a completed box, flying to the gold counter's coin icon.
     void OnAddGoldAnim(eng::vec3 screenStart);
@@ -146,18 +146,15 @@ private:
     void DropOnBox(TM_Box* box);
     void DropOnBoard(TM_Board* board);
     void WinNow();  // the shared part of a win and a skip
-    void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int kind, int unlockLevel, int owned);
-    void InitBoosterButtons();           // all three, after the tutorial starts or ends
+    void InitBoosterButton(eng::GameObject* btn, eng::GameObject* numText, int kind, int unlockLevel,
+                           int owned);
     bool CanUseBooster(int kind) const;  // during play, from its unlock level, and not barred by the tutorial
     bool BarredByTutorial(int kind) const;
-    bool OpenBuyProp(int kind);          // when none of the kind is owned: the purchase panel, true
-    void OnEnd_CoolTime();               // the freeze is over: the timer runs again, its indicator hides
+    bool OpenBuyProp(int kind);  // when none of the kind is owned: the purchase panel, true
+    void OnEnd_CoolTime();       // the freeze is over: the timer runs again, its indicator hides
     void BindWidgets();
     void WireButtons();  // pause, and skip where the panel carries one
-    // Tutorial helpers (game/gameplay/tutorial.cpp).
-    void CompleteNewbieStep();
-    void EndNewbie(const std::string& why);  // why: empty when the last step is done, else a data error
-    void PlaceHand(eng::GameObject* hand, eng::vec3 world);
-    void OnUpdate_NewbieTurn(TM_Box* box);
-    void ShowNewbieTip(const std::string& key);
 };
+
+// Template name of the play panel: "UI_Play".
+void RegisterPlayPanels();

@@ -69,6 +69,7 @@ protected:
         eng::register_ui_components();
         RegisterGameplayComponents();
         RegisterPlayComponents();
+        RegisterPlayPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
         ASSERT_FALSE(UI_Config::LoadTables().has_value());
         UserData::SetRecentLevel(2);

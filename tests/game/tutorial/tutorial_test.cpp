@@ -1,7 +1,7 @@
 // The first level's tutorial in the play panel: only the step's own action advances it, turn steps
 // wait for a release inside their window, bad rows end it without losing the held model, and every play
 // of the level starts it again from its first step.
-#include "game/gameplay/tutorial.h"
+#include "game/ui/play_tutorial.h"
 
 #include "tests/game/play/play_fixture.h"
 

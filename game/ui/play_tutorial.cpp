@@ -1,4 +1,4 @@
-// The first level's tutorial, run by the play panel.
+// The first level's tutorial, run by the play panel (PlayTutorial).
 //
 // The steps come from the tutorial table in order; the save store's step counter says which one is
 // current. Every frame the current step puts the pointing hand (or the swipe hand) over its target and
@@ -10,7 +10,7 @@
 // Table rows that cannot be carried out on the level (a missing box, board or model, a bad heading
 // window, a target that refuses the held model) end the tutorial with an error naming the step, and the
 // player goes on in free play with nothing lost.
-#include "game/gameplay/tutorial.h"
+#include "game/ui/play_tutorial.h"
 
 #include <cmath>
 #include <optional>
@@ -36,6 +36,7 @@
 #include "game/monetisation/statistic_data.h"
 #include "game/services/text_node.h"
 #include "game/ui/ui_play.h"
+#include "game/ui/ui_play_turn.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ bool IsHeadingInRange(float heading, const NewbieRange& range) {
 
 // The resting heading (a box facing the camera) inside the window nearest to REST, if the window holds
 // one; headings are unwrapped, the window is read on [0, 360).
-std::optional<float> RestInRange(const CabinetTurn& turn, float rest, int boxes, const NewbieRange& range) {
+static std::optional<float> RestInRange(const CabinetTurn& turn, float rest, int boxes,
+                                        const NewbieRange& range) {
     std::optional<float> best;
     // Every rest within a turn either way: step just past each one found.
     for (float probe = rest - 360; probe <= rest + 360; probe += 1) {
@@ -169,10 +171,10 @@ std::string NewbieTipKey(int type) {
 
 // ---- Set-up and steps ----
 
-void UI_Play::OnInit_Newbie() {
+void PlayTutorial::OnInit_Newbie() {
     const bool tutorialLevel = isNewbie;  // chosen with the input mode for a level of type 1
     isNewbie = false;
-    newbieTurned = false;
+    turned_ = false;
     curNewbieData = nullptr;
     curNewbieObj.reset();
     if (tutorialLevel) {
@@ -185,33 +187,33 @@ void UI_Play::OnInit_Newbie() {
     CloseHand();
     HideSign();
     if (!isNewbie) {
-        ShowNewbieTip("");
+        ShowTip("");
         return;
     }
     OnNext_Newbie();  // an empty table ends the lesson at once, in free play
 }
 
-void UI_Play::OnNext_Newbie() {
+void PlayTutorial::OnNext_Newbie() {
     if (!isNewbie) return;
     curNewbieID = UserData::GetNewbieID();
     if (curNewbieID > static_cast<int>(UI_Config::newbieConfig.newbies.size())) {
-        EndNewbie("");
+        End("");
         return;
     }
     curNewbieData = UI_Config::GetNewbieData(curNewbieID);
     if (!curNewbieData) {
-        EndNewbie("step " + std::to_string(curNewbieID) + " is missing");
+        End("step " + std::to_string(curNewbieID) + " is missing");
         return;
     }
     if (curNewbieData->type == 3 && !ParseNewbieRange(curNewbieData->rotateRange_3)) {
-        EndNewbie("heading window '" + curNewbieData->rotateRange_3 + "' is not \"min/max\" in degrees");
+        End("heading window '" + curNewbieData->rotateRange_3 + "' is not \"min/max\" in degrees");
         return;
     }
-    newbieSwipeTime = 0;
-    ShowNewbieTip(NewbieTipKey(curNewbieData->type));
+    swipeTime_ = 0;
+    ShowTip(NewbieTipKey(curNewbieData->type));
 }
 
-void UI_Play::EndNewbie(const std::string& why) {
+void PlayTutorial::End(const std::string& why) {
     if (!why.empty()) {
         eng::log_error(StepName(curNewbieData) + ": " + why + "; the tutorial ends here");
         // Past the table's end, so the broken step is not retried on every frame.
@@ -220,14 +222,14 @@ void UI_Play::EndNewbie(const std::string& why) {
     isNewbie = false;
     curNewbieData = nullptr;
     curNewbieObj.reset();
-    mouseState = selectedObj ? MouseState::Select : MouseState::Free;
+    panel_.mouseState = panel_.selectedObj ? MouseState::Select : MouseState::Free;
     CloseHand();
     HideSign();
-    ShowNewbieTip("");
-    InitBoosterButtons();  // the boosters the lesson barred work again
+    ShowTip("");
+    panel_.InitBoosterButtons();  // the boosters the lesson barred work again
 }
 
-void UI_Play::CompleteNewbieStep() {
+void PlayTutorial::CompleteStep() {
     const int id = curNewbieData ? curNewbieData->id : curNewbieID;
     UserData::AddNewbieID(1);
     if (StatisticData::instance) StatisticData::instance->OnStatistic_Newbie(id);
@@ -235,12 +237,12 @@ void UI_Play::CompleteNewbieStep() {
     OnNext_Newbie();
 }
 
-void UI_Play::CloseHand() {
-    if (eng::GameObject* h = m_Hand_Obj_4.get()) h->set_active(false);
-    if (eng::GameObject* h = m_Hand_Obj_5.get()) h->set_active(false);
+void PlayTutorial::CloseHand() {
+    if (eng::GameObject* h = panel_.m_Hand_Obj_4.get()) h->set_active(false);
+    if (eng::GameObject* h = panel_.m_Hand_Obj_5.get()) h->set_active(false);
 }
 
-void UI_Play::SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) {
+void PlayTutorial::SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) {
     TM_GameTra* tra = TM_GameTra::instance;
     if (!tra || !_parent) return;
     if (!tra->m_CanvasScenes_Tra) tra->Init();
@@ -252,13 +254,13 @@ void UI_Play::SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) {
     sign->set_active(true);
 }
 
-bool UI_Play::IsNewbieHeadingInRange() const {
+bool PlayTutorial::IsNewbieHeadingInRange() const {
     if (!curNewbieData) return false;
     const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
     return range && IsHeadingInRange(CabinetHeading(CabinetRoot()), *range);
 }
 
-void UI_Play::PlaceHand(eng::GameObject* hand, eng::vec3 world) {
+void PlayTutorial::PlaceHand(eng::GameObject* hand, eng::vec3 world) {
     eng::Camera* cam = UI_Config::MainCamera();
     if (!hand || !cam) return;
     const eng::vec3 p = cam->world_to_screen(world);
@@ -267,13 +269,13 @@ void UI_Play::PlaceHand(eng::GameObject* hand, eng::vec3 world) {
     hand->set_active(true);
 }
 
-void UI_Play::ShowNewbieTip(const std::string& key) {
+void PlayTutorial::ShowTip(const std::string& key) {
     if (key.empty()) {
-        if (eng::GameObject* t = newbieTipObj.get()) t->set_active(false);
+        if (eng::GameObject* t = tipObj_.get()) t->set_active(false);
         return;
     }
-    if (!newbieTipObj) newbieTipObj = UI_Config::LoadObj(kTipPrefab, game_object());
-    eng::GameObject* tip = newbieTipObj.get();
+    if (!tipObj_) tipObj_ = UI_Config::LoadObj(kTipPrefab, panel_.game_object());
+    eng::GameObject* tip = tipObj_.get();
     if (!tip) return;
     tip->set_active(true);
     for (int i = 0; i < tip->transform().child_count(); ++i) {
@@ -284,20 +286,20 @@ void UI_Play::ShowNewbieTip(const std::string& key) {
 
 // ---- Per frame ----
 
-void UI_Play::OnUpdate_Newbie() {
+void PlayTutorial::OnUpdate_Newbie() {
     if (!isNewbie || !curNewbieData) return;
     const NewbieData& d = *curNewbieData;
-    eng::GameObject* pointHand = m_Hand_Obj_4.get();
+    eng::GameObject* pointHand = panel_.m_Hand_Obj_4.get();
     auto needBox = [&]() -> TM_Box* {
-        TM_Box* box = NewbieBox(CabinetRoot(), d.boxID_01, boxLength);
+        TM_Box* box = NewbieBox(CabinetRoot(), d.boxID_01, panel_.boxLength);
         if (!box || d.modelIndex_01 < 0 || d.modelIndex_01 >= box->boxCapacity)
-            EndNewbie("box " + std::to_string(d.boxID_01) + " slot " + std::to_string(d.modelIndex_01) +
-                      " is not on this level");
+            End("box " + std::to_string(d.boxID_01) + " slot " + std::to_string(d.modelIndex_01) +
+                " is not on this level");
         return isNewbie ? box : nullptr;
     };
     auto needBoard = [&]() -> TM_Board* {
         TM_Board* board = NewbieBoard(BoardRow(), d.boardID_2);
-        if (!board) EndNewbie("board " + std::to_string(d.boardID_2) + " is not on this level");
+        if (!board) End("board " + std::to_string(d.boardID_2) + " is not on this level");
         return board;
     };
     auto signAtSlot = [&](TM_Box* box) {
@@ -310,8 +312,8 @@ void UI_Play::OnUpdate_Newbie() {
             TM_Box* box = needBox();
             if (!box) return;
             TM_Model* m = box->ModelAt(d.modelIndex_01);
-            if (d.type == 0 && !m) return EndNewbie("points at an empty slot");
-            if (d.type == 1 && !selectedObj) return EndNewbie("puts down a model while none is held");
+            if (d.type == 0 && !m) return End("points at an empty slot");
+            if (d.type == 1 && !panel_.selectedObj) return End("puts down a model while none is held");
             curNewbieObj = d.type == 0 ? m->game_object() : nullptr;
             PlaceHand(pointHand, SlotWorld(box, d.modelIndex_01));
             signAtSlot(box);
@@ -320,7 +322,7 @@ void UI_Play::OnUpdate_Newbie() {
         case 2: {
             TM_Board* board = needBoard();
             if (!board) return;
-            if (!selectedObj) return EndNewbie("parks a model while none is held");
+            if (!panel_.selectedObj) return End("parks a model while none is held");
             curNewbieObj = board->game_object();
             PlaceHand(pointHand, board->transform().position());
             HideSign();
@@ -329,50 +331,51 @@ void UI_Play::OnUpdate_Newbie() {
         case 3: {
             TM_Box* box = needBox();
             if (!box) return;
-            mouseState = MouseState::NewbieRotate;
-            OnUpdate_NewbieTurn(box);
+            panel_.mouseState = MouseState::NewbieRotate;
+            UpdateTurnStep(box);
             signAtSlot(box);
             break;
         }
         case 4: {
             TM_Board* board = needBoard();
             if (!board) return;
-            if (!board->ModelAt(0)) return EndNewbie("takes from an empty board");
+            if (!board->ModelAt(0)) return End("takes from an empty board");
             curNewbieObj = board->game_object();
             PlaceHand(pointHand, board->transform().position());
             SetCanvasScene(board->game_object(), {0.2f, 2, 0});
             break;
         }
         default:
-            EndNewbie("unknown step kind " + std::to_string(d.type));
+            End("unknown step kind " + std::to_string(d.type));
     }
 }
 
 // A turn step: the swipe hand sweeps the way the cabinet should go until the player turns it; while
 // turning, the pointing hand marks the target slot whenever the heading is in the window, and a release
 // there completes the step. A turn released outside the window leaves the step current.
-void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
+void PlayTutorial::UpdateTurnStep(TM_Box* box) {
     const eng::Input& in = eng::input();
-    if (in.pointer_down()) newbieTurned = false;
-    if (in.pointer_held() && isBeginRotate) newbieTurned = true;
+    if (in.pointer_down()) turned_ = false;
+    if (in.pointer_held() && panel_.isBeginRotate) turned_ = true;
     const bool inRange = IsNewbieHeadingInRange();
     if (in.pointer_up()) {
         // The release has set the cabinet coasting: where it comes to rest counts as well as where the
         // finger let go, and a step done comes to rest in its window (the target box facing the camera).
         const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
-        const auto rest = range ? RestInRange(turn, turn.rest(), boxLength, *range) : std::nullopt;
-        const bool done = newbieTurned && (inRange || (rest && *rest == turn.rest()));
-        newbieTurned = false;
+        const auto rest =
+            range ? RestInRange(panel_.turn, panel_.turn.rest(), panel_.boxLength, *range) : std::nullopt;
+        const bool done = turned_ && (inRange || (rest && *rest == panel_.turn.rest()));
+        turned_ = false;
         if (done) {
-            if (rest) turn.TurnTo(*rest);
-            mouseState = MouseState::Newbie;
-            CompleteNewbieStep();
+            if (rest) panel_.turn.TurnTo(*rest);
+            panel_.mouseState = MouseState::Newbie;
+            CompleteStep();
             return;
         }
     }
-    eng::GameObject* pointHand = m_Hand_Obj_4.get();
-    eng::GameObject* swipeHand = m_Hand_Obj_5.get();
-    if (newbieTurned && in.pointer_held()) {
+    eng::GameObject* pointHand = panel_.m_Hand_Obj_4.get();
+    eng::GameObject* swipeHand = panel_.m_Hand_Obj_5.get();
+    if (turned_ && in.pointer_held()) {
         if (swipeHand) swipeHand->set_active(false);
         if (inRange)
             PlaceHand(pointHand, SlotWorld(box, curNewbieData->modelIndex_01));
@@ -389,8 +392,8 @@ void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
                     180.0f
               : 0.0f;
     const float dir = delta > 0 ? -1.0f : 1.0f;
-    newbieSwipeTime = std::fmod(newbieSwipeTime + eng::time().unscaled_delta, kSwipePeriod);
-    const float k = newbieSwipeTime / kSwipePeriod;  // 0 → 1 across the sweep
+    swipeTime_ = std::fmod(swipeTime_ + eng::time().unscaled_delta, kSwipePeriod);
+    const float k = swipeTime_ / kSwipePeriod;  // 0 → 1 across the sweep
     const eng::Screen& s = eng::screen();
     const float scale = swipeHand->transform().lossy_scale().x;
     const float x = s.width * 0.5f + dir * kSwipeSpan * scale * (2 * k - 1);
@@ -410,7 +413,7 @@ void UI_Play::OnUpdate_NewbieTurn(TM_Box* box) {
 
 // ---- Taps ----
 
-void UI_Play::OnTap_Newbie(const eng::Ray& ray) {
+void PlayTutorial::OnTap_Newbie(const eng::Ray& ray) {
     if (!isNewbie || !curNewbieData) return;
     const NewbieData& d = *curNewbieData;
     auto cast = [&](const char* layer) -> eng::GameObject* {
@@ -424,31 +427,31 @@ void UI_Play::OnTap_Newbie(const eng::Ray& ray) {
             if (!model || !curNewbieObj || model->game_object() != curNewbieObj.get()) return;
             TM_Box* box = FindUp<TM_Box>(Up(model->game_object(), 2));
             TM_Model* taken = box ? box->RemoveModelFromBox(model) : nullptr;
-            if (!taken) return EndNewbie("its model cannot be taken");
-            selectedObj = taken;
-            CompleteNewbieStep();
+            if (!taken) return End("its model cannot be taken");
+            panel_.selectedObj = taken;
+            CompleteStep();
             return;
         }
         case 1: {
             TM_Box* box = FindUp<TM_Box>(cast(StaticData::Box.c_str()));
-            if (!box || box->boxID != d.boxID_01 || !selectedObj) return;
-            if (!box->AddModelToBox(selectedObj.get())) {
-                ShakeAtBox(box->game_object());
-                return EndNewbie("box " + std::to_string(d.boxID_01) + " refuses the held model");
+            if (!box || box->boxID != d.boxID_01 || !panel_.selectedObj) return;
+            if (!box->AddModelToBox(panel_.selectedObj.get())) {
+                panel_.ShakeAtBox(box->game_object());
+                return End("box " + std::to_string(d.boxID_01) + " refuses the held model");
             }
-            selectedObj.reset();
-            CompleteNewbieStep();
+            panel_.selectedObj.reset();
+            CompleteStep();
             return;
         }
         case 2: {
             TM_Board* board = FindUp<TM_Board>(cast(StaticData::Board.c_str()));
-            if (!board || board->BoardID != d.boardID_2 || !selectedObj) return;
-            if (!board->AddModelToBoard(selectedObj.get())) {
-                ShakeAtBoard(board->game_object());
-                return EndNewbie("board " + std::to_string(d.boardID_2) + " refuses the held model");
+            if (!board || board->BoardID != d.boardID_2 || !panel_.selectedObj) return;
+            if (!board->AddModelToBoard(panel_.selectedObj.get())) {
+                panel_.ShakeAtBoard(board->game_object());
+                return End("board " + std::to_string(d.boardID_2) + " refuses the held model");
             }
-            selectedObj.reset();
-            CompleteNewbieStep();
+            panel_.selectedObj.reset();
+            CompleteStep();
             return;
         }
         case 4: {
@@ -460,9 +463,9 @@ void UI_Play::OnTap_Newbie(const eng::Ray& ray) {
             if (!board || !curNewbieObj || board->game_object() != curNewbieObj.get()) return;
             if (!model) model = board->ModelAt(0);
             TM_Model* taken = model ? board->RemoveModelFromBoard(model) : nullptr;
-            if (!taken) return EndNewbie("its model cannot be taken");
-            selectedObj = taken;
-            CompleteNewbieStep();
+            if (!taken) return End("its model cannot be taken");
+            panel_.selectedObj = taken;
+            CompleteStep();
             return;
         }
         default:
