@@ -7,6 +7,7 @@
 #include "engine/assets/resources.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
+#include "engine/core/parse.h"
 #include "engine/core/scene.h"
 
 namespace eng {
@@ -71,19 +72,6 @@ void report_error(const std::string& msg, std::string* error) {
         *error = msg;
     else
         log_error(msg);
-}
-
-vec4 parse_hex(const std::string& s, const LoadContext& ctx, const char* key) {
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-        ctx.fail(std::string("field '") + key + "': bad colour '" + s + "'");
-    auto byte = [&](size_t i) {
-        try {
-            return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
-        } catch (...) {
-            ctx.fail(std::string("field '") + key + "': bad colour '" + s + "'");
-        }
-    };
-    return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
 }
 
 template <int N>
@@ -257,7 +245,12 @@ void LoadContext::read(const nlohmann::json& j, const char* key, vec4& out) cons
     auto it = j.find(key);
     if (it == j.end()) return;
     if (it->is_string()) {
-        out = parse_hex(it->get<std::string>(), *this, key);
+        const std::string s = it->get<std::string>();
+        const auto c = parse_hex_colour(s);
+        if (!c)
+            fail(std::string("field '") + key + "': bad colour '" + s +
+                 "' (expected \"#rrggbb\" or \"#rrggbbaa\")");
+        out = *c;
         return;
     }
     if (it->is_array() && it->size() == 3) {

@@ -15,4 +15,21 @@ std::optional<float> parse_float(std::string_view s) {
     return v;
 }
 
+std::optional<glm::vec4> parse_hex_colour(std::string_view s) {
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    glm::vec4 out(1.0f);
+    for (size_t i = 1, channel = 0; i < s.size(); i += 2, ++channel) {
+        const int hi = digit(s[i]), lo = digit(s[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out[int(channel)] = float(hi * 16 + lo) / 255.0f;
+    }
+    return out;
+}
+
 }  // namespace eng

@@ -9,6 +9,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/log.h"
+#include "engine/core/parse.h"
 
 namespace eng {
 namespace {
@@ -47,14 +48,7 @@ struct Parser {
     }
     vec4 color(const json& v, const std::string& what) const {
         if (v.is_string()) {
-            const std::string s = v.get<std::string>();
-            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                vec4 c{1};
-                for (size_t i = 0; i * 2 + 1 < s.size(); ++i)
-                    c[int(i)] = float(std::stoi(s.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
-                return c;
-            }
+            if (const auto c = parse_hex_colour(v.get<std::string>())) return *c;
         } else if (v.is_array() && (v.size() == 3 || v.size() == 4) &&
                    std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
             vec4 c{1};

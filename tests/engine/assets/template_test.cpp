@@ -15,8 +15,12 @@ namespace {
 
 struct Label : Component {
     std::string text;
+    vec4 tint{1};
     int children_seen_at_awake = -1;
-    void load(const nlohmann::json& j, LoadContext& ctx) { ctx.read(j, "text", text); }
+    void load(const nlohmann::json& j, LoadContext& ctx) {
+        ctx.read(j, "text", text);
+        ctx.read(j, "tint", tint);
+    }
     void awake() override { children_seen_at_awake = transform().child_count(); }
 };
 
@@ -29,7 +33,7 @@ protected:
         Resources::set_root(root);
         Templates::clear_cache();
         ComponentRegistry::add<Label>("Label");
-        write("Prefabs/Coin", R"({"name":"Coin","components":[{"type":"Label","text":"1"}],
+        write("Prefabs/Coin", R"({"name":"Coin","components":[{"type":"Label","text":"1","tint":"#Ff000080"}],
                                   "children":[{"name":"Shine","active":false}]})");
         write("Prefabs/Panel", R"({"name":"Panel","components":[{"type":"Label","text":"top"}],
             "children":[{"name":"A","position":[1,2,3]},
@@ -52,6 +56,7 @@ TEST_F(Templates_, BuildsTheWholeTreeBeforeAnythingWakes) {
     ASSERT_NE(coin, nullptr) << "the nested template's root takes the overriding name";
     EXPECT_EQ(coin->transform().local_scale().x, 2);
     EXPECT_EQ(coin->get_component<Label>()->text, "1");
+    EXPECT_EQ(coin->get_component<Label>()->tint, vec4(1, 0, 0, 128 / 255.0f));
     EXPECT_FALSE(coin->find("Shine")->active_self());
     EXPECT_EQ(p->find("A")->transform().local_position().z, 3);
 }
@@ -61,13 +66,21 @@ TEST_F(Templates_, ErrorsNameTheTemplateNodeAndFieldAndCreateNothing) {
         const char* text;
         const char* expect;
     } cases[] = {
-        {R"({"name":"X","children":[{"name":"Y","components":[{"type":"Label","text":5}]}]})", "X/Y (Label): field 'text'"},
+        {R"({"name":"X","children":[{"name":"Y","components":[{"type":"Label","text":5}]}]})",
+         "X/Y (Label): field 'text'"},
         {R"({"name":"X","components":[{"type":"Nope"}]})", "unknown component type 'Nope'"},
         {R"({"name":"X", "position":[1,2]})", "field 'position': expected an array of 3"},
         {R"({"name":"X",
-              "children": [ }])", "line 2, column"},
-        {R"({"name":"X","children":[{"template":"Prefabs/Missing"}]})", "template 'Prefabs/Missing' not found"},
+              "children": [ }])",
+         "line 2, column"},
+        {R"({"name":"X","children":[{"template":"Prefabs/Missing"}]})",
+         "template 'Prefabs/Missing' not found"},
         {R"({"name":"X","position":[1e400,0,0]})", "number overflow"},
+        {R"({"name":"X","components":[{"type":"Label","tint":"#1g2233"}]})",
+         "field 'tint': bad colour '#1g2233'"},
+        {R"({"name":"X","components":[{"type":"Label","tint":"#-12345"}]})",
+         "field 'tint': bad colour '#-12345'"},
+        {R"({"name":"X","components":[{"type":"Label","tint":"#fff"}]})", "field 'tint': bad colour '#fff'"},
     };
     for (const auto& c : cases) {
         write("Prefabs/Bad", c.text);

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <glm/vec4.hpp>
+
 namespace {
 
 using eng::ParseResult;
@@ -83,6 +85,33 @@ TEST(Parse, FloatFollowsTheSameSignAndWholeTextRule) {
         {"1 ", {}},    {"1.5x", {}},  {"inf", {}},      {"nan", {}},  {"1e999", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(eng::parse_float(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(Parse, HexColourNeedsSixOrEightHexDigits) {
+    struct Case {
+        std::string_view text;
+        std::optional<glm::vec4> value;
+    };
+    const Case cases[] = {
+        {"#ff0000", glm::vec4(1, 0, 0, 1)},
+        {"#00FF0080", glm::vec4(0, 1, 0, 128 / 255.0f)},
+        {"#aBcDeF", glm::vec4(0xab, 0xcd, 0xef, 255) / 255.0f},
+        {"", {}},
+        {"#", {}},
+        {"#fff", {}},    // the short form is not taken
+        {"#12345", {}},  // odd lengths
+        {"#1234567", {}},
+        {"#123456789", {}},
+        {"ff0000", {}},  // no '#'
+        {"ff000000", {}},
+        {"#1g2233", {}},  // a bad digit after a good one
+        {"#-12345", {}},  // a sign is not a digit
+        {"#+12345", {}},
+        {"#12 456", {}},
+        {"#ff0000 ", {}},
+        {"#0x1234", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::parse_hex_colour(c.text), c.value) << "'" << c.text << "'";
 }
 
 }  // namespace
