@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     // checked too.
     if (options->command == "validate")
         return ValidateData(std::cout, eng::Resources::root(),
-                            ValidateOptions{.missingTemplateIsError = true, .checkDifficulty = true});
+                            ValidateOptions{.missingTemplateIsError = true,
+                                            .checkDifficulty = difficulty::MeasureForValidator});
 #ifdef __EMSCRIPTEN__
     // No threads in the browser: the store commits at the end of each frame and every commit is copied
     // to IndexedDB (at once when the page is being hidden). The game outlives main, which the page's

@@ -16,7 +16,6 @@
 #include "engine/core/parse.h"
 #include "game/data/config_records.h"
 #include "game/data/game_tools.h"
-#include "game/gameplay/level_difficulty.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -433,7 +432,7 @@ private:
     // that deal the same puzzle (same cabinet layout, seeded boxes, kinds and boards) feel like one.
     void check_difficulty() {
         const auto& list = levels_.value.levels;
-        std::optional<difficulty::PuzzleShape> previous;
+        std::optional<PuzzleShape> previous;
         for (size_t i = 0; i < list.size(); ++i) {
             const LevelData& l = list[i];
             const auto pos = levels_.pos("levels", i);
@@ -441,33 +440,31 @@ private:
             const CabinetData* cab = cabinet(l.cabinetID);
             if (!cab) continue;
             std::string error;
-            auto yaws = difficulty::CabinetBoxYaws(root_, *cab, &error);
-            if (!yaws) {
+            const std::optional<LevelDifficulty> c =
+                opt_.checkDifficulty(root_, l, *cab, models_.value, &error);
+            if (!c) {
                 r_.error(cabinets_.name, cabinets_.pos("cabinets", 0), error);
                 return;
             }
-            const difficulty::LevelCurve c = difficulty::MeasureLevel(
-                l, *cab, *yaws, models_.value, difficulty::kDeals, 1, SolverOptions{.nodeBudget = 0});
-            if (c.unsolved > 0)
+            if (c->unsolved > 0)
                 r_.error(levels_.name, pos,
-                         what + ": " + std::to_string(c.unsolved) + " of " +
-                             std::to_string(difficulty::kDeals) + " deals have no winning line");
-            if (c.pressureP95 > difficulty::kMaxPressureP95) {
+                         what + ": " + std::to_string(c->unsolved) + " of " + std::to_string(c->deals) +
+                             " deals have no winning line");
+            if (c->pressureP95 > c->maxPressureP95) {
                 char buf[160];
                 std::snprintf(buf, sizeof buf,
                               ": time pressure %.2f at the 95th percentile (%.0f s of play on a %d s timer) "
                               "exceeds %.2f",
-                              c.pressureP95, c.pressureP95 * l.levelTime, l.levelTime,
-                              difficulty::kMaxPressureP95);
+                              c->pressureP95, c->pressureP95 * l.levelTime, l.levelTime, c->maxPressureP95);
                 r_.error(levels_.name, pos, what + buf);
             }
-            if (previous && *previous == c.shape && l.type != 1)
+            if (previous && *previous == c->shape && l.type != 1)
                 r_.warning(levels_.name, pos,
                            what + ": deals the same puzzle as the level before (cabinet " + cab->prefabPath +
-                               " x" + std::to_string(cab->layerNum) + ", " + std::to_string(c.shape.seeded) +
-                               " seeded boxes, " + std::to_string(c.shape.kinds) + " kinds, " +
+                               " x" + std::to_string(cab->layerNum) + ", " + std::to_string(c->shape.seeded) +
+                               " seeded boxes, " + std::to_string(c->shape.kinds) + " kinds, " +
                                std::to_string(l.boardNum) + " boards)");
-            previous = c.shape;
+            previous = c->shape;
         }
     }
 

@@ -175,6 +175,20 @@ LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, cons
     return c;
 }
 
+std::optional<LevelDifficulty> MeasureForValidator(const fs::path& assetsRoot, const LevelData& level,
+                                                   const CabinetData& cabinet, const ModelConfig& models,
+                                                   std::string* error) {
+    auto yaws = CabinetBoxYaws(assetsRoot, cabinet, error);
+    if (!yaws) return std::nullopt;
+    const LevelCurve c =
+        MeasureLevel(level, cabinet, *yaws, models, kDeals, 1, SolverOptions{.nodeBudget = 0});
+    return LevelDifficulty{.deals = kDeals,
+                           .unsolved = c.unsolved,
+                           .pressureP95 = c.pressureP95,
+                           .maxPressureP95 = kMaxPressureP95,
+                           .shape = c.shape};
+}
+
 std::optional<std::vector<LevelCurve>> MeasureTable(int deals, SolverOptions solver, std::string* error) {
     auto levels = GameTools::readJson<LevelConfig>("Config/LevelConfig");
     auto cabinets = GameTools::readJson<CabinetConfig>("Config/CabinetConfig");

@@ -19,7 +19,7 @@
 // fewest, so its pressure is an upper estimate of what `cabinet-sort levels` prints.
 //
 // The player modelled never errs, so a pressure near 1 leaves no room for a single slip: the validator
-// fails a level whose 95th percentile exceeds kMaxPressureP95.
+// fails a level whose 95th percentile exceeds kMaxPressureP95 (MeasureForValidator is its measure).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "game/data/config_records.h"
+#include "game/data/data_validator.h"
 #include "game/gameplay/level_solver.h"
 
 namespace difficulty {
@@ -57,13 +58,6 @@ struct DealMeasure {
 DealMeasure MeasureDeal(const LevelDeal& deal, const std::vector<double>& boxYaw, SolverOptions solver = {});
 double PlayerSeconds(const std::vector<int>& goodsPerMove, const TurnCount& turns);
 
-// What a puzzle is made of, whatever goods it shows: cabinet layout, seeded boxes, kinds, boards.
-struct PuzzleShape {
-    std::string layer;  // layer template
-    int layers = 0, boxes = 0, seeded = 0, kinds = 0, boards = 0, type = 0;
-    bool operator==(const PuzzleShape&) const = default;
-};
-
 struct LevelCurve {
     int level = 0;
     int cabinetID = 0;
@@ -85,6 +79,12 @@ struct LevelCurve {
 LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, const std::vector<double>& boxYaw,
                         const ModelConfig& models, int deals = kDeals, uint64_t seed = 1,
                         SolverOptions solver = {});
+
+// The validator's difficulty measure (a LevelDifficultyCheck): kDeals deals of the level with chain lines
+// only, against kMaxPressureP95.
+std::optional<LevelDifficulty> MeasureForValidator(const std::filesystem::path& assetsRoot,
+                                                   const LevelData& level, const CabinetData& cabinet,
+                                                   const ModelConfig& models, std::string* error);
 
 // Every level of the shipped tables (Config/ under the assets folder, read through the resource loader).
 // nullopt with *error naming the file, record or template at fault.

@@ -7,6 +7,7 @@
 #include "data_fixture.h"
 #include "game/data/data_validator.h"
 #include "game/data/ui_config.h"
+#include "game/gameplay/level_difficulty.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
               level(3, 200, "7/8/9/10/11", 2) + ",\n" + level(4, 200, "13/14/15/16/17", 2) + ",\n" +
               level(5, 200, "13/14/15/16/17", 3) + "\n  ]\n}\n");
     ValidateOptions opt;
-    opt.checkDifficulty = true;
+    opt.checkDifficulty = difficulty::MeasureForValidator;
     auto [rc, out] = run(opt);
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("error: Config/LevelConfig.json:4:5: level 2: time pressure "), std::string::npos) << out;
@@ -309,6 +310,6 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("level 5: deals the same"), std::string::npos) << out;
-    opt.checkDifficulty = false;
+    opt.checkDifficulty = nullptr;
     EXPECT_EQ(run(opt).second.find("time pressure"), std::string::npos);
 }
