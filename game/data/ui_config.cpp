@@ -49,7 +49,7 @@ HandConfig UI_Config::handConfig;
 NewbieConfig UI_Config::newbieConfig;
 CabinetConfig UI_Config::cabinetConfig;
 StageCache UI_Config::stageCache;
-std::vector<TextNode*> UI_Config::textnodes;
+std::vector<LangLabel*> UI_Config::textnodes;
 std::string UI_Config::deviceLanguage;
 
 UI_Config::~UI_Config() {

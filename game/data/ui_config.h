@@ -7,6 +7,8 @@
 // file and where, IsLoadedDone() stays false, and the app prints the error and exits. When it starts and
 // on every resume it runs the save store's upkeep; every frame the unlimited-power countdown, every fixed
 // step the online-time counter. The tables stay in class-level fields for the life of the process.
+// The language table and SetLang are data too (ui_config_lang.cpp); the sounds, haptics and time texts
+// are the services area's (game/services/ui_config_services.cpp).
 #include <map>
 #include <optional>
 #include <string>
@@ -17,13 +19,19 @@
 #include "game/data/config_records.h"
 #include "game/data/game_tools.h"
 
-class TextNode;
 namespace eng {
 struct AudioClip;  // services block
 class AudioSource;  // services block
 class Camera;
 class GameObject;
 }  // namespace eng
+
+// A label that shows a text of the current language: UI_Config::SetLang refreshes each one. TextNode
+// (game/services/text_node.h) is the label component.
+class LangLabel : public eng::Component {
+public:
+    virtual void UpdateText() = 0;
+};
 
 class UI_Config : public eng::Component {
 public:
@@ -44,7 +52,7 @@ public:
     static NewbieConfig newbieConfig;
     static CabinetConfig cabinetConfig;
     static StageCache stageCache;
-    static std::vector<TextNode*> textnodes;  // every label below this object, filled at start-up
+    static std::vector<LangLabel*> textnodes;  // every TextNode below this object, filled at start-up
 
     // Inputs of the start-up sequence: awake() takes the screen from the engine.
     float screenWidth = 1080;    // pixels
@@ -106,7 +114,7 @@ public:
     // Rank-list score gain: stars x 10 - whole (seconds - 60).
     static int GetPlayerAddScore(int stars, float seconds);
 
-    // ---- services: defined in game/services/ ----
+    // ---- language: defined in game/data/ui_config_lang.cpp ----
     // Language numbers (also the value stored under "lang"); files are "Language/" + LangName(lang).
     enum Lang {
         Chinese = 0,
@@ -130,6 +138,9 @@ public:
     // the table is never emptied first. Lines without "=" are skipped; their 1-based numbers are returned.
     static std::vector<int> ParseLangText(std::string_view text, std::map<std::string, std::string>& table);
     static std::string GetTxt(const std::string& key);
+    std::map<std::string, std::string> langtxt;
+
+    // ---- services: defined in game/services/ ----
     static std::string GetTimeText_Minute(float t);
     static std::string GetTimeText_Hour(float t);
     static std::string OnTimeText_3(int t);
@@ -154,7 +165,6 @@ public:
     static void PlayShake_HeavyImpact();
     // The interface element under the first touch (or the screen's origin without one), or nullptr.
     eng::GameObject* GetClickUIObject() const;
-    std::map<std::string, std::string> langtxt;
     bool isPauseSound = false;
     // ---- end services ----
 

@@ -11,14 +11,15 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "game/data/ui_config.h"
 
-class TextNode : public eng::Component {
+class TextNode : public LangLabel {
 public:
     TextNode();            // joins UI_Config::textnodes, active or not
     ~TextNode() override;  // leaves it
 
     // Sets the widget's text to GetTxt(object name) with "-" as line breaks, when the widget has a text.
-    void UpdateText();
+    void UpdateText() override;
 
 protected:
     void awake() override;

@@ -1,10 +1,6 @@
-// UI_Config's presentation services: language texts, time and number texts, sounds, music switches and
-// haptics. The interface ray cast (GetClickUIObject) lives in text_node.cpp beside the label components.
-//
-// Language files are key=value lines read as they are: the key is everything before the first "=", the
-// value everything after it, a carriage return stays part of the value, and a later line replaces an
-// earlier one. Loading adds to the table and never empties it, so a second language loaded over a first
-// keeps the first one's keys that the second lacks.
+// UI_Config's presentation services: time and number texts, sounds, music switches and haptics. The
+// language table is data (game/data/ui_config_lang.cpp); the interface ray cast (GetClickUIObject) lives in
+// text_node.cpp beside the label components.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +11,10 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/haptics.h"
-#include "game/data/game_tools.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
-#include "game/services/text_node.h"
 
 namespace {
-
-const char* const kLangNames[UI_Config::LangCount] = {
-    "Chinese",  "English",    "TraditionalChinese",
-    "Spanish",  "Portuguese", "Russian",
-    "Japanese", "Arabic",     "Turkish",
-    "German",   "French",     "Italian",
-};
 
 // "{0:D2}": at least two digits, the minus sign before them.
 std::string d2(int v) {
@@ -62,68 +49,6 @@ void play_haptic(eng::HapticPattern p) {
 }
 
 }  // namespace
-
-// ---- Language ----
-
-const char* UI_Config::LangName(int lang) {
-    return lang >= 0 && lang < LangCount ? kLangNames[lang] : nullptr;
-}
-
-void UI_Config::SetLang(int lang) {
-    UserData::SetLang(lang);
-    if (Instance) Instance->LoadLang();
-    for (TextNode* node : textnodes) node->UpdateText();
-}
-
-void UI_Config::LoadLang() {
-    const int lang = UserData::GetLang();
-    const char* name = LangName(lang);
-    if (!name) {
-        eng::log_error("language " + std::to_string(lang) +
-                       " is not one of the twelve; texts stay as they are");
-        return;
-    }
-    const std::string path = std::string("Language/") + name;
-    auto text = GameTools::readTxt(path);
-    if (!text) {
-        eng::log_error("language file " + path + " not found; texts stay as they are");
-        return;
-    }
-    if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
-        eng::log_error("language file " + path + " is empty; texts stay as they are");
-        return;
-    }
-    for (int line : ParseLangText(*text, langtxt))
-        eng::log_warning(path + ":" + std::to_string(line) + ": line has no \"=\"; skipped");
-}
-
-std::vector<int> UI_Config::ParseLangText(std::string_view text, std::map<std::string, std::string>& table) {
-    std::vector<int> skipped;
-    int number = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        ++number;
-        const bool final_empty = end == text.size() && line.empty();  // after the last line feed
-        if (!final_empty) {
-            const size_t eq = line.find('=');
-            if (eq == std::string_view::npos)
-                skipped.push_back(number);
-            else
-                table[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
-        }
-        pos = end + 1;
-    }
-    return skipped;
-}
-
-std::string UI_Config::GetTxt(const std::string& key) {
-    if (!Instance) return {};
-    auto it = Instance->langtxt.find(key);
-    return it == Instance->langtxt.end() ? std::string() : it->second;
-}
 
 // ---- Time and number texts ----
 
