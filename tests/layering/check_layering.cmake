@@ -1,0 +1,131 @@
+# The one direction between the game's areas: a file may include its own area and the areas below it,
+# never one above, and nothing under tools/. The engine is below every area and includes no game file.
+#
+#   cmake -DROOT=<source dir> -P check_layering.cmake
+#
+# Prints one line per upward include ("game/gameplay/x.cpp:12: gameplay includes game/ui/y.h (ui is
+# above gameplay)") and fails when there is any. A new folder under game/ fails too until it is given
+# its place in AREAS.
+
+# Lowest first.
+set(AREAS data services toolkit monetisation gameplay ui app)
+
+# Upward includes that are known and owned, one "file|included|owner and why" each. Empty when the tree
+# is clean: keep it so.
+set(ALLOWED)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source dir> -P check_layering.cmake")
+endif()
+
+# rank_of(VAR PATH): the rank of the area PATH (relative to ROOT) is in, -1 for the engine, "tools" for
+# tools/, "" for anything else (system and third-party headers).
+function(rank_of var path)
+  set(r "")
+  if(path MATCHES "^engine/")
+    set(r -1)
+  elseif(path MATCHES "^tools/")
+    set(r tools)
+  elseif(path MATCHES "^game/([^/]+)/")
+    list(FIND AREAS ${CMAKE_MATCH_1} r)
+    if(r EQUAL -1)
+      set(r "unknown")
+    endif()
+  elseif(path MATCHES "^game/")
+    set(r "unknown")
+  endif()
+  set(${var} ${r} PARENT_SCOPE)
+endfunction()
+
+function(area_of var path)
+  if(path MATCHES "^game/([^/]+)/")
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  elseif(path MATCHES "^([^/]+)/")
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${var} ${path} PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT}
+  ${ROOT}/game/*.h ${ROOT}/game/*.cpp ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
+list(SORT sources)
+
+set(faults 0)
+set(used_allowances)
+foreach(file ${sources})
+  rank_of(from ${file})
+  area_of(from_area ${file})
+  if(from STREQUAL "unknown")
+    if(file MATCHES "^game/[^/]+$")
+      message("${file}: a game file outside every area; move it into one")
+    else()
+      message("${file}: game/${from_area} is not a known area; give it its place in AREAS in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  # One list element per line: the characters CMake's lists treat specially go first.
+  file(READ ${ROOT}/${file} text)
+  string(REPLACE "\\" "/" text "${text}")
+  string(REGEX REPLACE "[][;]" " " text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+      continue()
+    endif()
+    set(inc ${CMAKE_MATCH_1})
+    rank_of(to ${inc})
+    if(to STREQUAL "")
+      continue()
+    endif()
+    area_of(to_area ${inc})
+    set(why "")
+    if(to STREQUAL "tools")
+      set(why "tools/ is no library of the game")
+    elseif(to STREQUAL "unknown")
+      set(why "${to_area} is not a known area")
+    elseif(to GREATER from)
+      if(from EQUAL -1)
+        set(why "the engine is below every game area")
+      else()
+        set(why "${to_area} is above ${from_area}")
+      endif()
+    endif()
+    if(why STREQUAL "")
+      continue()
+    endif()
+    set(allowed FALSE)
+    foreach(entry IN LISTS ALLOWED)
+      if(entry MATCHES "^${file}\\|${inc}\\|")
+        set(allowed TRUE)
+        list(APPEND used_allowances "${file}|${inc}")
+      endif()
+    endforeach()
+    if(allowed)
+      message("${file}:${n}: ${from_area} includes ${inc} (allowed for now, see ALLOWED)")
+    else()
+      message("${file}:${n}: ${from_area} includes ${inc} (${why})")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+# An allowance whose include is gone is stale: remove it so it cannot hide a new one.
+foreach(entry IN LISTS ALLOWED)
+  string(REGEX MATCH "^[^|]+\\|[^|]+" key "${entry}")
+  list(FIND used_allowances "${key}" i)
+  if(i EQUAL -1)
+    message("${CMAKE_CURRENT_LIST_FILE}: allowance \"${key}\" matches no include; remove it")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
+
+string(REPLACE ";" " < " order "engine;${AREAS}")
+if(faults GREATER 0)
+  message(FATAL_ERROR "layering: ${faults} fault(s); a file includes only its own area and those below it: ${order}")
+endif()
+list(LENGTH sources count)
+message("layering: ${count} files, every include points down")
