@@ -251,46 +251,21 @@ void UI_Play::fixed_update() {
 
 void UI_Play::OnUpdate_GetModel() {
     if (GameManager::State() != GameState::Playing) {
-        if (turn.pressed()) turn.Stop(boxLength);  // a finger held into a pause or the win lets go
+        gestures.LetGo(boxLength);  // a finger held into a pause or the win lets go
         return;
     }
-    const eng::Input& in = eng::input();
-    const bool newbie = mouseState == MouseState::Newbie;
-    const float x = in.pointer_position().x;
-    if (in.pointer_down() && !newbie) {
-        mouseStartPos = {x, 0};
-        mouseEndPos = mouseStartPos;
-        isBeginRotate = false;
-        rotateSpeed = 0;
-        turn.Press(x);
-    }
-    // The release frame still moves the cabinet to where the finger left it.
-    if ((in.pointer_held() || in.pointer_up()) && !newbie && turn.pressed()) {
-        const float dt = eng::time().delta;
-        const float before = turn.heading();
-        mouseEndPos = {x, 0};
-        isBeginRotate = turn.Hold(x, dt, TurnDegreesPerPixel(), StaticData::mouseDistance);
-        rotateSpeed = dt > 0 ? (turn.heading() - before) / (dt * 50) : 0;
-    }
-    if (!in.pointer_up()) return;
-    const bool wasTurn = turn.pressed() && turn.Release(boxLength);
+    // Presses and holds in Newbie mode neither turn nor pick; their release is still a tap.
+    const Gesture g =
+        gestures.Step(PointerFrame::From(eng::input(), eng::time().delta), TurnDegreesPerPixel(),
+                      StaticData::mouseDistance, boxLength, mouseState != MouseState::Newbie);
     // A release always ends a turn, wherever it happens, and a turn never picks or drops.
-    if (wasTurn || isBeginRotate) {
-        isBeginRotate = false;
-        rotateSpeed = 0;
-        mouseStartPos = mouseEndPos = eng::vec2(0);
-        return;
-    }
+    if (g != Gesture::Tap) return;
     if (!IsTutorialLevel() && UI_Config::Instance && UI_Config::Instance->GetClickUIObject()) return;
     OnTap();
 }
 
 void UI_Play::OnUpdate_Rotate() {
-    const float dt = eng::time().delta;
-    if (isBeginRotate && !turn.pressed())
-        turn.Spin(dt * rotateSpeed * 50);  // the win sequence's spin
-    else
-        turn.Update(dt);
+    gestures.Advance(eng::time().delta);
     if (eng::Transform* root = CabinetRoot())
         root->set_local_rotation(eng::euler_to_quat({0, turn.heading(), 0}));
 }
@@ -389,14 +364,6 @@ void UI_Play::OnUpdate_LevelTime() {
         OnGame_Relive();
     }
     SetWidgetText(m_LevelTime_Text.get(), UI_Config::GetTimeText_Hour(curLevelTime));
-}
-
-void UI_Play::StopRotate() {
-    isBeginRotate = false;
-    rotateSpeed = 0;
-    mouseStartPos = eng::vec2(0);
-    mouseEndPos = eng::vec2(0);
-    turn.Stop(boxLength);
 }
 
 // ---- Taps ----
@@ -521,8 +488,7 @@ eng::Routine UI_Play::IOnGameWin() {
             if (TM_Box* box = g->BoxAt(k);
                 box && box->isComplete && box->game_object()->active_in_hierarchy())
                 box->OnAnim_Wave();
-    isBeginRotate = true;
-    rotateSpeed = StaticData::winRotateSpeed;
+    gestures.Spin(StaticData::winRotateSpeed);
     co_await eng::wait(StaticData::winRotateTime);
     StopRotate();
     co_await eng::wait(0.2);

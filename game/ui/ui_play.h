@@ -2,13 +2,11 @@
 // UI_Play: the play panel and the controller of the running level.
 //
 // Opening it builds the player's level and resets the level's counters. Every frame it turns pointer
-// input into picks, drops and cabinet turns (a press starts a gesture; once the pointer is more than
-// mouseDistance pixels from the press point it is a turn, which follows the distance dragged, coasts on
-// release and comes to rest with a box facing the camera (CabinetTurn), and never picks or drops;
-// otherwise the release is a tap, handled by the input mode); every fixed step it runs the level timer. A
-// completed box asks for the win test (IsGameWin); the win sequence turns the cabinet, banks the level's gold
-// and hands over to the win screen. On time-out the relive panel takes over; a relive resumes with extra
-// time.
+// input into picks, drops and cabinet turns: the gestures (PlayGestures, play_gestures.h) tell a turn
+// from a tap, and a tap picks or drops by the input mode; every fixed step it runs the level timer. A
+// completed box asks for the win test (IsGameWin); the win sequence turns the cabinet, banks the level's
+// gold and hands over to the win screen. On time-out the relive panel takes over; a relive resumes with
+// extra time.
 //
 // The panel object is created once and reused for every level; Init resets what a level needs.
 // Booster buttons and tutorial hands are bound here and kept up to date; using a booster lives with the
@@ -20,9 +18,9 @@
 #include "engine/core/math.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/tm_game.h"
+#include "game/ui/play_gestures.h"
 #include "game/ui/play_tutorial.h"
 #include "game/ui/ui_parent.h"
-#include "game/ui/ui_play_turn.h"
 
 class TM_Model;
 class TM_Box;
@@ -39,14 +37,17 @@ public:
     eng::Ref<TM_Model> selectedObj;            // the held model
     float curLevelTime = 0;                    // seconds left
     int curAddGoldNum = 0;                     // gold collected in this level, banked on a win
-    eng::vec2 mouseStartPos{0};                // turn gesture; only x is used
-    eng::vec2 mouseEndPos{0};
-    float rotateSpeed = 0;       // current turn speed of the cabinet (degrees per second / 50)
-    bool isBeginRotate = false;  // the current gesture is a turn (or the win sequence's spin)
-    CabinetTurn turn;            // the cabinet's heading under the finger, its coast and rest
-    int boxLength = 3;           // boxes per cabinet layer
-    bool isCoolTime = false;     // timer frozen
-    float coolTime = 0;          // freeze seconds granted
+    // Pointer gestures and the cabinet turn (PlayGestures owns their state; these name it on the panel).
+    PlayGestures gestures;
+    eng::vec2& mouseStartPos = gestures.mouseStartPos;  // turn gesture; only x is used
+    eng::vec2& mouseEndPos = gestures.mouseEndPos;
+    float& rotateSpeed = gestures.rotateSpeed;  // current turn speed of the cabinet (degrees per second / 50)
+    bool& isBeginRotate =
+        gestures.isBeginRotate;         // the current gesture is a turn (or the win sequence's spin)
+    CabinetTurn& turn = gestures.turn;  // the cabinet's heading under the finger, its coast and rest
+    int boxLength = 3;                  // boxes per cabinet layer
+    bool isCoolTime = false;            // timer frozen
+    float coolTime = 0;                 // freeze seconds granted
     // The tutorial (PlayTutorial owns its state; these name it on the panel).
     PlayTutorial tutorial{*this};
     bool& isNewbie = tutorial.isNewbie;  // tutorial running
@@ -88,7 +89,7 @@ public:
     void CloseHand() { tutorial.CloseHand(); }
     void SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) { tutorial.SetCanvasScene(_parent, _pos); }
     // Ends the turn gesture; the cabinet settles where a box faces the camera.
-    void StopRotate();
+    void StopRotate() { gestures.Stop(boxLength); }
     // Degrees of turn per screen pixel of drag (dragging right lowers the heading): the cabinet's
     // speed per reference pixel of the interface, so a swipe turns alike on every screen size.
     float TurnDegreesPerPixel() const;
