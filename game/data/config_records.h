@@ -7,18 +7,18 @@
 
 // One level; looked up by `level`.
 struct LevelData {
-    int mode = 0;              // game mode; carried, not read
-    int level = 0;             // level number from 1; the lookup key
-    int type = 0;              // 0 fixed layout, 1 tutorial layout, 10 random layout
-    int levelTime = 0;         // seconds on the level timer
-    int triesNum = 0;          // carried, not read
-    double modelScale = 0;     // carried, not read
-    int cabinetID = 0;         // CabinetData.id of the level's cabinet
-    std::string modelIDs;      // model ids joined by "/"
-    int boardNum = 0;          // boards shown in the level
-    std::string scene;         // carried, not read
-    int passAwardType = 0;     // carried, not read
-    std::string passAwardNum;  // carried, not read
+    int mode = 0;                // game mode; carried, not read
+    int level = 0;               // level number from 1; the lookup key
+    int type = 0;                // 0 fixed layout, 1 tutorial layout, 10 random layout
+    int levelTime = 0;           // seconds on the level timer
+    int triesNum = 0;            // carried, not read
+    double modelScale = 0;       // carried, not read
+    int cabinetID = 0;           // CabinetData.id of the level's cabinet
+    std::string modelIDs{};      // model ids joined by "/"
+    int boardNum = 0;            // boards shown in the level
+    std::string scene{};         // carried, not read
+    int passAwardType = 0;       // carried, not read
+    std::string passAwardNum{};  // carried, not read
 
     template <class V>
     void fields(V&& v) {
@@ -36,7 +36,7 @@ struct CabinetData {
     int layerNum = 0;           // box layers stacked
     double boxHeight = 0;       // vertical spacing between layers
     double radius = 0;          // carried, not read
-    std::string prefabPath;     // layer template, instanced once per layer
+    std::string prefabPath{};   // layer template, instanced once per layer
     double cameraSize = 0;      // camera field of view in degrees
     double cameraDistance = 0;  // camera z
     double cameraY = 0;         // camera y
@@ -52,11 +52,11 @@ struct CabinetData {
 // One goods model; looked up by `id`.
 struct ModelData {
     int id = 0;
-    std::string type;    // category as decimal text ("4"); random layouts skip category 0
-    int initNum = 0;     // 1 = unlocked for a new player
-    int maxNum = 0;      // carried, not read
-    std::string sprite;  // carried, not read
-    std::string prefab;  // template of the model's 3D object
+    std::string type{};    // category as decimal text ("4"); random layouts skip category 0
+    int initNum = 0;       // 1 = unlocked for a new player
+    int maxNum = 0;        // carried, not read
+    std::string sprite{};  // carried, not read
+    std::string prefab{};  // template of the model's 3D object
 
     template <class V>
     void fields(V&& v) {
@@ -84,7 +84,7 @@ struct NewbieData {
 // A rival name of the rank list.
 struct NameData {
     int id = 0;
-    std::string name;
+    std::string name{};
 
     template <class V>
     void fields(V&& v) {
@@ -95,7 +95,7 @@ struct NameData {
 // A rival avatar of the rank list.
 struct HandData {
     int id = 0;
-    std::string sprite;  // picture resource path
+    std::string sprite{};  // picture resource path
 
     template <class V>
     void fields(V&& v) {
@@ -109,8 +109,8 @@ struct ShopData {
     std::vector<std::string> itemNums;
     int isHot = 0;
     int tagType = 0;
-    std::string tagInfo;
-    std::string info;
+    std::string tagInfo{};
+    std::string info{};
 
     template <class V>
     void fields(V&& v) {

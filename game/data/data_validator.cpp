@@ -31,7 +31,7 @@ struct Report {
     std::ostream& out;
     int errors = 0;
     int warnings = 0;
-    std::vector<DataError> found;  // every error, for the start-up check
+    std::vector<DataError> found{};  // every error, for the start-up check
 
     void line(const char* kind, const std::string& file, std::pair<int, int> pos, const std::string& msg) {
         out << kind << ": " << file;

@@ -114,10 +114,12 @@ TEST_F(GlRender, MeshIsDrawnAtThePixelTheCameraProjectsItTo) {
         Rgba c = at(int(s.x), int(s.y));
         EXPECT_GT(c.r, 240);
         EXPECT_LT(c.g + c.b, 20);
-        if (std::abs(s.x - W / 2) > 15)
+        if (std::abs(s.x - W / 2) > 15) {
             EXPECT_TRUE(is_background(at(W - 1 - int(s.x), int(s.y)))) << "x mirrored";
-        if (std::abs(s.y - H / 2) > 15)
+        }
+        if (std::abs(s.y - H / 2) > 15) {
             EXPECT_TRUE(is_background(at(int(s.x), H - 1 - int(s.y)))) << "y mirrored";
+        }
     }
 }
 

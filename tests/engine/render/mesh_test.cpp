@@ -80,7 +80,9 @@ TEST(MeshGen, ShapesAreClosedOutwardAndTheRightSize) {
         ASSERT_GT(m.triangle_count(), 0u);
         const float v = signed_volume(m);
         EXPECT_GT(v, 0.0f) << "triangles wind inward";
-        if (c.volume > 0) EXPECT_NEAR(v, c.volume, c.volume * c.tolerance);
+        if (c.volume > 0) {
+            EXPECT_NEAR(v, c.volume, c.volume * c.tolerance);
+        }
         EXPECT_GT(normals_agreeing(m), 0.99f);
     }
 }

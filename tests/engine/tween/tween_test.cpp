@@ -149,8 +149,12 @@ TEST_F(Tweens, LoopsEndWhereTheirTypeAndCountSay) {
             .on_step_complete([&] { ++steps; })
             .on_complete([&] { ++completes; });
         run(0.3);  // half way through the second loop (the first, when there is one loop)
-        if (c.type == LoopType::Yoyo) EXPECT_NEAR(tr->local_position().z, 2, 1e-3f) << "on its way back";
-        if (c.type == LoopType::Incremental) EXPECT_NEAR(tr->local_position().z, 4, 1e-3f);
+        if (c.type == LoopType::Yoyo) {
+            EXPECT_NEAR(tr->local_position().z, 2, 1e-3f) << "on its way back";
+        }
+        if (c.type == LoopType::Incremental) {
+            EXPECT_NEAR(tr->local_position().z, 4, 1e-3f);
+        }
         run(0.5);
         EXPECT_EQ(tr->local_position().z, c.end_z) << "loops " << c.loops << " type " << int(c.type);
         EXPECT_EQ(steps, c.loops);

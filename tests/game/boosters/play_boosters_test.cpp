@@ -134,7 +134,9 @@ TEST_F(PlayBoostersTest, TutorialStepsKeepTheGoodsBoostersDisabled) {
         EXPECT_FALSE(BuyPropShown());
         for (int b = 0; b < 3; ++b)
             for (int s = 0; s < 3; ++s)
-                if (TM_Model* m = game->BoxAt(b)->ModelAt(s)) EXPECT_FALSE(Outlined(m));
+                if (TM_Model* m = game->BoxAt(b)->ModelAt(s)) {
+                    EXPECT_FALSE(Outlined(m));
+                }
     }
     TapModel(0, 0);
     TapBoard(0);
@@ -297,8 +299,9 @@ TEST_F(PlayBoostersTest, HintTurnsTheCabinetToShowTheMostOfItsGoods) {
         seconds(2);
         const float yaw = cabinet.local_euler_angles().y;
         EXPECT_NEAR(std::remainder(yaw - c.restYaw, 360.0f), 0, 0.2f) << c.restYaw;
-        if (c.restYaw != 0)
+        if (c.restYaw != 0) {
             EXPECT_GT(std::abs(std::remainder(early - c.restYaw, 360.0f)), 1) << "the turn is animated";
+        }
         UIManager::CloseUIByID(UIID::UI_Play);
         frames(2);
     }

@@ -124,7 +124,9 @@ protected:
         for (TM_Box* b : Boxes()) {
             const std::vector<int> s = Slots(*b);
             for (int i = 1; i < 3; ++i)
-                if (s[i] != -1) EXPECT_NE(s[i - 1], -1) << "box " << b->boxID;
+                if (s[i] != -1) {
+                    EXPECT_NE(s[i - 1], -1) << "box " << b->boxID;
+                }
         }
     }
 };

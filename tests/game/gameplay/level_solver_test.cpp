@@ -119,7 +119,9 @@ TEST(LevelSolver, MatchesExhaustiveSearchOnDealtLayouts) {
                 EXPECT_TRUE(LineWins(deal, r.line));
                 EXPECT_GE(r.moves, truth);
                 EXPECT_LE(r.lowerBound, truth);
-                if (r.optimal) EXPECT_EQ(r.moves, truth);
+                if (r.optimal) {
+                    EXPECT_EQ(r.moves, truth);
+                }
                 proven += r.optimal;
                 ++total;
             }

@@ -38,7 +38,9 @@ TEST_P(TopBarOpening, GrantsWholePeriodsAndShowsTheRest) {
         EXPECT_TRUE(Visible(UIID::UI_Top, "m_FullInfo_Obj"));
         EXPECT_FALSE(Visible(UIID::UI_Top, "m_PowerRecoveryTime_Text"));
     }
-    if (c.stampRestarted) EXPECT_EQ(PowerStampAge(), 0);
+    if (c.stampRestarted) {
+        EXPECT_EQ(PowerStampAge(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

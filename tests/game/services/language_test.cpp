@@ -89,7 +89,9 @@ TEST(ShippedLanguages, EveryFileHasEveryEnglishKeyTranslated) {
         }
         for (const auto& [key, value] : t) EXPECT_TRUE(english.count(key)) << "extra " << key;
         // A copy of the English file would pass the key check; a translation differs almost everywhere.
-        if (name != "English") EXPECT_LT(same, static_cast<int>(english.size()) / 4);
+        if (name != "English") {
+            EXPECT_LT(same, static_cast<int>(english.size()) / 4);
+        }
     }
 }
 

@@ -243,7 +243,9 @@ TEST_F(UIAnimationTest, SwingPassesThroughZeroWithoutJumps) {
     while (!a->GetAnimIsDone()) {
         frames(1);
         const float z = signed_z();
-        if (!a->GetAnimIsDone()) EXPECT_LE(std::abs(z - last), 4.01f) << "at " << last;
+        if (!a->GetAnimIsDone()) {
+            EXPECT_LE(std::abs(z - last), 4.01f) << "at " << last;
+        }
         lowest = std::min(lowest, z), highest = std::max(highest, z);
         last = z;
     }

@@ -19,7 +19,9 @@ TEST(NewbieRange, ParsesWholeDegreesMinThenMax) {
         SCOPED_TRACE(c.text);
         const auto r = ParseNewbieRange(c.text);
         ASSERT_EQ(r.has_value(), c.ok);
-        if (c.ok) EXPECT_EQ(std::make_pair(r->min, r->max), std::make_pair(c.min, c.max));
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(r->min, r->max), std::make_pair(c.min, c.max));
+        }
     }
     EXPECT_TRUE(IsHeadingInRange(90, {90, 150}));
     EXPECT_TRUE(IsHeadingInRange(150, {90, 150}));
