@@ -6,8 +6,9 @@ if(NOT CS_WEB_LIBS_FILE OR NOT EXISTS "${CS_WEB_LIBS_FILE}")
 endif()
 include("${CS_WEB_LIBS_FILE}")
 
-# Older toolchain library: C++20 names it still keeps elsewhere (see web/compat).
-add_compile_options("SHELL:-isystem ${CMAKE_SOURCE_DIR}/web/compat" -fexceptions)
+# Older toolchain library: C++20 names it still keeps elsewhere (see web/compat). Its compiler notes at
+# every co_await that the std::experimental coroutine names are going away; this library has no others.
+add_compile_options("SHELL:-isystem ${CMAKE_SOURCE_DIR}/web/compat" -fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 function(cs_web_library target prefix lib)
