@@ -28,7 +28,8 @@ if $web; then
 fi
 if $tests; then
   # clang and its runtime (libFuzzer, sanitizers): the fuzz targets in fuzz/ (tools/fuzz/fuzz.sh).
-  packages+=(xvfb xauth chromium clang libclang-rt-14-dev)
+  # clang-format: the format check (tools/check_format.sh).
+  packages+=(xvfb xauth chromium clang libclang-rt-14-dev clang-format)
   command -v npm >/dev/null || packages+=(npm)
 fi
 
