@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/assets/resources.h"
+#include "engine/core/context.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/parse.h"
@@ -30,19 +31,21 @@ struct Origin {
     const nlohmann::json* node;
     std::string source;
 };
-std::unordered_map<const GameObject*, Origin>& origins() {
-    static std::unordered_map<const GameObject*, Origin> o;
-    return o;
-}
-
 // An entry whose object is gone still holds a weak pointer, which keeps the object's make_shared block
 // (object and control block) allocated. Such entries are swept whenever the map has doubled since the
 // last sweep, so it holds at most about twice the live templated objects and the sweeps cost O(1) per
 // object made. Until its sweep a dead object's address cannot be reused, so keys never alias.
 constexpr size_t kMinSweepSize = 1024;
+// The origins of the current context's objects: keyed by their addresses, they die with the run.
+struct TemplateOrigins {
+    std::unordered_map<const GameObject*, Origin> map;
+    size_t next_sweep_size = kMinSweepSize;
+};
+std::unordered_map<const GameObject*, Origin>& origins() {
+    return context().slot<TemplateOrigins>().map;
+}
 size_t& next_sweep_size() {
-    static size_t n = kMinSweepSize;
-    return n;
+    return context().slot<TemplateOrigins>().next_sweep_size;
 }
 void sweep_origins() {
     for (auto it = origins().begin(); it != origins().end();)
@@ -289,8 +292,6 @@ bool Templates::exists(std::string_view path) {
 
 void Templates::clear_cache() {
     cache().clear();
-    origins().clear();
-    next_sweep_size() = kMinSweepSize;
 }
 
 size_t Templates::tracked_objects() {

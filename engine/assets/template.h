@@ -14,6 +14,8 @@
 // initialisers: a static library would drop them). While a tree is built, components do not wake; once it
 // is complete, awake/on_enable run for the whole tree, parents first, so awake() can find children by name.
 // Errors name the template, the node path and the field; a failed instantiation creates nothing.
+// The parsed documents and the registry are kept for the process; which node each object came from (for
+// clone()) is kept by the current context, so a new run starts with none.
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,6 +90,7 @@ public:
     // the original's local transform and active flag. nullptr when the object did not come from a template.
     static GameObject* clone(GameObject* original, GameObject* parent, std::string* error = nullptr);
     static bool exists(std::string_view path);
+    // Forgets the parsed documents (after template files changed); objects made already keep theirs.
     static void clear_cache();
     // Objects whose origin is kept for clone(): the live ones and destroyed ones awaiting the next sweep
     // (at most about twice the live ones). For memory checks.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
+#include "engine/core/context.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -10,8 +11,7 @@
 namespace eng {
 
 App& app() {
-    static App a;
-    return a;
+    return context().app();
 }
 
 App::HookId App::add_hook(Phase phase, Hook fn) {
@@ -87,14 +87,6 @@ void App::set_paused(bool paused) {
     scene().send_application_pause(paused);
     auto listeners = pause_listeners_;
     for (auto& l : listeners) l.second(paused);
-}
-
-void App::reset() {
-    hooks_.clear();
-    pause_listeners_.clear();
-    fixed_accumulator_ = 0;
-    paused_ = false;
-    time() = Time{};
 }
 
 }  // namespace eng

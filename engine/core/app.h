@@ -3,7 +3,8 @@
 //   fixed steps (0.02 s each from an accumulator of scaled time: none run while the time scale is 0),
 //   input, interface events, component updates, routines, tweens, late update, rendering,
 //   end of frame (deferred destruction, the preferences store's frame commit, the wall clock's tick).
-// Engine modules (interface, tweens, renderer, audio, prefs) attach to phases with add_hook.
+// Engine modules (interface, tweens, renderer, audio, prefs) attach to phases with add_hook. One app per
+// engine context (engine/core/context.h): a new run starts with no hooks.
 #include <functional>
 #include <vector>
 
@@ -23,7 +24,7 @@ enum class Phase {
 };
 
 class App {
-  public:
+public:
     using Hook = std::function<void()>;
     using HookId = int;
 
@@ -31,6 +32,8 @@ class App {
     void remove_hook(HookId id);
     // Called on application pause (true) and resume (false), after the components got it.
     HookId add_pause_listener(std::function<void(bool)> fn);
+    // Hooks and pause listeners attached now.
+    size_t hook_count() const { return hooks_.size() + pause_listeners_.size(); }
 
     // Runs one frame of `real_dt` real seconds (clamped to max_delta).
     void frame(double real_dt);
@@ -42,10 +45,7 @@ class App {
     int max_fixed_steps = 16;
     bool headless = true;
 
-    // Forgets every hook and resets time (for restart).
-    void reset();
-
-  private:
+private:
     struct Entry {
         HookId id;
         Phase phase;
@@ -59,6 +59,7 @@ class App {
     bool paused_ = false;
 };
 
+// The current context's app (engine/core/context.h).
 App& app();
 
 }  // namespace eng

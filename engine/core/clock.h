@@ -58,6 +58,7 @@ private:
     double fraction_ = 0;
 };
 
+// One per process: a restart keeps a clock the driver or a test set (engine/core/context.h says why).
 Clock& clock();
 
 }  // namespace eng

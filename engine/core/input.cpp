@@ -1,5 +1,7 @@
 #include "engine/core/input.h"
 
+#include "engine/core/context.h"
+
 namespace eng {
 
 void Input::begin_frame() {
@@ -23,14 +25,8 @@ void Input::begin_frame() {
     }
 }
 
-void Input::reset() {
-    queue_.clear();
-    down_ = held_ = up_ = false;
-}
-
 Input& input() {
-    static Input i;
-    return i;
+    return context().input();
 }
 
 Screen& screen() {

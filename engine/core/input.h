@@ -14,7 +14,7 @@ struct PointerEvent {
 };
 
 class Input {
-  public:
+public:
     void queue(const PointerEvent& e) { queue_.push_back(e); }
     // Applies queued events for this frame (called once at the start of each frame).
     void begin_frame();
@@ -25,17 +25,17 @@ class Input {
     vec2 pointer_position() const { return position_; }
     int touch_count() const { return held_ || up_ ? 1 : 0; }
     bool has_pending() const { return !queue_.empty(); }
-    void reset();
 
-  private:
+private:
     std::deque<PointerEvent> queue_;
     bool down_ = false, held_ = false, up_ = false;
     vec2 position_{0};
 };
 
+// The current context's input (engine/core/context.h).
 Input& input();
 
-// The screen (window framebuffer or headless size) in pixels.
+// The screen (window framebuffer or headless size) in pixels; one per process, as the window is.
 struct Screen {
     int width = 1080;
     int height = 1920;

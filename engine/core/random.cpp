@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include "engine/core/context.h"
+
 namespace eng {
 
 int Random::range(int min, int max) {
@@ -17,8 +19,7 @@ float Random::range(float min, float max) {
 }
 
 Random& random() {
-    static Random r;
-    return r;
+    return context().random();
 }
 
 }  // namespace eng

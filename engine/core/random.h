@@ -6,7 +6,7 @@
 namespace eng {
 
 class Random {
-  public:
+public:
     explicit Random(uint64_t seed = 5489u) : engine_(seed) {}
     void seed(uint64_t s) { engine_.seed(s); }
     // Uniform integer in [min, max); returns min when max <= min.
@@ -15,11 +15,11 @@ class Random {
     float range(float min, float max);
     float value() { return range(0.0f, 1.0f); }
 
-  private:
+private:
     std::mt19937_64 engine_;
 };
 
-// The game's shared generator (seeded by --seed).
+// The current context's generator (seeded by --seed at each game start; engine/core/context.h).
 Random& random();
 
 }  // namespace eng

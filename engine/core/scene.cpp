@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
@@ -13,8 +14,7 @@ Scene::~Scene() {
 }
 
 Scene& scene() {
-    static Scene s;
-    return s;
+    return context().scene();
 }
 
 GameObject* Scene::find(std::string_view path) const {

@@ -15,7 +15,7 @@
 namespace eng {
 
 class Scene {
-  public:
+public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -58,7 +58,7 @@ class Scene {
     // Delivers the activation change of obj's subtree (awake / on_enable / on_disable).
     void refresh_activation(GameObject* obj);
 
-  private:
+private:
     struct RoutineEntry {
         RoutineId id;
         std::weak_ptr<Component> owner;
@@ -82,7 +82,7 @@ class Scene {
     int suspended_ = 0;
 };
 
-// The current scene (one per process).
+// The current context's scene (engine/core/context.h).
 Scene& scene();
 
 }  // namespace eng

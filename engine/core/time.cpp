@@ -1,10 +1,11 @@
 #include "engine/core/time.h"
 
+#include "engine/core/context.h"
+
 namespace eng {
 
 Time& time() {
-    static Time t;
-    return t;
+    return context().time();
 }
 
 }  // namespace eng

@@ -15,6 +15,7 @@ struct Time {
     bool in_fixed_step = false;  // true while fixed updates run (delta reads fixed_delta then)
 };
 
+// The current context's frame time (engine/core/context.h).
 Time& time();
 
 }  // namespace eng

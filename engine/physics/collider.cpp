@@ -4,14 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 
 namespace eng {
 namespace {
 
+// The enabled colliders of the current context.
+struct ActiveColliders {
+    std::vector<Collider*> list;
+};
 std::vector<Collider*>& active_colliders() {
-    static std::vector<Collider*> c;
-    return c;
+    return context().slot<ActiveColliders>().list;
 }
 
 // Slab test in the box's local space; returns the entry distance in local ray units.

@@ -4,14 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 
 namespace eng {
 namespace {
+// The enabled cameras of the current context.
+struct Cameras {
+    std::vector<Camera*> list;
+};
 std::vector<Camera*>& cameras() {
-    static std::vector<Camera*> c;
-    return c;
+    return context().slot<Cameras>().list;
 }
 }  // namespace
 

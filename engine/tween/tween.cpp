@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
@@ -427,9 +428,17 @@ private:
     double seq_pos_ = 0;  // last position on the timeline (within the current loop)
 };
 
-// Advances the root nodes once per frame.
+// Advances the root nodes once per frame. One per context (a slot): a run's tweens end with its context.
 class Manager {
 public:
+    Manager() = default;
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+    // Torn down with its context, whose app is still there.
+    ~Manager() {
+        if (hook_) app().remove_hook(hook_);
+    }
+
     void add(std::shared_ptr<TweenNode> n) {
         attach_hook();
         (updating_ ? pending_ : roots_).push_back(std::move(n));
@@ -483,11 +492,9 @@ public:
     }
 
 private:
-    // App::reset() forgets every hook, so the hook is attached again with each new tween: remove_hook
-    // of a stale id does nothing, and the Tweens phase only ever holds this one.
+    // Attached to the context's app with the first tween; the two live and die together.
     void attach_hook() {
-        if (updating_) return;  // attached: it is running
-        app().remove_hook(hook_);
+        if (hook_) return;
         hook_ = app().add_hook(Phase::Tweens, [this] {
             const Time& t = time();
             update(t.delta, t.unscaled_delta);
@@ -501,8 +508,7 @@ private:
 };
 
 Manager& manager() {
-    static Manager m;
-    return m;
+    return context().slot<Manager>();
 }
 
 void complete_node(const std::shared_ptr<TweenNode>& n) {

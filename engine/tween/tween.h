@@ -182,7 +182,7 @@ int kill_all_of(const void* id, bool complete = false);
 bool is_tweening(const GameObject* target);
 bool is_tweening(const Transform* target);
 bool is_tweening(const void* id);
-// Kills everything without callbacks (restart, tests).
+// Kills everything without callbacks (a restart needs no call: the tweens go with the context).
 void kill_all();
 int active_count();
 

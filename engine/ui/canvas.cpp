@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/template.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/render/camera.h"
@@ -11,11 +12,14 @@
 namespace eng {
 namespace {
 
+// The enabled canvases of the current context, and the count that orders their enabling.
+struct EnabledCanvases {
+    std::vector<Canvas*> list;
+    long long next_order = 0;
+};
 std::vector<Canvas*>& enabled_canvases() {
-    static std::vector<Canvas*> list;
-    return list;
+    return context().slot<EnabledCanvases>().list;
 }
-long long next_enable_order = 0;
 
 }  // namespace
 
@@ -101,7 +105,7 @@ void Canvas::awake() {
 }
 
 void Canvas::on_enable() {
-    enable_order_ = ++next_enable_order;
+    enable_order_ = ++context().slot<EnabledCanvases>().next_order;
     enabled_canvases().push_back(this);
     refresh();
 }

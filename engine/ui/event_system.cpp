@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
@@ -134,8 +135,7 @@ void EventSystem::process() {
 }
 
 EventSystem& event_system() {
-    static EventSystem s;
-    return s;
+    return context().slot<EventSystem>();
 }
 
 }  // namespace eng

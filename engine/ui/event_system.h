@@ -76,7 +76,7 @@ public:
 
     // One frame of pointer handling (Phase::Events).
     void process();
-    // Forgets the gesture in progress (restart).
+    // Forgets the gesture in progress (at the end of each gesture; a restart gets a fresh event system).
     void reset();
 
     bool dragging() const { return dragging_; }
@@ -94,6 +94,7 @@ private:
     bool moved_far_ = false;
 };
 
+// The current context's event system (engine/core/context.h).
 EventSystem& event_system();
 
 }  // namespace eng

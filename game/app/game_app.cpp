@@ -12,6 +12,7 @@
 #include "engine/audio/clip_loader.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
+#include "engine/core/context.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -27,8 +28,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/ui.h"
 #include "game/app/game_scene.h"
 #include "game/data/ui_config.h"
@@ -36,10 +35,10 @@
 #ifdef __EMSCRIPTEN__
 #include "game/app/browser_loop.h"
 #endif
+#include "engine/driver/driver.h"
 #include "game/services/services_runtime.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top_links.h"
-#include "engine/driver/driver.h"
 
 namespace cs {
 namespace {
@@ -89,9 +88,10 @@ GameApp::~GameApp() {
 
 bool GameApp::start_game(std::string* error) {
     if (!options_.assets_dir.empty()) eng::Resources::set_root(options_.assets_dir);
-    eng::app().reset();
+    // A fresh context: the run's scene, frame loop, time, input, tweens, interface events and template
+    // origins. The clock, the screen and the caches are the process's and carry over.
+    context_ = std::make_unique<eng::ContextScope>();
     eng::app().headless = options_.headless;
-    eng::input().reset();
     eng::random().seed(options_.run_seed);  // --seed, or the clock and the process
     if (options_.clock && !eng::clock().is_set()) eng::clock().set(*options_.clock);
     if (options_.headless || !window_) {
@@ -130,13 +130,15 @@ bool GameApp::start_game(std::string* error) {
 }
 
 void GameApp::stop_game() {
-    if (!game_running_ && !prefs_) return;
-    eng::scene().clear();
-    eng::tween::kill_all();  // value tweens hold the game's pointers and no object of their own
-    TeardownGameScene();
-    eng::event_system().reset();
-    StopServicesAudio();
-    eng::app().reset();
+    if (!game_running_ && !prefs_ && !context_) return;
+    if (context_) {
+        // The objects go first, while the simulated SDKs, the mixer and the store they report to are
+        // open; the SDKs and the mixer then take their hooks off the run's app; the context goes last.
+        eng::scene().clear();
+        TeardownGameScene();
+        StopServicesAudio();
+        context_.reset();
+    }
     if (prefs_) {
         prefs_->flush();
         if (prefs_->save_status().failing) unsaved_at_stop_ += prefs_->save_status().unsaved_keys.size();
@@ -248,7 +250,8 @@ int GameApp::run_script() {
     }
     std::ifstream in(options_.script);
     if (!in) {
-        std::cerr << "cabinet-sort: cannot read script " << options_.script << ": " << std::strerror(errno) << "\n";
+        std::cerr << "cabinet-sort: cannot read script " << options_.script << ": " << std::strerror(errno)
+                  << "\n";
         return 1;
     }
     return driver_->run(in, std::cout, std::cerr);
@@ -310,10 +313,10 @@ int GameApp::run() {
         std::string error;
         window_ = eng::Window::create(eng::WindowConfig{}, &error);
         if (!window_) {
-            std::cerr
-                << "cabinet-sort: " << error << "\n"
-                << "  With no display, run under Xvfb (Debian package xvfb): xvfb-run -s \"-screen 0 1080x1920x24\" ./run.sh\n"
-                << "  or headless: ./run.sh --headless --data-dir DIR --script FILE\n";
+            std::cerr << "cabinet-sort: " << error << "\n"
+                      << "  With no display, run under Xvfb (Debian package xvfb): xvfb-run -s \"-screen 0 "
+                         "1080x1920x24\" ./run.sh\n"
+                      << "  or headless: ./run.sh --headless --data-dir DIR --script FILE\n";
             return 1;
         }
         set_renderer(eng::create_gl_renderer(&error));

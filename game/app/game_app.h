@@ -1,7 +1,8 @@
 #pragma once
 // The game process: options, the preferences store, the window or headless loop, the renderer and the
-// automation driver. start_game()/stop_game() build and tear down the game scene so that `restart` (and
-// tests) can run the game again on the same data directory.
+// automation driver. start_game() builds a fresh engine context (engine/core/context.h) and the game scene
+// in it; stop_game() tears both down, so that `restart` (and tests) run the game again on the same data
+// directory with nothing left of the run before.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace eng {
 class AnalyticsSdks;
+class ContextScope;
 class Driver;
 class InstanceLock;
 class MeshCache;
@@ -64,6 +66,7 @@ private:
     void show_save_notices();
 
     Options options_;
+    std::unique_ptr<eng::ContextScope> context_;  // the running game's engine context
     std::unique_ptr<eng::PrefsStore> prefs_;
     std::unique_ptr<eng::AnalyticsSdks> analytics_;  // lives across restarts so no event is lost
     std::unique_ptr<eng::Window> window_;
@@ -72,14 +75,15 @@ private:
     std::unique_ptr<eng::MeshCache> mesh_cache_;  // GPU meshes of renderer_
     std::unique_ptr<eng::Driver> driver_;
     std::unique_ptr<eng::InstanceLock> instance_lock_;  // one game per data folder, for the process's life
-    std::vector<int> save_notices_;                    // prompt messages waiting to be shown
+    std::vector<int> save_notices_;                     // prompt messages waiting to be shown
     bool save_failing_shown_ = false;
     size_t unsaved_at_stop_ = 0;  // changes the store could not save when a game stopped (restarts add up)
     bool game_running_ = false;
     bool fixed_step_ = false;
     double last_frame_time_ = 0;
     int frames_drawn_ = 0;
-    bool paced_ = false;  // inside run_paced: real frame times even under a script  // frames actually drawn (unchanged ones are skipped)
+    bool paced_ = false;  // inside run_paced: real frame times even under a script  // frames actually drawn
+                          // (unchanged ones are skipped)
 };
 
 }  // namespace cs

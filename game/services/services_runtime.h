@@ -10,9 +10,10 @@
 
 // Opens the mixer (headless: the null backend; windowed: the default output, else the null backend),
 // installs it for AudioSource and hooks it into the frame loop and the application pause. The listener
-// volume starts at 1. Call at every game start, after eng::app().reset().
+// volume starts at 1. Call at every game start, in the run's engine context.
 void StartServicesAudio(eng::AudioOutput output);
-// Uninstalls and closes the mixer; call after the scene is cleared. Harmless when none is open.
+// Uninstalls and closes the mixer; call after the scene is cleared, before the context goes. Harmless when
+// none is open.
 void StopServicesAudio();
 
 // Driver `haptics`: one JSON line {"haptics":["light_impact", ...]} of the patterns played since the

@@ -6,6 +6,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
+#include "engine/core/context.h"
 #include "engine/core/scene.h"
 
 using namespace eng;
@@ -26,6 +27,7 @@ struct Label : Component {
 
 class Templates_ : public ::testing::Test {
 protected:
+    ContextScope context_;  // each test's own scene and template origins
     fs::path root;
     void SetUp() override {
         root = fs::temp_directory_path() / ("cs_tpl_" + std::to_string(::getpid()));
@@ -40,7 +42,7 @@ protected:
                         {"template":"Prefabs/Coin","name":"BigCoin","scale":[2,2,2]}]})");
     }
     void TearDown() override {
-        scene().clear();
+        context_.end();
         fs::remove_all(root);
     }
     void write(const std::string& path, const std::string& text) {

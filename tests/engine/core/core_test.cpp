@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
@@ -45,14 +46,12 @@ class Fixture : public ::testing::Test {
 protected:
     void SetUp() override {
         g_log.clear();
-        scene().clear();
-        app().reset();
         screen() = Screen{1080, 1920};
     }
-    void TearDown() override { scene().clear(); }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) app().frame(1.0 / 60);
     }
+    ContextScope context_;  // each test's own scene, app and time
 };
 
 using Lifecycle = Fixture;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
@@ -51,7 +52,7 @@ protected:
         camera_->transform().set_position({0, 1, -8});
     }
     void TearDown() override {
-        scene().clear();
+        world_.end();
         screen() = saved_screen_;
     }
 
@@ -98,6 +99,7 @@ protected:
     Camera* camera_ = nullptr;
     Screen saved_screen_;
     std::vector<uint8_t> pixels_;
+    ContextScope world_;  // the test's scene and camera (ctx_ is the GL context)
 };
 
 TEST_F(GlRender, MeshIsDrawnAtThePixelTheCameraProjectsItTo) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -22,20 +23,13 @@ constexpr double kFrame = 1.0 / 60;
 class Tweens : public ::testing::Test {
 protected:
     void SetUp() override {
-        tween::kill_all();
-        scene().clear();
-        app().reset();
         obj = GameObject::create("obj");
         tr = &obj->transform();
-    }
-    void TearDown() override {
-        tween::kill_all();
-        scene().clear();
-        app().reset();
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) app().frame(kFrame);
     }
+    ContextScope context_;  // each test's own scene, app and tweens
     // Runs whole frames for `seconds` (the frame loop's own 1/60 s step).
     static void run(double seconds) { frames(static_cast<int>(std::lround(seconds / kFrame))); }
 

@@ -1,9 +1,10 @@
 #pragma once
-// A screen-space canvas on a 1080×1920 screen, the interface hooked into the frame loop, and helpers to
-// build elements and move the pointer one frame at a time.
+// A screen-space canvas on a 1080×1920 screen in a fresh engine context, the interface hooked into the
+// frame loop, and helpers to build elements and move the pointer one frame at a time.
 #include <gtest/gtest.h>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
@@ -22,18 +23,12 @@ protected:
         saved_screen_ = screen();
         screen().width = 1080;
         screen().height = 1920;
-        app().reset();
-        input().reset();
-        event_system().reset();
         ui::install(app());
         canvas_ = GameObject::create("Canvas");
         canvas_->add_component<Canvas>();
     }
     void TearDown() override {
-        scene().clear();
-        app().reset();
-        input().reset();
-        event_system().reset();
+        context_.end();
         screen() = saved_screen_;
     }
 
@@ -78,6 +73,7 @@ protected:
 
     GameObject* canvas_ = nullptr;
     Screen saved_screen_;
+    ContextScope context_;  // this test's scene, frame loop, input and event system
 };
 
 }  // namespace eng::test

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/platform/consent_sdk.h"
@@ -53,16 +55,18 @@ TEST(AdViewsCountdown, LineFollowsTheFormatAndRoundsUp) {
 // The views' template on its canvas over quick simulated SDKs, with frames stepped by hand at 1/60 s.
 class AdViewsTest : public ::testing::Test {
 protected:
+    // Each run's own scene and frame loop (a test may set up again); outlives the SDKs hooked on it.
+    std::optional<eng::ContextScope> context_;
     std::unique_ptr<eng::AdsSdk> ads_;
     std::unique_ptr<eng::ConsentSdk> consent_;
     AdViews* views_ = nullptr;
 
     void SetUp() override {
+        TearDown();  // what an earlier set-up in this test made
+        context_.emplace();
         const char* assets = std::getenv("CS_ASSETS_DIR");
         eng::Resources::set_root(assets && *assets ? assets : CS_SOURCE_ASSETS_DIR);
         eng::Templates::clear_cache();
-        eng::scene().clear();
-        eng::app().reset();
         eng::register_ui_components();
         RegisterServicesComponents();
         eng::AdSimConfig cfg;
@@ -81,10 +85,12 @@ protected:
         views_->consent = consent_.get();
     }
     void TearDown() override {
+        if (!context_) return;
+        // The objects first, then the SDKs take their hooks off the test's app, then the context.
         eng::scene().clear();
         ads_.reset();
         consent_.reset();
-        eng::app().reset();
+        context_.reset();
     }
     void Run(double seconds) {
         const int n = int(seconds * 60 + 0.5);

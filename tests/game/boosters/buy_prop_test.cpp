@@ -48,7 +48,6 @@ protected:
         RegisterTopPanels();
         RegisterBoosterPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
         SetClock();
         UserData::SetToday();

@@ -66,7 +66,6 @@ protected:
         LoadTemplatesFromRoot();
         RegisterChestRatePanels();
         eng::ComponentRegistry::add<StubWin>("StubWin");
-        game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
         SetClock();
         UserData::SetRecentLevel(8);
@@ -83,8 +82,7 @@ protected:
     }
 
     void TearDown() override {
-        eng::tween::kill_all();
-        eng::scene().clear();  // before the statistics the panels report to
+        context.end();  // before the statistics the panels report to
         stat.reset();
         PanelTest::TearDown();
     }

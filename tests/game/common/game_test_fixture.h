@@ -1,6 +1,6 @@
 #pragma once
 // Set-up shared by the game's panel tests. Three layers, each test fixture taking the one it needs:
-//  - SceneTest: frames stepped by hand at 60 per second.
+//  - SceneTest: a fresh engine context for each test, frames stepped by hand at 60 per second.
 //  - GameTest: adds a fresh folder of its own and a save store on it, both dropped in TearDown.
 //  - PanelTest: adds panel templates copied from the shipped assets or written as stubs, captured
 //    error lines, recorded top-bar hooks (prompts, advert weights, rewarded requests, reward fly-ins)
@@ -26,6 +26,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
 #include "engine/core/clock.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -56,13 +57,6 @@ inline std::string StubTemplate(const std::string& type) {
     return R"({"name":"x","active":false,"components":[{"type":")" + type + R"("}]})";
 }
 
-// The scene, the app's frame state and every tween, cleared.
-inline void ResetWorld() {
-    eng::scene().clear();
-    eng::app().reset();
-    eng::tween::kill_all();
-}
-
 // A panel that counts its openings.
 class CountingPanel : public UIParent {
 public:
@@ -86,6 +80,10 @@ void AddPanels(eng::GameObject* canvas, std::initializer_list<const char*> names
 
 class SceneTest : public ::testing::Test {
 protected:
+    // The test's own engine context: scene, frame loop, time, input, tweens and interface events, fresh
+    // for each test. A tear-down ends it before closing what the objects report to.
+    eng::ContextScope context;
+
     static void frames(int n) {
         for (int i = 0; i < n; ++i) eng::app().frame(1.0 / 60);
     }
@@ -110,17 +108,16 @@ protected:
         ASSERT_TRUE(store->open(root / "prefs.db"));
         UserData::SetStore(store.get());
     }
-    // Resources from the shipped assets folder, a fresh template cache, an empty world and no input.
+    // Resources from the shipped assets folder and a fresh template cache.
     static void UseShippedAssets() {
         const fs::path assets = AssetsDir();
         ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
         eng::Resources::set_root(assets);
         eng::Templates::clear_cache();
-        ResetWorld();
-        eng::input().reset();
     }
 
     void TearDown() override {
+        context.end();  // the objects go before the store they save to
         UserData::SetStore(nullptr);
         store.reset();
         if (!root.empty()) {
@@ -209,8 +206,7 @@ protected:
     }
 
     void TearDown() override {
-        eng::tween::kill_all();
-        eng::scene().clear();
+        context.end();
         TopLinks::showPrompt = {};
         TopLinks::isShowInterstitial = {};
         TopLinks::requestRewardedVideo = {};

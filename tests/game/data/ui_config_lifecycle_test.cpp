@@ -2,6 +2,7 @@
 
 #include "data_fixture.h"
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
@@ -12,14 +13,10 @@ namespace {
 // UI_Config as a scene component: the engine's lifecycle drives start-up, upkeep and the counters.
 class UIConfigLifecycleTest : public DataTest {
 protected:
-    void SetUp() override {
-        DataTest::SetUp();
-        eng::scene().clear();
-        eng::app().reset();
-    }
+    eng::ContextScope context;  // each test's own scene and frame loop
+
     void TearDown() override {
-        eng::scene().clear();
-        eng::app().reset();
+        context.end();  // the configuration object goes before the store it saves to
         eng::screen() = eng::Screen{};
         DataTest::TearDown();
     }

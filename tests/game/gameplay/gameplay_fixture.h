@@ -14,6 +14,7 @@
 #include "engine/assets/template.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
@@ -41,6 +42,7 @@ class GameplayTest : public ::testing::Test {
 protected:
     fs::path dir;
     std::unique_ptr<eng::PrefsStore> store;
+    eng::ContextScope context;  // each test's own scene, frame loop and tweens
     eng::Camera* camera = nullptr;
     eng::GameObject* soundObj = nullptr;
     TM_Game* game = nullptr;
@@ -48,9 +50,6 @@ protected:
     std::vector<std::string> calls;     // "gold" and "win" in the order they came
 
     void SetUp() override {
-        eng::tween::kill_all();
-        eng::scene().clear();
-        eng::app().reset();
         eng::Templates::clear_cache();
         const char* env = std::getenv("CS_ASSETS_DIR");
         eng::Resources::set_root(env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR));
@@ -93,9 +92,7 @@ protected:
         eng::haptics().take_played();
     }
     void TearDown() override {
-        eng::tween::kill_all();
-        eng::scene().clear();
-        eng::app().reset();
+        context.end();  // the game's objects go before the store they save to
         UserData::SetStore(nullptr);
         store.reset();
         UI_Config::LoadTables();  // tests may have replaced tables

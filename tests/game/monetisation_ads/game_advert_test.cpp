@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -48,6 +50,9 @@ protected:
         c.house_seconds[int(AdFormat::Rewarded)] = 10;  // the tests earn the reward themselves
         return c;
     }();
+    // Each run's own scene, frame loop and time (a test may tear down and set up again); outlives the SDKs
+    // hooked on it.
+    std::optional<eng::ContextScope> context_;
     std::unique_ptr<eng::AdsSdk> ads_;
     std::unique_ptr<eng::ConsentSdk> consent_;
     eng::ConsentConfig consentCfg_{false, 0.1};
@@ -55,19 +60,18 @@ protected:
     int loadingClosed_ = 0;
 
     void SetUp() override {
-        eng::scene().clear();
-        eng::app().reset();
+        context_.emplace();
         store_ = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store_->open(dir_ / "prefs.db"));
         UserData::SetStore(store_.get());
         SetLevel(5);
     }
     void TearDown() override {
+        // The objects go first, then the SDKs take their hooks off the test's app, then the context.
         eng::scene().clear();
         ads_.reset();
         consent_.reset();
-        eng::app().reset();
-        eng::time().time_scale = 1;
+        context_.reset();
         UserData::SetStore(nullptr);
         store_.reset();
     }

@@ -109,9 +109,7 @@ protected:
     void TearDown() override {
         AddItem_Anim::reportWeight = nullptr;
         SetUIAccess({});
-        eng::tween::kill_all();
-        eng::scene().clear();
-        eng::app().reset();
+        context.end();
         UI_Config::Instance = nullptr;
         GameTest::TearDown();
         UI_Config::levelConfig = {};

@@ -60,7 +60,6 @@ protected:
         RegisterTopPanels();
         RegisterRelivePanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
         SetClock();
         UserData::SetToday();
@@ -83,8 +82,7 @@ protected:
     }
 
     void TearDown() override {
-        eng::tween::kill_all();
-        eng::scene().clear();  // before the statistics the panels report to
+        context.end();  // before the statistics the panels report to
         stat.reset();
         PanelTest::TearDown();
     }

@@ -84,9 +84,7 @@ protected:
 
     void TearDown() override {
         SetUIAccess({});
-        eng::tween::kill_all();
-        eng::scene().clear();
-        eng::app().reset();
+        context.end();
         UI_Config::Instance = nullptr;
         GameTest::TearDown();
     }

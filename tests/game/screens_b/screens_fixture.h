@@ -51,7 +51,6 @@ protected:
         LoadTemplatesFromRoot();
         RegisterTopPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
         SetClock();
         UserData::SetTodayTime("power");

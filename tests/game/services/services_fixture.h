@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up for the services tests: a fresh save store, the shipped assets, an empty scene, the
+// Shared set-up for the services tests: a fresh save store, the shipped assets, a fresh engine context, the
 // headless mixer hooked into the frame loop, and a clean haptics record.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "engine/assets/resources.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
@@ -32,6 +33,7 @@ class ServicesTest : public ::testing::Test {
 protected:
     fs::path dir;
     std::unique_ptr<eng::PrefsStore> store;
+    eng::ContextScope context;  // each test's own scene, frame loop and input
     UI_Config* config = nullptr;
 
     void SetUp() override {
@@ -44,16 +46,14 @@ protected:
         ASSERT_TRUE(store->open(dir / "prefs.db"));
         UserData::SetStore(store.get());
         eng::Resources::set_root(services_assets());
-        eng::scene().clear();
-        eng::app().reset();
-        eng::input().reset();
         StartServicesAudio(eng::AudioOutput::Headless);
         eng::set_haptics(nullptr);
     }
     void TearDown() override {
+        // The objects first, then the mixer takes its hooks off the test's app, then the context.
         eng::scene().clear();
         StopServicesAudio();
-        eng::app().reset();
+        context.end();
         UserData::SetStore(nullptr);
         store.reset();
         std::error_code ec;

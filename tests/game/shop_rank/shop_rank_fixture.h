@@ -44,7 +44,6 @@ protected:
         RegisterTopPanels();
         RegisterShopRankPanels();
         eng::ComponentRegistry::add<StubPanel>("StubPanel");
-        game_test::ResetWorld();
         ASSERT_NO_FATAL_FAILURE(OpenStore());
         SetClock();
         UserData::SetToday();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/scene.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_components.h"
@@ -15,16 +16,14 @@ namespace {
 
 class TextAnimTest : public ::testing::Test {
 protected:
+    eng::ContextScope context;  // each test's own scene and frame loop
     UI_TextAnim* anim = nullptr;
     void SetUp() override {
         eng::register_ui_components();
-        eng::scene().clear();
-        eng::app().reset();
         eng::GameObject* o = eng::GameObject::create("Label");
         o->add_component<eng::Text>();
         anim = o->add_component<UI_TextAnim>();
     }
-    void TearDown() override { eng::scene().clear(); }
     std::string Shown() const { return screen_widgets::Text(anim->game_object()); }
     // The label after Init and after each of `steps` steps.
     std::vector<std::string> Run(float start, float end, const char* prefix, int sum, int type, int steps) {

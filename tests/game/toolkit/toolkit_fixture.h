@@ -1,5 +1,5 @@
 #pragma once
-// A clean scene stepped by hand at 60 frames per second, and interface objects to animate.
+// A fresh engine context stepped by hand at 60 frames per second, and interface objects to animate.
 #include <gtest/gtest.h>
 
 #include "engine/core/app.h"
@@ -11,15 +11,6 @@
 
 class ToolkitTest : public game_test::SceneTest {
 protected:
-    void SetUp() override {
-        eng::scene().clear();
-        eng::app().reset();
-        eng::time().time_scale = 1;
-    }
-    void TearDown() override {
-        eng::time().time_scale = 1;
-        eng::scene().clear();
-    }
     // An inactive interface object of the given size at the given local position: add components, set
     // their fields, then activate it (fields are read when it first wakes, as from a template).
     // It sits in a full-screen container whose centre is the origin, so its anchored position and its

@@ -12,6 +12,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -45,6 +46,7 @@ const char* kCoin = R"({"name": "Coin", "position": [1, 2, 3], "scale": [2, 2, 2
 
 class ObjPoolTest : public ::testing::Test {
 protected:
+    eng::ContextScope context;  // each test's own scene and frame loop
     fs::path root;
     eng::GameObject* templates = nullptr;  // inactive holder of the scene's templates
     eng::GameObject* coin = nullptr;       // a template listed in the scene
@@ -54,8 +56,6 @@ protected:
     ObjPool* pool = nullptr;
 
     void SetUp() override {
-        eng::scene().clear();
-        eng::app().reset();
         root = fs::temp_directory_path() / ("cs_pool_" + std::to_string(::getpid()));
         fs::create_directories(root / "Prefabs/Fx");
         std::ofstream(root / "Prefabs/Fx/Coin.json") << kCoin;
@@ -83,8 +83,7 @@ protected:
         frame();  // start: the sub-pools are created
     }
     void TearDown() override {
-        eng::scene().clear();
-        eng::app().reset();
+        context.end();
         eng::Templates::clear_cache();
         fs::remove_all(root);
     }

@@ -35,10 +35,6 @@ protected:
         canvas->add_component<eng::Canvas>();
         canvas->add_component<UIManager>()->set_enabled(false);  // no start-up loading panel
     }
-    void TearDown() override {
-        game_test::ResetWorld();
-        GameTest::TearDown();
-    }
 };
 
 TEST_F(StandardAnimTest, OverlayPanelsGrowInAndShrinkAwayOnAnAnimatedClose) {

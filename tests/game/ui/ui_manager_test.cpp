@@ -7,6 +7,7 @@
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
@@ -42,6 +43,7 @@ class UIManagerTest : public ::testing::Test {
 protected:
     fs::path root;
     eng::PrefsStore store;
+    eng::ContextScope context;  // each test's own scene and frame loop
     void SetUp() override {
         root = fs::temp_directory_path() / ("cs_uim_" + std::to_string(::getpid()));
         fs::create_directories(root / "Prefabs/UI");
@@ -52,15 +54,13 @@ protected:
         eng::Resources::set_root(root);
         eng::Templates::clear_cache();
         eng::ComponentRegistry::add<TestPanel>("TestPanel");
-        eng::scene().clear();
-        eng::app().reset();
         store.open(root / "prefs.db");
         UserData::SetStore(&store);
         eng::GameObject* canvas = eng::GameObject::create("Canvas");
         manager = canvas->add_component<UIManager>();
     }
     void TearDown() override {
-        eng::scene().clear();
+        context.end();  // the panels go before the store they save to
         UserData::SetStore(nullptr);
         store.close();
         fs::remove_all(root);
