@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -244,7 +245,7 @@ void PlayTutorial::CloseHand() {
 
 void PlayTutorial::SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) {
     TM_GameTra* tra = TM_GameTra::instance;
-    if (!tra || !_parent) return;
+    CS_CHECK(tra && _parent);
     if (!tra->m_CanvasScenes_Tra) tra->Init();
     eng::GameObject* sign = tra->m_CanvasScenes_Tra.get();
     if (!sign) return;
@@ -414,7 +415,7 @@ void PlayTutorial::UpdateTurnStep(TM_Box* box) {
 // ---- Taps ----
 
 void PlayTutorial::OnTap_Newbie(const eng::Ray& ray) {
-    if (!isNewbie || !curNewbieData) return;
+    CS_CHECK(isNewbie && curNewbieData);  // Newbie mode outlived the lesson
     const NewbieData& d = *curNewbieData;
     auto cast = [&](const char* layer) -> eng::GameObject* {
         auto hit = eng::raycast(ray, eng::layer_mask({layer}));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/assets/template.h"
+#include "engine/core/check.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -370,7 +371,7 @@ void UI_Play::OnUpdate_LevelTime() {
 
 void UI_Play::OnTap() {
     eng::Camera* cam = UI_Config::MainCamera();
-    if (!cam) return;
+    CS_CHECK(cam);
     const eng::Ray ray = cam->screen_point_to_ray(eng::input().pointer_position());
     if (mouseState == MouseState::Free) {
         auto hit = eng::raycast(ray, eng::layer_mask({StaticData::Model, StaticData::Box}));
