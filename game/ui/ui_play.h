@@ -37,17 +37,17 @@ public:
     eng::Ref<TM_Model> selectedObj;            // the held model
     float curLevelTime = 0;                    // seconds left
     int curAddGoldNum = 0;                     // gold collected in this level, banked on a win
-    // Pointer gestures and the cabinet turn (PlayGestures owns their state; these name it on the panel).
+    // Pointer gestures and the cabinet turn: PlayGestures owns their state (the turn gesture's points,
+    // only x used; its speed; whether it is a turn or the win spin; the heading), these name it here.
     PlayGestures gestures;
-    eng::vec2& mouseStartPos = gestures.mouseStartPos;  // turn gesture; only x is used
+    eng::vec2& mouseStartPos = gestures.mouseStartPos;
     eng::vec2& mouseEndPos = gestures.mouseEndPos;
-    float& rotateSpeed = gestures.rotateSpeed;  // current turn speed of the cabinet (degrees per second / 50)
-    bool& isBeginRotate =
-        gestures.isBeginRotate;         // the current gesture is a turn (or the win sequence's spin)
-    CabinetTurn& turn = gestures.turn;  // the cabinet's heading under the finger, its coast and rest
-    int boxLength = 3;                  // boxes per cabinet layer
-    bool isCoolTime = false;            // timer frozen
-    float coolTime = 0;                 // freeze seconds granted
+    float& rotateSpeed = gestures.rotateSpeed;
+    bool& isBeginRotate = gestures.isBeginRotate;
+    CabinetTurn& turn = gestures.turn;
+    int boxLength = 3;        // boxes per cabinet layer
+    bool isCoolTime = false;  // timer frozen
+    float coolTime = 0;       // freeze seconds granted
     // The tutorial (PlayTutorial owns its state; these name it on the panel).
     PlayTutorial tutorial{*this};
     bool& isNewbie = tutorial.isNewbie;  // tutorial running
