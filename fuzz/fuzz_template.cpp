@@ -1,10 +1,10 @@
 // A template (prefab): instantiated with every engine and game component registered, woken, then
-// destroyed at the end of the frame. The shipped templates it may name stay resolvable.
+// destroyed with the input's own engine context. The shipped templates it may name stay resolvable.
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
-#include "engine/core/scene.h"
+#include "engine/core/context.h"
 #include "fuzz_common.h"
 #include "game/app/game_scene.h"
 
@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     const nlohmann::json j = nlohmann::json::parse(fuzz::text(data, size), nullptr, false);
     if (j.is_discarded()) return 0;
+    eng::ContextScope context;  // the objects, their hooks and origins go with it
     std::string error;
     if (eng::GameObject* obj = eng::Templates::instantiate_json(j, nullptr, "Prefabs/Fuzz", &error)) {
         (void)eng::Templates::clone(obj, nullptr, &error);
     }
-    eng::scene().clear();
     return 0;
 }

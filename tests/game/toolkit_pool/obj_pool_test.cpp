@@ -237,7 +237,6 @@ TEST_F(ObjPoolTest, CullingPausesWhileTimeIsStopped) {
     eng::time().time_scale = 0;
     seconds(3);
     EXPECT_EQ(sub("Coin")->total_count(), 2);
-    eng::time().time_scale = 1;
 }
 
 TEST_F(ObjPoolTest, ACappedSubPoolRefusesOrTakesBackTheOldest) {

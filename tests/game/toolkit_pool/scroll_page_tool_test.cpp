@@ -102,7 +102,6 @@ TEST_F(PagerTest, GlideCoversItsShareOfTheDistanceEachFrame) {
     view->set_horizontal_normalized_position(0.2f);
     frame();
     EXPECT_NEAR(position(), 0.2f, 1e-4f);
-    eng::time().time_scale = 1;
 }
 
 TEST_F(PagerTest, SwipesLongerThanTheThresholdMoveExactlyOnePage) {
