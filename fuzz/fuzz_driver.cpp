@@ -92,17 +92,19 @@ int main(int argc, char** argv) {
     cs::GameApp app(o);
     g_app = &app;
     int code = 0;
-    app.driver().add_command("fuzz-run", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        // libFuzzer ends the process with exit() from in here: the game is stopped first, as a normal
-        // quit does, so the scene is not torn down by static destructors in whatever order they run.
-        // A level is built first so that the engine's lazily made registries (colliders, cameras)
-        // exist before the handler: they are then destroyed after it.
-        std::ostringstream sink;
-        app.driver().execute("build-level 2", sink);
-        app.step_frame();
-        std::atexit([] { g_app->stop_game(); });
-        code = LLVMFuzzerRunDriver(&argc, &argv, run_one);
-    });
+    app.driver().add_command("fuzz-run", "", "run the fuzzer on driver lines",
+                             [&](const eng::Driver::Args&, std::ostream&) {
+                                 // libFuzzer ends the process with exit() from in here: the game is stopped
+                                 // first, as a normal quit does, so the scene is not torn down by static
+                                 // destructors in whatever order they run. A level is built first so that the
+                                 // engine's lazily made registries (colliders, cameras) exist before the
+                                 // handler: they are then destroyed after it.
+                                 std::ostringstream sink;
+                                 app.driver().execute("build-level 2", sink);
+                                 app.step_frame();
+                                 std::atexit([] { g_app->stop_game(); });
+                                 code = LLVMFuzzerRunDriver(&argc, &argv, run_one);
+                             });
     const int rc = app.run();
     return code ? code : rc;
 }

@@ -247,17 +247,18 @@ int run_start_child(const fs::path& dir, bool windowed) {
     o.headless = !windowed;
     cs::GameApp app(o);
     double first = -1;
-    app.driver().add_command("bench-first", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        std::string error;
-        if (windowed) {
-            app.step_frame();  // draws and swaps
-            glFinish();
-        } else if (!app.screenshot((scripts / "first.png").string(), &error)) {
-            return;
-        }
-        first = monotonic_ms();
-        eng::wait_for_clips();  // a whole first session fills the clip cache for the returning runs
-    });
+    app.driver().add_command(
+        "bench-first", "", "time the first frame drawn", [&](const eng::Driver::Args&, std::ostream&) {
+            std::string error;
+            if (windowed) {
+                app.step_frame();  // draws and swaps
+                glFinish();
+            } else if (!app.screenshot((scripts / "first.png").string(), &error)) {
+                return;
+            }
+            first = monotonic_ms();
+            eng::wait_for_clips();  // a whole first session fills the clip cache for the returning runs
+        });
     const int code = app.run();
     fs::remove_all(scripts);
     std::printf("FIRST %.4f %d\n", first, code);
@@ -340,16 +341,17 @@ int run_idle_child(const fs::path& dir, const std::string& state) {
     cs::GameApp app(o);
     double share = -1, mb = -1;
     int drawn = 0, frames = 0;
-    app.driver().add_command("bench-idle", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        app.run_paced(1.0);  // settle: the last fades end
-        const int drawn0 = app.frames_drawn(), frame0 = eng::time().frame;
-        const double cpu0 = cpu_seconds(), t0 = now_ms();
-        app.run_paced(kIdleSeconds);
-        share = (cpu_seconds() - cpu0) / ((now_ms() - t0) / 1000.0);
-        drawn = app.frames_drawn() - drawn0;
-        frames = eng::time().frame - frame0;
-        mb = resident_mb();
-    });
+    app.driver().add_command("bench-idle", "", "measure an idle second of the window",
+                             [&](const eng::Driver::Args&, std::ostream&) {
+                                 app.run_paced(1.0);  // settle: the last fades end
+                                 const int drawn0 = app.frames_drawn(), frame0 = eng::time().frame;
+                                 const double cpu0 = cpu_seconds(), t0 = now_ms();
+                                 app.run_paced(kIdleSeconds);
+                                 share = (cpu_seconds() - cpu0) / ((now_ms() - t0) / 1000.0);
+                                 drawn = app.frames_drawn() - drawn0;
+                                 frames = eng::time().frame - frame0;
+                                 mb = resident_mb();
+                             });
     const int code = app.run();
     fs::remove_all(scripts);
     std::printf("IDLE %.5f %d %d %.2f\n", share, drawn, frames, mb);
@@ -364,11 +366,12 @@ int run_memory_child(const fs::path& dir) {
         write_script(scripts, std::string(kToMain) + "bench-mem\n" + kToLevel30 + "bench-mem\nquit\n");
     cs::GameApp app(bench_options(dir, script));
     std::vector<double> mb;
-    app.driver().add_command("bench-mem", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        eng::wait_for_clips();
-        app.step_frame();  // the mixer takes the clips and releases their samples
-        mb.push_back(resident_mb());
-    });
+    app.driver().add_command("bench-mem", "", "record the resident memory",
+                             [&](const eng::Driver::Args&, std::ostream&) {
+                                 eng::wait_for_clips();
+                                 app.step_frame();  // the mixer takes the clips and releases their samples
+                                 mb.push_back(resident_mb());
+                             });
     const int code = app.run();
     fs::remove_all(scripts);
     std::printf("MEMORY %.2f %.2f\n", mb.size() > 0 ? mb[0] : -1, mb.size() > 1 ? mb[1] : -1);
@@ -733,7 +736,7 @@ int run_game_benches(bool quick) {
     int code = 0;
     {
         cs::GameApp app(bench_options(data, script));
-        app.driver().add_command("bench-run", 0, 0,
+        app.driver().add_command("bench-run", "", "run the game benchmark",
                                  [&](const eng::Driver::Args&, std::ostream&) { bench_game_run(app, run); });
         code = app.run();
     }

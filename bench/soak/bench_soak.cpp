@@ -183,19 +183,21 @@ int main(int argc, char** argv) {
     o.device_language = "English";
     o.script = script.string();
     cs::GameApp app(o);
-    app.driver().add_command("soak", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        frames(app, 180);  // loading panel to the main screen
-        std::ostringstream sink;
-        try {
-            app.driver().execute("ads consent decline", sink);  // a first start shows the consent form
-        } catch (const eng::DriverError&) {
-        }
-        frames(app, 2);
-        checkpoint("start", 0);
-        build_levels(app, builds);
-        play_levels(app, plays);
-        checkpoint("end", builds + plays);
-    });
+    app.driver().add_command("soak", "", "build and play levels for the session, reporting memory",
+                             [&](const eng::Driver::Args&, std::ostream&) {
+                                 frames(app, 180);  // loading panel to the main screen
+                                 std::ostringstream sink;
+                                 try {
+                                     app.driver().execute("ads consent decline",
+                                                          sink);  // a first start shows the consent form
+                                 } catch (const eng::DriverError&) {
+                                 }
+                                 frames(app, 2);
+                                 checkpoint("start", 0);
+                                 build_levels(app, builds);
+                                 play_levels(app, plays);
+                                 checkpoint("end", builds + plays);
+                             });
     const int code = app.run();
     fs::remove_all(dir);
     if (g_points.size() >= 2) {

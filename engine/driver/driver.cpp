@@ -1,11 +1,13 @@
 #include "engine/driver/driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
 #include <sstream>
 
 #include "engine/core/app.h"
+#include "engine/core/check.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
 #include "engine/core/parse.h"
@@ -14,12 +16,45 @@
 
 namespace eng {
 
+namespace {
+
+// The argument counts a synopsis allows: one word an argument, "[WORD]" an optional one. False when an
+// optional word comes before a required one or a bracket is left open.
+bool synopsis_counts(const std::string& args, size_t* min_args, size_t* max_args) {
+    std::istringstream words(args);
+    std::string word;
+    size_t required = 0, optional = 0;
+    while (words >> word) {
+        const bool opens = word.front() == '[', closes = word.back() == ']';
+        if (opens != closes) return false;
+        if (opens)
+            ++optional;
+        else if (optional > 0)
+            return false;
+        else
+            ++required;
+    }
+    *min_args = required;
+    *max_args = required + optional;
+    return true;
+}
+
+// The synopsis column of `help` is as wide as its widest entry, up to this; longer ones push their help
+// along instead of widening every line.
+constexpr size_t kHelpColumn = 34;
+
+}  // namespace
+
 Driver::Driver(Host host) : host_(std::move(host)) {
     add_base_commands();
 }
 
-void Driver::add_command(const std::string& name, size_t min_args, size_t max_args, Handler handler) {
-    commands_[name] = Command{min_args, max_args, std::move(handler)};
+void Driver::add_command(const std::string& name, const std::string& args, const std::string& help_text,
+                         Handler handler) {
+    size_t min_args = 0, max_args = 0;
+    CS_CHECK(!name.empty() && !help_text.empty());
+    CS_CHECK(synopsis_counts(args, &min_args, &max_args));
+    commands_[name] = Command{args, help_text, min_args, max_args, std::move(handler)};
 }
 
 void Driver::add_state(const std::string& key, std::function<nlohmann::json()> fn) {
@@ -110,6 +145,40 @@ nlohmann::json Driver::state() const {
     return j;
 }
 
+std::string Driver::help_line(const std::string& name, const Command& c, size_t width) const {
+    std::string line = c.args.empty() ? name : name + " " + c.args;
+    line.append(line.size() < width ? width - line.size() : 0, ' ');
+    return line + "  " + c.help + "\n";
+}
+
+std::string Driver::state_fields_line() const {
+    // Sorted, as `state` prints them; the fields are named, not read.
+    std::vector<std::string> keys = {"frame", "time", "unscaledTime", "clock"};
+    for (auto& field : state_) keys.push_back(field.first);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::string line = "state fields:";
+    for (const std::string& k : keys) line += " " + k;
+    return line + "\n";
+}
+
+std::string Driver::help() const {
+    size_t width = 0;
+    for (auto& [name, c] : commands_)
+        width = std::max(width, std::min(kHelpColumn, name.size() + 1 + c.args.size()));
+    std::string text;
+    for (auto& [name, c] : commands_) text += help_line(name, c, width);  // the map keeps them sorted
+    return text + state_fields_line();
+}
+
+std::string Driver::help(const std::string& name) const {
+    auto it = commands_.find(name);
+    if (it == commands_.end()) throw DriverError("unknown command '" + name + "' (help lists every command)");
+    std::string text = help_line(name, it->second, 0);
+    if (name == "state") text += state_fields_line();
+    return text;
+}
+
 void Driver::add_base_commands() {
     auto point = [](const Args& a, size_t i) {
         return vec2(static_cast<float>(to_double(a[i], "x")),
@@ -119,96 +188,112 @@ void Driver::add_base_commands() {
         input().queue({kind, p});
         frames(1);
     };
-    add_command("frames", 1, 1, [this](const Args& a, std::ostream&) {
+    add_command("frames", "N", "run N frames of 1/60 s", [this](const Args& a, std::ostream&) {
         const int64_t n = to_int64(a[0], "frames", 0, kMaxFrames);
         frames(static_cast<int>(n));
     });
-    add_command("wait", 1, 1, [this](const Args& a, std::ostream&) {
-        const double s = to_double(a[0], "seconds");
-        if (s < 0) throw DriverError("seconds must not be negative");
-        constexpr double max_seconds = static_cast<double>(kMaxFrames / 60);
-        if (s > max_seconds)
-            throw DriverError("seconds must be at most " + std::to_string(kMaxFrames / 60) + ", got '" +
-                              a[0] + "'");
-        frames(static_cast<int>(std::lround(s * 60.0)));
-    });
-    add_command("tap", 2, 2, [=](const Args& a, std::ostream&) {
-        const vec2 p = point(a, 0);
-        pointer(PointerEvent::Kind::Press, p);
-        pointer(PointerEvent::Kind::Release, p);
-    });
-    add_command("press", 2, 2,
+    add_command("wait", "SECONDS", "run SECONDS seconds of 1/60 s frames",
+                [this](const Args& a, std::ostream&) {
+                    const double s = to_double(a[0], "seconds");
+                    if (s < 0) throw DriverError("seconds must not be negative");
+                    constexpr double max_seconds = static_cast<double>(kMaxFrames / 60);
+                    if (s > max_seconds)
+                        throw DriverError("seconds must be at most " + std::to_string(kMaxFrames / 60) +
+                                          ", got '" + a[0] + "'");
+                    frames(static_cast<int>(std::lround(s * 60.0)));
+                });
+    add_command("tap", "X Y", "press and release at pixel X, Y (from the top left), a frame each",
+                [=](const Args& a, std::ostream&) {
+                    const vec2 p = point(a, 0);
+                    pointer(PointerEvent::Kind::Press, p);
+                    pointer(PointerEvent::Kind::Release, p);
+                });
+    add_command("press", "X Y", "press the pointer at pixel X, Y and run a frame",
                 [=](const Args& a, std::ostream&) { pointer(PointerEvent::Kind::Press, point(a, 0)); });
-    add_command("move", 2, 2,
+    add_command("move", "X Y", "move the pointer to pixel X, Y and run a frame",
                 [=](const Args& a, std::ostream&) { pointer(PointerEvent::Kind::Move, point(a, 0)); });
-    add_command("release", 0, 0, [=](const Args&, std::ostream&) {
-        pointer(PointerEvent::Kind::Release, input().pointer_position());
-    });
-    add_command("drag", 4, 5, [=](const Args& a, std::ostream&) {
-        const vec2 from = point(a, 0), to = point(a, 2);
-        const int steps = a.size() > 4 ? to_int(a[4], "frames") : 10;
-        if (steps < 1) throw DriverError("drag needs at least 1 frame");
-        pointer(PointerEvent::Kind::Press, from);
-        for (int i = 1; i <= steps; ++i)
-            pointer(PointerEvent::Kind::Move,
-                    from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
-        pointer(PointerEvent::Kind::Release, to);
-    });
-    add_command("state", 0, 0, [this](const Args&, std::ostream& out) { out << json_line(state()) << '\n'; });
-    add_command("prefs", 0, 0, [this](const Args&, std::ostream& out) {
-        PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
-        if (!p) throw DriverError("no preferences store is open");
-        nlohmann::json j = nlohmann::json::object();
-        for (auto& [k, v] : p->entries()) {
-            const std::string& key = k;  // a structured binding cannot be captured by every compiler
-            std::visit([&j, &key](auto&& x) { j[key] = x; }, v);
-        }
-        out << json_line(j) << '\n';
-    });
-    add_command("pref-set", 3, 3, [this](const Args& a, std::ostream&) {
-        PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
-        if (!p) throw DriverError("no preferences store is open");
-        if (a[1] == "int")
-            p->set_int(a[0], to_int(a[2], "value"));
-        else if (a[1] == "float")
-            p->set_float(a[0], static_cast<float>(to_double(a[2], "value")));
-        else if (a[1] == "string")
-            p->set_string(a[0], a[2]);
-        else
-            throw DriverError("type must be int, float or string, got '" + a[1] + "'");
-    });
-    add_command("clock", 1, 1, [](const Args& a, std::ostream&) {
-        if (!a[0].empty() && a[0][0] == '+') {
-            const int64_t s = to_int64(a[0].substr(1), "seconds", std::numeric_limits<int64_t>::min(),
-                                       std::numeric_limits<int64_t>::max());
-            if (!clock().advance(s))
-                throw DriverError("clock " + a[0] + " would leave the years 0001 to 9999");
-            return;
-        }
-        auto t = DateTime::parse(a[0], "yyyy-MM-dd HH:mm:ss");
-        if (!t) throw DriverError("clock takes +SECONDS or \"yyyy-MM-dd HH:mm:ss\", got '" + a[0] + "'");
-        clock().set(*t);
-    });
-    add_command("pause", 0, 0, [this](const Args&, std::ostream&) {
-        app().set_paused(true);
-        frames(1);
-    });
-    add_command("resume", 0, 0, [this](const Args&, std::ostream&) {
+    add_command("release", "", "release the pointer where it is and run a frame",
+                [=](const Args&, std::ostream&) {
+                    pointer(PointerEvent::Kind::Release, input().pointer_position());
+                });
+    add_command("drag", "X1 Y1 X2 Y2 [FRAMES]",
+                "press at X1, Y1, move to X2, Y2 over FRAMES frames (10), release",
+                [=](const Args& a, std::ostream&) {
+                    const vec2 from = point(a, 0), to = point(a, 2);
+                    const int steps = a.size() > 4 ? to_int(a[4], "frames") : 10;
+                    if (steps < 1) throw DriverError("drag needs at least 1 frame");
+                    pointer(PointerEvent::Kind::Press, from);
+                    for (int i = 1; i <= steps; ++i)
+                        pointer(PointerEvent::Kind::Move,
+                                from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+                    pointer(PointerEvent::Kind::Release, to);
+                });
+    add_command("state", "", "print one JSON line of the state fields",
+                [this](const Args&, std::ostream& out) { out << json_line(state()) << '\n'; });
+    add_command(
+        "prefs", "", "print the preferences store as one JSON line", [this](const Args&, std::ostream& out) {
+            PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
+            if (!p) throw DriverError("no preferences store is open");
+            nlohmann::json j = nlohmann::json::object();
+            for (auto& [k, v] : p->entries()) {
+                const std::string& key = k;  // a structured binding cannot be captured by every compiler
+                std::visit([&j, &key](auto&& x) { j[key] = x; }, v);
+            }
+            out << json_line(j) << '\n';
+        });
+    add_command("pref-set", "KEY int|float|string VALUE", "store VALUE under KEY as that type",
+                [this](const Args& a, std::ostream&) {
+                    PrefsStore* p = host_.prefs ? host_.prefs() : nullptr;
+                    if (!p) throw DriverError("no preferences store is open");
+                    if (a[1] == "int")
+                        p->set_int(a[0], to_int(a[2], "value"));
+                    else if (a[1] == "float")
+                        p->set_float(a[0], static_cast<float>(to_double(a[2], "value")));
+                    else if (a[1] == "string")
+                        p->set_string(a[0], a[2]);
+                    else
+                        throw DriverError("type must be int, float or string, got '" + a[1] + "'");
+                });
+    add_command(
+        "clock", "+SECONDS|TIME",
+        "move the wall clock on by SECONDS, or set it to TIME (\"yyyy-MM-dd HH:mm:ss\")",
+        [](const Args& a, std::ostream&) {
+            if (!a[0].empty() && a[0][0] == '+') {
+                const int64_t s = to_int64(a[0].substr(1), "seconds", std::numeric_limits<int64_t>::min(),
+                                           std::numeric_limits<int64_t>::max());
+                if (!clock().advance(s))
+                    throw DriverError("clock " + a[0] + " would leave the years 0001 to 9999");
+                return;
+            }
+            auto t = DateTime::parse(a[0], "yyyy-MM-dd HH:mm:ss");
+            if (!t) throw DriverError("clock takes +SECONDS or \"yyyy-MM-dd HH:mm:ss\", got '" + a[0] + "'");
+            clock().set(*t);
+        });
+    add_command("pause", "", "pause the application (as when it is hidden) and run a frame",
+                [this](const Args&, std::ostream&) {
+                    app().set_paused(true);
+                    frames(1);
+                });
+    add_command("resume", "", "resume the application and run a frame", [this](const Args&, std::ostream&) {
         app().set_paused(false);
         frames(1);
     });
-    add_command("restart", 0, 0, [this](const Args&, std::ostream&) {
-        if (!host_.restart) throw DriverError("restart is not available here");
-        host_.restart();
-    });
-    add_command("quit", 0, 0, [this](const Args&, std::ostream&) { quit_ = true; });
+    add_command("restart", "", "end the game and start it again on the same data",
+                [this](const Args&, std::ostream&) {
+                    if (!host_.restart) throw DriverError("restart is not available here");
+                    host_.restart();
+                });
+    add_command("quit", "", "end the run", [this](const Args&, std::ostream&) { quit_ = true; });
+    add_command("help", "[COMMAND]", "list every command with its arguments, or show COMMAND's",
+                [this](const Args& a, std::ostream& out) { out << (a.empty() ? help() : help(a[0])); });
 }
 
 void Driver::execute(const std::string& line, std::ostream& out) {
     const std::vector<std::string> tokens = tokenize(line);
     if (tokens.empty()) return;
     auto it = commands_.find(tokens[0]);
-    if (it == commands_.end()) throw DriverError("unknown command '" + tokens[0] + "'");
+    if (it == commands_.end())
+        throw DriverError("unknown command '" + tokens[0] + "' (help lists every command)");
     const Args args(tokens.begin() + 1, tokens.end());
     const Command& c = it->second;
     if (args.size() < c.min_args || args.size() > c.max_args) {

@@ -9,8 +9,12 @@
 // prints `line N: message` to the error stream and the run ends with exit code 1; with keep-going on (for
 // people and bots at a prompt) the run goes on and ends with exit code 1. A script that cannot be read (a
 // read error, a line longer than kMaxLineBytes) always ends the run. The base commands need
-// no game (pointer input, frames, prefs, clock, pause, restart, quit); the game adds its own commands and
-// `state` fields through add_command and add_state, so the dispatcher stays one table.
+// no game (pointer input, frames, prefs, clock, pause, restart, quit, help); the game adds its own
+// commands and `state` fields through add_command and add_state, so the dispatcher stays one table.
+//
+// Every command is registered with its argument synopsis and a one-line help text; `help` prints them
+// all, sorted, one line each ("tap X Y   tap the screen at pixel X, Y"), then the `state` fields, and
+// `help NAME` prints one. The synopsis is also what the argument count is checked against.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -43,8 +47,15 @@ public:
 
     explicit Driver(Host host);
 
-    // Registers (or replaces) a command. min_args/max_args are checked before the handler runs.
-    void add_command(const std::string& name, size_t min_args, size_t max_args, Handler handler);
+    // Registers (or replaces) a command. ARGS is its synopsis: one word an argument, optional ones in
+    // brackets after the others ("X1 Y1 X2 Y2 [FRAMES]", "" for none); a line with fewer or more
+    // arguments fails before the handler runs. HELP_TEXT is the line `help` prints for it. A command
+    // with no help, or a synopsis that is not of that form, is a programmer error: logged, and not
+    // registered.
+    void add_command(const std::string& name, const std::string& args, const std::string& help_text,
+                     Handler handler);
+    // The form without synopsis and help, whose counts would otherwise convert to strings.
+    void add_command(const std::string& name, size_t min_args, size_t max_args, Handler handler) = delete;
     // Adds a field to the `state` line; fields print in the order they were added.
     void add_state(const std::string& key, std::function<nlohmann::json()> fn);
 
@@ -72,15 +83,22 @@ public:
     // Driver coordinates are top-left pixels; the engine's are bottom-left.
     static float flip_y(float y);
     nlohmann::json state() const;
+    // The `help` text: every command, sorted, one line each, then the `state` fields; or one command's
+    // line (DriverError for a name that is not a command).
+    std::string help() const;
+    std::string help(const std::string& name) const;
     // One JSON line of driver output, with bytes that are not UTF-8 replaced (U+FFFD).
     static std::string json_line(const nlohmann::json& j);
     static std::string json_line(const nlohmann::ordered_json& j);
 
 private:
     struct Command {
+        std::string args, help;
         size_t min_args, max_args;
         Handler handler;
     };
+    std::string help_line(const std::string& name, const Command& c, size_t width) const;
+    std::string state_fields_line() const;
     enum class ReadResult { Line, End, TooLong, Error };
     static ReadResult read_line(std::istream& in, std::string* line, std::string* error);
     void add_base_commands();

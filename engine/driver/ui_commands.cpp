@@ -6,11 +6,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
+#include "engine/driver/driver.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui.h"
-#include "engine/driver/driver.h"
 
 namespace eng {
 
@@ -54,46 +54,49 @@ Rect active_screen_rect(GameObject* o, const std::string& path) {
 }  // namespace
 
 void register_ui_commands(Driver& driver) {
-    driver.add_command("click", 1, 1, [&driver](const Driver::Args& a, std::ostream&) {
-        GameObject* o = require(a[0]);
-        const vec2 c = active_screen_rect(o, a[0]).center();
-        GameObject* top = event_system().element_under(c);
-        // The tap must land on the object, a part of it, or the element it belongs to (a caption that
-        // takes no taps passes them to its button).
-        const bool reaches = top && (top->transform().is_child_of(&o->transform()) ||
-                                     o->transform().is_child_of(&top->transform()));
-        if (!reaches) {
-            throw DriverError(
-                "'" + a[0] + "' is covered at " + describe(c) + " by " +
-                (top ? "'" + top->transform().path() + "'" : std::string("nothing that takes taps")));
-        }
-        input().queue({PointerEvent::Kind::Press, c});
-        driver.frames(1);
-        input().queue({PointerEvent::Kind::Release, c});
-        driver.frames(1);
-    });
-    driver.add_command("where", 1, 1, [](const Driver::Args& a, std::ostream& out) {
-        GameObject* o = require(a[0]);
-        const Rect r = active_screen_rect(o, a[0]);
-        const vec2 c = r.center();
-        nlohmann::ordered_json j;
-        j["path"] = a[0];
-        j["x"] = rounded(c.x);
-        j["y"] = rounded(Driver::flip_y(c.y));
-        j["w"] = rounded(r.w);
-        j["h"] = rounded(r.h);
-        out << Driver::json_line(j) << "\n";
-    });
-    driver.add_command("text", 1, 1, [](const Driver::Args& a, std::ostream& out) {
-        GameObject* o = require(a[0]);
-        nlohmann::json j;
-        j["path"] = a[0];
-        j["active"] = o->active_in_hierarchy();
-        Text* t = o->get_component<Text>();
-        if (!t) t = o->get_component_in_children<Text>(true);
-        j["text"] = t ? nlohmann::json(t->text()) : nlohmann::json(nullptr);
-        out << Driver::json_line(j) << "\n";
-    });
+    driver.add_command("click", "PATH", "tap the centre of the active interface object at PATH",
+                       [&driver](const Driver::Args& a, std::ostream&) {
+                           GameObject* o = require(a[0]);
+                           const vec2 c = active_screen_rect(o, a[0]).center();
+                           GameObject* top = event_system().element_under(c);
+                           // The tap must land on the object, a part of it, or the element it belongs to (a
+                           // caption that takes no taps passes them to its button).
+                           const bool reaches = top && (top->transform().is_child_of(&o->transform()) ||
+                                                        o->transform().is_child_of(&top->transform()));
+                           if (!reaches) {
+                               throw DriverError("'" + a[0] + "' is covered at " + describe(c) + " by " +
+                                                 (top ? "'" + top->transform().path() + "'"
+                                                      : std::string("nothing that takes taps")));
+                           }
+                           input().queue({PointerEvent::Kind::Press, c});
+                           driver.frames(1);
+                           input().queue({PointerEvent::Kind::Release, c});
+                           driver.frames(1);
+                       });
+    driver.add_command("where", "PATH", "print the centre and size of the interface object at PATH",
+                       [](const Driver::Args& a, std::ostream& out) {
+                           GameObject* o = require(a[0]);
+                           const Rect r = active_screen_rect(o, a[0]);
+                           const vec2 c = r.center();
+                           nlohmann::ordered_json j;
+                           j["path"] = a[0];
+                           j["x"] = rounded(c.x);
+                           j["y"] = rounded(Driver::flip_y(c.y));
+                           j["w"] = rounded(r.w);
+                           j["h"] = rounded(r.h);
+                           out << Driver::json_line(j) << "\n";
+                       });
+    driver.add_command("text", "PATH", "print whether the object at PATH is active, and its label",
+                       [](const Driver::Args& a, std::ostream& out) {
+                           GameObject* o = require(a[0]);
+                           nlohmann::json j;
+                           j["path"] = a[0];
+                           j["active"] = o->active_in_hierarchy();
+                           Text* t = o->get_component<Text>();
+                           if (!t) t = o->get_component_in_children<Text>(true);
+                           j["text"] = t ? nlohmann::json(t->text()) : nlohmann::json(nullptr);
+                           out << Driver::json_line(j) << "\n";
+                       });
 }
 
 }  // namespace eng

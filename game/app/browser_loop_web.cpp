@@ -7,9 +7,8 @@
 #include <string>
 
 #include "engine/audio/clip_loader.h"
-#include "engine/core/app.h"
-#include "game/app/game_app.h"
 #include "engine/driver/driver.h"
+#include "game/app/game_app.h"
 
 namespace cs {
 namespace {
@@ -34,8 +33,6 @@ void frame() {
 
 int RunInBrowser(GameApp& app) {
     g_app = &app;
-    // The page's tests read the application pause (the page hidden) from `state`.
-    app.driver().add_state("paused", [] { return eng::app().paused(); });
     EM_ASM({ if (Module.csOnStarted) Module.csOnStarted(); });
     emscripten_set_main_loop(frame, 0, true);
     return 0;

@@ -29,6 +29,7 @@
 #include "engine/render/mesh_cache.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
+#include "game/app/app_driver.h"
 #include "game/app/game_scene.h"
 #include "game/data/ui_config.h"
 #include "game/monetisation/game_advert.h"
@@ -65,16 +66,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
     host.prefs = [this] { return prefs_.get(); };
     driver_ = std::make_unique<eng::Driver>(std::move(host));
     driver_->set_keep_going(options_.keep_going);
-    driver_->add_command("screenshot", 1, 1, [this](const eng::Driver::Args& a, std::ostream&) {
-        std::string error;
-        if (!screenshot(a[0], &error)) throw eng::DriverError(error);
-    });
-    driver_->add_command("events", 0, 0, [this](const eng::Driver::Args&, std::ostream& out) {
-        if (!analytics_) return;
-        for (const auto& line : analytics_->take_events()) out << line << '\n';
-    });
-    RegisterGameDriverCommands(*this);
-    driver_->add_state("frames_drawn", [this] { return frames_drawn_; });
+    RegisterAppDriverCommands(*this);
 }
 
 GameApp::~GameApp() {

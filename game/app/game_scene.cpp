@@ -20,7 +20,6 @@
 #include "game/app/game_app.h"
 #include "engine/platform/settings.h"
 #include "game/data/ui_config.h"
-#include "game/monetisation/ads_driver.h"
 #include "game/monetisation/game_advert.h"
 #include "game/monetisation/statistic_data.h"
 #include "game/ui/ui_loading.h"
@@ -30,17 +29,12 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
 #include "game/ui/ui_play.h"
-#include "game/ui/ui_rate.h"
 #include "game/ui/ui_relive.h"
 #include "game/ui/ui_shop.h"
-#include "game/ui/ui_top_driver.h"
 #include "game/ui/ui_top_panels.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/gameplay_components.h"
-#include "game/gameplay/gameplay_driver.h"
-#include "game/gameplay/level_bot.h"
 #include "game/gameplay/game_manager.h"
-#include "game/gameplay/play_driver.h"
 #include "engine/assets/template.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -51,10 +45,8 @@
 #include "engine/ui/text/font_set.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_components.h"
-#include "engine/driver/ui_commands.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
-#include "engine/driver/driver.h"
 
 namespace cs {
 namespace {
@@ -219,25 +211,6 @@ void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width,
         renderer.draw_3d(rc, items, eng::find_light(eng::scene()));
     }
     eng::ui::draw(renderer);
-}
-
-void RegisterGameDriverCommands(GameApp& app) {
-    eng::Driver& d = app.driver();
-    d.add_command("haptics", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeHapticsLine() << '\n'; });
-    d.add_command("sounds", 0, 0, [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
-    d.add_state("services", [] { return ServicesState(); });
-    RegisterAdsDriver(d);
-    RegisterChestRateDriver(d);
-    RegisterGameplayDriver(d);
-    RegisterLevelBotDriver(d);
-    RegisterPlayDriver(d);
-    eng::register_ui_commands(d);
-    RegisterScreensDriver(d);
-    d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });
-    d.add_state("stageCache", [] {
-        const StageCache& c = UI_Config::stageCache;
-        return nlohmann::json{{"modeid", c.modeid}, {"stageid", c.stageid}, {"star", c.star}, {"subTime", c.subTime}};
-    });
 }
 
 }  // namespace cs

@@ -1,6 +1,7 @@
 #pragma once
-// The game scene: which objects exist, in the start-up order the game relies on, and what the driver
-// can ask of them. Kept apart from GameApp so the process plumbing and the game's wiring stay separate.
+// The game scene: which objects exist, in the start-up order the game relies on. Kept apart from GameApp
+// so the process plumbing and the game's wiring stay separate; what the driver can ask of the game is
+// in app_driver.h.
 #include <string>
 
 namespace eng {
@@ -20,7 +21,5 @@ bool BuildGameScene(GameApp& app, std::string* error);
 void TeardownGameScene();
 // Draws the 3D scene and the interface.
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height);
-// Adds the game's commands and state fields to the driver.
-void RegisterGameDriverCommands(GameApp& app);
 
 }  // namespace cs

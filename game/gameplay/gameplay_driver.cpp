@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,16 +16,19 @@
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene.h"
+#include "engine/driver/driver.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/level_solver.h"
 #include "game/gameplay/tm_board.h"
 #include "game/gameplay/tm_box.h"
 #include "game/gameplay/tm_game.h"
+#include "game/gameplay/tm_game_tra.h"
 #include "game/gameplay/tm_model.h"
-#include "engine/driver/driver.h"
 
 namespace {
 
@@ -173,40 +177,172 @@ nlohmann::json LayoutState() {
     return {{"level", g->levelData->level}, {"type", g->levelData->type}};
 }
 
+// ---- bot-play: plays the level on screen to the win like a careful player ----
+// It reads the dealt boxes from the scene, asks the level solver for the shortest line it finds, and
+// plays it with real input only: a drag that turns the cabinet until the next box faces the camera,
+// then the driver's taps on the model and on the box or board it goes to.
+
+constexpr double kCentred = 20;         // degrees off the front a tapped box may stand
+constexpr double kPixelsPerDegree = 4;  // the cabinet turns a quarter degree per pixel of drag
+constexpr int kDragPixelsPerFrame = 20;
+
+TM_Game& BotGame() {
+    if (!TM_Game::instance || !TM_Game::instance->levelData)
+        throw eng::DriverError("bot-play: no level has been built");
+    return *TM_Game::instance;
+}
+
+double Wrap(double degrees) {
+    double d = std::fmod(degrees, 360.0);
+    if (d > 180) d -= 360;
+    if (d <= -180) d += 360;
+    return d;
+}
+
+double CabinetYaw() {
+    eng::GameObject* root = TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
+    return root ? root->transform().local_euler_angles().y : 0;
+}
+
+// A box's heading on the cabinet: its turn within its layer.
+double BoxYaw(int box) {
+    TM_Box* b = BotGame().BoxAt(box);
+    return b ? b->transform().local_euler_angles().y : 0;
+}
+
+class Bot {
+public:
+    Bot(eng::Driver& d, std::ostream& out) : d_(d), out_(out) {}
+
+    void play() {
+        TM_Game& game = BotGame();
+        LevelDeal deal;
+        for (int k = 0; k < static_cast<int>(game.boxList.size()); ++k) {
+            deal.boxes.emplace_back();
+            TM_Box* box = game.BoxAt(k);
+            if (!box || box->isComplete) continue;  // a box locked at build time holds nothing to move
+            for (int s = 0; s < box->boxCapacity; ++s)
+                if (TM_Model* m = box->ModelAt(s)) deal.boxes.back().push_back(m->modelID);
+        }
+        for (TM_Board* b : game.Boards())
+            if (b->isComplete)
+                throw eng::DriverError("bot-play: a board is occupied; start from a fresh level");
+        deal.boards = static_cast<int>(game.Boards().size());
+        const SolverResult r = SolveDeal(deal);
+        if (!r.solved) throw eng::DriverError("bot-play: the solver found no winning line");
+        const int startFrame = frame_;
+        for (const SolverMove& m : r.line) {
+            if (m.fromBoard) {
+                tap("tap-board " + std::to_string(m.from));
+            } else {
+                face(m.from);
+                tap("tap-model " + std::to_string(m.from) + " " + std::to_string(SlotOf(m.from, m.modelID)));
+            }
+            step(12);
+            if (m.toBoard) {
+                tap("tap-board " + std::to_string(m.to));
+            } else {
+                face(m.to);
+                tap("tap-box " + std::to_string(m.to));
+            }
+            step(18);
+        }
+        for (int i = 0; i < 60 && GameManager::State() != GameState::Result; ++i) step(1);
+        const bool won = GameManager::State() == GameState::Result;
+        nlohmann::json j{{"level", game.levelData->level},
+                         {"moves", r.moves},
+                         {"turns", turns_},
+                         {"seconds", std::round((frame_ - startFrame) / 6.0) / 10},
+                         {"won", won}};
+        out_ << nlohmann::json{{"bot", j}}.dump() << "\n";
+        if (!won) throw eng::DriverError("bot-play: the line is played but the level is not won");
+    }
+
+private:
+    eng::Driver& d_;
+    std::ostream& out_;
+    int turns_ = 0;
+    int frame_ = 0;
+
+    void step(int n) {
+        d_.frames(n);
+        frame_ += n;
+    }
+    void tap(const std::string& line) {
+        std::ostringstream sink;
+        d_.execute(line, sink);
+        ++frame_;
+    }
+    static int SlotOf(int box, int modelID) {
+        TM_Box* b = BotGame().BoxAt(box);
+        for (int s = 0; b && s < b->boxCapacity; ++s)
+            if (TM_Model* m = b->ModelAt(s); m && m->modelID == modelID) return s;
+        throw eng::DriverError("bot-play: box " + std::to_string(box) + " has no model " +
+                               std::to_string(modelID));
+    }
+    // Drags the cabinet until the box faces the camera; a drag to the left turns it the positive way,
+    // which a box standing at a negative heading off the front needs.
+    void face(int box) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const double off = Wrap(BoxYaw(box) + CabinetYaw());
+            if (std::fabs(off) <= kCentred) return;
+            const int pixels = static_cast<int>(std::lround(std::fabs(off) * kPixelsPerDegree));
+            const int frames = std::max(2, pixels / kDragPixelsPerFrame);
+            const int x0 = 540 + pixels / 2 * (off > 0 ? -1 : 1);
+            const int x1 = 540 - pixels / 2 * (off > 0 ? -1 : 1);
+            std::ostringstream sink;
+            d_.execute("drag " + std::to_string(x0) + " 1000 " + std::to_string(x1) + " 1000 " +
+                           std::to_string(frames),
+                       sink);
+            frame_ += frames;
+            step(2);
+            ++turns_;
+        }
+        throw eng::DriverError("bot-play: box " + std::to_string(box) + " does not come to the front");
+    }
+};
+
 }  // namespace
 
-void RegisterGameplayDriver(eng::Driver& d) {
+void RegisterGameplayDriverCommands(eng::Driver& d) {
     d.add_state("layout", LayoutState);
     d.add_state("boxes", BoxesState);
     d.add_state("boards", BoardsState);
     d.add_state("held", HeldState);
 
-    d.add_command("tap-model", 2, 2, [&d](const Args& a, std::ostream& out) {
-        TapOn(d, ModelArg(a), "box " + a[0] + " slot " + a[1], out);
-    });
-    d.add_command("tap-box", 1, 1, [&d](const Args& a, std::ostream& out) {
-        TapOn(d, BoxArg(a[0]).game_object(), "box " + a[0], out);
-    });
-    d.add_command("tap-board", 1, 1, [&d](const Args& a, std::ostream& out) {
-        TapOn(d, BoardArg(a[0]), "board " + a[0], out);
-    });
-    d.add_command("where-model", 2, 2, [](const Args& a, std::ostream& out) {
-        PrintPointOn(ModelArg(a), "box " + a[0] + " slot " + a[1], out);
-    });
-    d.add_command("where-box", 1, 1, [](const Args& a, std::ostream& out) {
-        PrintPointOn(BoxArg(a[0]).game_object(), "box " + a[0], out);
-    });
-    d.add_command("where-board", 1, 1, [](const Args& a, std::ostream& out) {
-        PrintPointOn(BoardArg(a[0]), "board " + a[0], out);
-    });
-    d.add_command("build-level", 1, 1, [](const Args& a, std::ostream&) {
-        const int level = eng::Driver::to_int(a[0], "level");
-        if (!TM_Game::instance) {
-            std::string error;
-            if (!eng::Templates::instantiate("Prefabs/Game/Game", nullptr, &error) || !TM_Game::instance)
-                throw eng::DriverError("cannot create the level builder: " + error);
-        }
-        TM_Game::instance->OnCreateLevel(level);
-        if (!TM_Game::instance->levelData) throw eng::DriverError("no level " + a[0] + " in the level table");
-    });
+    d.add_command("tap-model", "BOX SLOT", "tap the model in slot SLOT of box BOX where a player would",
+                  [&d](const Args& a, std::ostream& out) {
+                      TapOn(d, ModelArg(a), "box " + a[0] + " slot " + a[1], out);
+                  });
+    d.add_command(
+        "tap-box", "BOX", "tap box BOX where a player would",
+        [&d](const Args& a, std::ostream& out) { TapOn(d, BoxArg(a[0]).game_object(), "box " + a[0], out); });
+    d.add_command("tap-board", "BOARD", "tap board BOARD where a player would",
+                  [&d](const Args& a, std::ostream& out) { TapOn(d, BoardArg(a[0]), "board " + a[0], out); });
+    d.add_command("where-model", "BOX SLOT", "print {\"x\",\"y\"}, the point tap-model BOX SLOT taps",
+                  [](const Args& a, std::ostream& out) {
+                      PrintPointOn(ModelArg(a), "box " + a[0] + " slot " + a[1], out);
+                  });
+    d.add_command("where-box", "BOX", "print {\"x\",\"y\"}, the point tap-box BOX taps",
+                  [](const Args& a, std::ostream& out) {
+                      PrintPointOn(BoxArg(a[0]).game_object(), "box " + a[0], out);
+                  });
+    d.add_command(
+        "where-board", "BOARD", "print {\"x\",\"y\"}, the point tap-board BOARD taps",
+        [](const Args& a, std::ostream& out) { PrintPointOn(BoardArg(a[0]), "board " + a[0], out); });
+    d.add_command(
+        "build-level", "LEVEL", "build level LEVEL (the player's level number) into the scene",
+        [](const Args& a, std::ostream&) {
+            const int level = eng::Driver::to_int(a[0], "level");
+            if (!TM_Game::instance) {
+                std::string error;
+                if (!eng::Templates::instantiate("Prefabs/Game/Game", nullptr, &error) || !TM_Game::instance)
+                    throw eng::DriverError("cannot create the level builder: " + error);
+            }
+            TM_Game::instance->OnCreateLevel(level);
+            if (!TM_Game::instance->levelData)
+                throw eng::DriverError("no level " + a[0] + " in the level table");
+        });
+    d.add_command("bot-play", "", "play the level on screen to the win with the solver's line; one JSON line",
+                  [&d](const Args&, std::ostream& out) { Bot(d, out).play(); });
 }

@@ -1,12 +1,16 @@
 #pragma once
-// Driver commands and state fields of the puzzle:
+// The puzzle's driver commands and state fields (`help` prints each command's line):
 //   state        + "boxes" [{id, complete, slots: [model id or -1, ...]}], "boards" [{id, occupied, model}],
 //                  "held" (model id of the model in the player's hand, or -1), "layout" {level, type}
-//   tap-model BOX SLOT · tap-box BOX · tap-board N   tap the screen projection of that target
-//   build-level N    builds level N (as the player's level number) into the scene, creating the level
-//                    builder and its anchors from Prefabs/Game/Game when the scene has none
+//   tap-model BOX SLOT · tap-box BOX · tap-board BOARD   tap the screen projection of that target
+//   where-model BOX SLOT · where-box BOX · where-board BOARD   print that point as {"x":…,"y":…}
+//   build-level LEVEL   builds level LEVEL (as the player's level number) into the scene, creating the
+//                       level builder and its anchors from Prefabs/Game/Game when the scene has none
+//   bot-play     plays the level on screen to the win with the solver's line (drags to turn, taps);
+//                prints {"bot":{"level":N,"moves":M,"turns":T,"seconds":S,"won":true}} and fails the
+//                line when a tap is refused or the level is not won at the end
 namespace eng {
 class Driver;
 }
 
-void RegisterGameplayDriver(eng::Driver& driver);
+void RegisterGameplayDriverCommands(eng::Driver& driver);

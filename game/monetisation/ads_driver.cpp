@@ -3,10 +3,10 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/driver/driver.h"
 #include "engine/platform/ads_sdk.h"
 #include "engine/platform/consent_sdk.h"
 #include "game/monetisation/game_advert.h"
-#include "engine/driver/driver.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ GameAdvert& Controller() {
 
 eng::AdFormat ParseFormat(const std::string& s) {
     auto f = eng::parse_ad_format(s);
-    if (!f) throw eng::DriverError("ads: unknown format '" + s + "' (banner, interstitial, rewarded, app_open, or all)");
+    if (!f)
+        throw eng::DriverError("ads: unknown format '" + s +
+                               "' (banner, interstitial, rewarded, app_open, or all)");
     return *f;
 }
 
@@ -33,10 +35,14 @@ std::optional<bool> ParseSwitch(const std::string& s) {
 
 const char* ConsentName(eng::ConsentStatus s) {
     switch (s) {
-        case eng::ConsentStatus::Unknown: return "unknown";
-        case eng::ConsentStatus::NotRequired: return "not_required";
-        case eng::ConsentStatus::Required: return "required";
-        case eng::ConsentStatus::Obtained: return "obtained";
+        case eng::ConsentStatus::Unknown:
+            return "unknown";
+        case eng::ConsentStatus::NotRequired:
+            return "not_required";
+        case eng::ConsentStatus::Required:
+            return "required";
+        case eng::ConsentStatus::Obtained:
+            return "obtained";
     }
     return "unknown";
 }
@@ -47,17 +53,21 @@ void Consent(const eng::Driver::Args& a) {
     if (a.size() < 2) throw eng::DriverError("ads consent: expected accept, decline, reset or error");
     const std::string& what = a[1];
     if (what == "accept" || what == "decline") {
-        if (!ga.consent->answer_form(what == "accept")) throw eng::DriverError("ads consent: no consent form on screen");
+        if (!ga.consent->answer_form(what == "accept"))
+            throw eng::DriverError("ads consent: no consent form on screen");
     } else if (what == "reset") {
         ga.consent->reset();
     } else if (what == "error") {
         const std::string kind = a.size() > 2 ? a[2] : "";
-        if (kind == "update") ga.consent->force_update_error("simulated update error");
-        else if (kind == "form") ga.consent->force_form_error("simulated form error");
+        if (kind == "update")
+            ga.consent->force_update_error("simulated update error");
+        else if (kind == "form")
+            ga.consent->force_form_error("simulated form error");
         else if (kind == "none") {
             ga.consent->force_update_error(std::nullopt);
             ga.consent->force_form_error(std::nullopt);
-        } else throw eng::DriverError("ads consent error: expected update, form or none");
+        } else
+            throw eng::DriverError("ads consent error: expected update, form or none");
     } else {
         throw eng::DriverError("ads consent: expected accept, decline, reset or error, got '" + what + "'");
     }
@@ -113,41 +123,52 @@ Json AdsDriverState() {
     return j;
 }
 
-void RegisterAdsDriver(eng::Driver& driver) {
-    driver.add_command("ads", 1, 3, [](const eng::Driver::Args& a, std::ostream& out) {
-        const std::string& sub = a[0];
-        if (sub == "fill" || sub == "fail-show") {
-            if (a.size() != 3) throw eng::DriverError("ads " + sub + ": expected FORMAT on|off|auto");
-            GameAdvert& ga = Controller();
-            const std::optional<bool> on = ParseSwitch(a[2]);
-            // "all" sets every format (a run that wants no adverts at all: `ads fill all off`).
-            std::vector<eng::AdFormat> formats;
-            if (a[1] == "all")
-                for (int i = 0; i < eng::ad_format_count; ++i) formats.push_back(eng::AdFormat(i));
-            else
-                formats.push_back(ParseFormat(a[1]));
-            for (eng::AdFormat f : formats) {
-                if (sub == "fill")
-                    ga.ads->force_fill(f, on);
-                else
-                    ga.ads->force_fail_show(f, on);
-            }
-        } else if (sub == "reward") {
-            if (!Controller().ads->earn_reward()) throw eng::DriverError("ads reward: no rewarded advert to reward");
-        } else if (sub == "close") {
-            if (!Controller().ads->close()) throw eng::DriverError("ads close: no advert open");
-        } else if (sub == "click") {
-            if (!Controller().ads->click()) throw eng::DriverError("ads click: no advert on screen");
-        } else if (sub == "consent") {
-            Consent(a);
-        } else if (sub == "views") {
-            if (a.size() != 2 || a[1] != "on") throw eng::DriverError("ads views: expected on");
-            if (!Controller().CreateViews()) throw eng::DriverError("ads views: the advert views cannot be made");
-        } else if (sub == "state") {
-            out << AdsDriverState().dump() << '\n';
-        } else {
-            throw eng::DriverError("ads: unknown subcommand '" + sub + "'");
-        }
-    });
+void RegisterMonetisationDriverCommands(eng::Driver& driver) {
+    driver.add_command("ads", "SUBCOMMAND [ARG] [ARG]",
+                       "force advert outcomes: fill|fail-show FORMAT|all on|off|auto, reward, close, click, "
+                       "consent accept|decline|reset|error KIND, views on, state",
+                       [](const eng::Driver::Args& a, std::ostream& out) {
+                           const std::string& sub = a[0];
+                           if (sub == "fill" || sub == "fail-show") {
+                               if (a.size() != 3)
+                                   throw eng::DriverError("ads " + sub + ": expected FORMAT on|off|auto");
+                               GameAdvert& ga = Controller();
+                               const std::optional<bool> on = ParseSwitch(a[2]);
+                               // "all" sets every format (a run that wants no adverts at all: `ads fill all
+                               // off`).
+                               std::vector<eng::AdFormat> formats;
+                               if (a[1] == "all")
+                                   for (int i = 0; i < eng::ad_format_count; ++i)
+                                       formats.push_back(eng::AdFormat(i));
+                               else
+                                   formats.push_back(ParseFormat(a[1]));
+                               for (eng::AdFormat f : formats) {
+                                   if (sub == "fill")
+                                       ga.ads->force_fill(f, on);
+                                   else
+                                       ga.ads->force_fail_show(f, on);
+                               }
+                           } else if (sub == "reward") {
+                               if (!Controller().ads->earn_reward())
+                                   throw eng::DriverError("ads reward: no rewarded advert to reward");
+                           } else if (sub == "close") {
+                               if (!Controller().ads->close())
+                                   throw eng::DriverError("ads close: no advert open");
+                           } else if (sub == "click") {
+                               if (!Controller().ads->click())
+                                   throw eng::DriverError("ads click: no advert on screen");
+                           } else if (sub == "consent") {
+                               Consent(a);
+                           } else if (sub == "views") {
+                               if (a.size() != 2 || a[1] != "on")
+                                   throw eng::DriverError("ads views: expected on");
+                               if (!Controller().CreateViews())
+                                   throw eng::DriverError("ads views: the advert views cannot be made");
+                           } else if (sub == "state") {
+                               out << AdsDriverState().dump() << '\n';
+                           } else {
+                               throw eng::DriverError("ads: unknown subcommand '" + sub + "'");
+                           }
+                       });
     driver.add_state("ads", [] { return AdsDriverState(); });
 }

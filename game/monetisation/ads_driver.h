@@ -1,5 +1,5 @@
 #pragma once
-// The driver's `ads` command and the `ads` field of `state`.
+// The advertising driver commands: the `ads` command and the `ads` field of `state`.
 //
 //   ads fill FORMAT on|off|auto        every later load of FORMAT fills / fails / follows the rate
 //   ads fail-show FORMAT on|off|auto   every later show of FORMAT fails / succeeds / follows the rate
@@ -18,6 +18,6 @@ namespace eng {
 class Driver;
 }
 
-void RegisterAdsDriver(eng::Driver& driver);
+void RegisterMonetisationDriverCommands(eng::Driver& driver);
 // The `ads` state: pacing, what is loaded and on screen, consent.
 nlohmann::json AdsDriverState();

@@ -1,9 +1,5 @@
 #include "game/ui/ui_rate.h"
 
-#include <ostream>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/template.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/url_opener.h"
@@ -17,7 +13,6 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
 #include "game/ui/ui_win.h"
-#include "engine/driver/driver.h"
 
 namespace w = screen_widgets;
 
@@ -183,10 +178,4 @@ void RegisterChestRatePanels() {
     eng::ComponentRegistry::add<UI_Rate>("UI_Rate");
     eng::ComponentRegistry::add<UI_Rate_Star_Item>("UI_Rate_Star_Item");
     ScreenLinks::openChest = [](int type) { UI_OpenChest::Open(type); };
-}
-
-void RegisterChestRateDriver(eng::Driver& driver) {
-    driver.add_command("urls", 0, 0, [](const eng::Driver::Args&, std::ostream& out) {
-        out << nlohmann::json{{"urls", eng::take_opened_urls()}}.dump() << '\n';
-    });
 }

@@ -8,10 +8,6 @@
 
 #include "game/ui/ui_parent.h"
 
-namespace eng {
-class Driver;
-}
-
 class UI_Rate_Star_Item : public eng::Component {
 public:
     int id = 0;  // index in the row
@@ -63,6 +59,3 @@ protected:
 private:
     bool handedOver_ = true;  // the win screen was opened for this opening (no second hand-over)
 };
-
-// Driver command `urls`: the web addresses opened since the last call, {"urls":[...]}.
-void RegisterChestRateDriver(eng::Driver& driver);

@@ -63,11 +63,11 @@ TEST_F(CommandLine, KeepGoingReportsAFailingLineAndRunsTheRest) {
     const std::string script = "frames 1\nbogus 1\nframes 1\nstate\n";
     // Without the flag the run stops at the failing line.
     EXPECT_EQ(run("--script -", script), 1);
-    EXPECT_EQ(read("err.txt"), "line 2: unknown command 'bogus'\n");
+    EXPECT_EQ(read("err.txt"), "line 2: unknown command 'bogus' (help lists every command)\n");
     EXPECT_EQ(read("out.txt"), "");
     // With it the error is reported and the later lines run; the exit code still tells of the failure.
     EXPECT_EQ(run("--script - --keep-going", script), 1);
-    EXPECT_EQ(read("err.txt"), "line 2: unknown command 'bogus'\n");
+    EXPECT_EQ(read("err.txt"), "line 2: unknown command 'bogus' (help lists every command)\n");
     EXPECT_NE(read("out.txt").find("\"frame\":2"), std::string::npos) << read("out.txt");
 }
 

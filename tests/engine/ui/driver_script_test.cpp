@@ -1,16 +1,18 @@
 // The driver's script loop and base commands: numbers out of range fail the line instead of wrapping,
-// --keep-going reports a failing line and goes on, unreadable scripts end the run, and output survives
-// bytes that are not UTF-8.
+// --keep-going reports a failing line and goes on, unreadable scripts end the run, output survives
+// bytes that are not UTF-8, and `help` lists every command from the synopsis its count is checked by.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/check.h"
 #include "engine/core/clock.h"
 #include "engine/core/time.h"
-#include "engine/ui/label.h"
-#include "tests/engine/ui/ui_fixture.h"
 #include "engine/driver/driver.h"
 #include "engine/driver/ui_commands.h"
+#include "engine/ui/label.h"
+#include "tests/engine/ui/ui_fixture.h"
 
 namespace eng::test {
 namespace {
@@ -90,12 +92,14 @@ TEST_F(DriverScript, KeepGoingReportsTheLineAndRunsTheRest) {
     const std::string script = "frames 1\nbogus\nframes 2\nframes x\nframes 3\n";
     Run stop = run(script);
     EXPECT_EQ(stop.code, 1);
-    EXPECT_EQ(stop.err, "line 2: unknown command 'bogus'\n");
+    EXPECT_EQ(stop.err, "line 2: unknown command 'bogus' (help lists every command)\n");
     EXPECT_EQ(time().frame, 1);
     driver_->set_keep_going(true);
     Run going = run(script);
     EXPECT_EQ(going.code, 1);  // the run went on, but a line failed
-    EXPECT_EQ(going.err, "line 2: unknown command 'bogus'\nline 4: frames must be a whole number, got 'x'\n");
+    EXPECT_EQ(going.err,
+              "line 2: unknown command 'bogus' (help lists every command)\nline 4: frames must be a whole "
+              "number, got 'x'\n");
     EXPECT_EQ(time().frame, 1 + 1 + 2 + 3);
     EXPECT_EQ(run("frames 1\n").code, 0);
 }
@@ -120,10 +124,81 @@ TEST_F(DriverScript, UnreadableScriptsEndTheRunInEveryMode) {
 
 TEST_F(DriverScript, InvalidUtf8InALabelIsPrintedReplaced) {
     GameObject* label = node(canvas_, "Label", {0, 0}, {200, 50});
-    label->add_component<Text>()->set_text("Pl\xff" "ay \xc3");
+    label->add_component<Text>()->set_text(
+        "Pl\xff"
+        "ay \xc3");
     std::ostringstream out;
     driver_->execute("text Canvas/Label", out);
-    EXPECT_EQ(out.str(), "{\"active\":true,\"path\":\"Canvas/Label\",\"text\":\"Pl\xef\xbf\xbd" "ay \xef\xbf\xbd\"}\n");
+    EXPECT_EQ(out.str(),
+              "{\"active\":true,\"path\":\"Canvas/Label\",\"text\":\"Pl\xef\xbf\xbd"
+              "ay \xef\xbf\xbd\"}\n");
+}
+
+TEST_F(DriverScript, HelpListsEveryCommandSortedWithItsArgumentsThenTheStateFields) {
+    driver_->add_command("zz-echo", "WORD [MORE]", "print WORD", [](const Driver::Args&, std::ostream&) {});
+    driver_->add_state("score", [] { return 1; });
+    std::ostringstream out;
+    driver_->execute("help", out);
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "state fields: clock frame score time unscaledTime");
+    lines.pop_back();
+    std::vector<std::string> names;
+    for (const std::string& l : lines) names.push_back(l.substr(0, l.find(' ')));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << out.str();
+    for (const char* name : {"click", "drag", "help", "tap", "zz-echo"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    // The help texts start in one column, after the widest synopsis.
+    auto line_of = [&](const std::string& name) {
+        return lines[std::find(names.begin(), names.end(), name) - names.begin()];
+    };
+    const std::string tap = line_of("tap"), echo = line_of("zz-echo");
+    EXPECT_EQ(tap.rfind("tap X Y ", 0), 0u) << tap;
+    EXPECT_EQ(echo.rfind("zz-echo WORD [MORE] ", 0), 0u) << echo;
+    EXPECT_EQ(tap.find("press and release"), echo.find("print WORD"));
+
+    // One command's line, and the state fields with `state`'s.
+    EXPECT_EQ(
+        run("help drag\n").out,
+        "drag X1 Y1 X2 Y2 [FRAMES]  press at X1, Y1, move to X2, Y2 over FRAMES frames (10), release\n");
+    EXPECT_EQ(run("help state\n").out,
+              "state  print one JSON line of the state fields\n"
+              "state fields: clock frame score time unscaledTime\n");
+    EXPECT_EQ(error_of("help bogus"), "unknown command 'bogus' (help lists every command)");
+}
+
+TEST_F(DriverScript, TheSynopsisSetsTheArgumentCount) {
+    struct Case {
+        const char* args;
+        const char* line;
+        const char* error;  // "" for a line that runs
+    } cases[] = {
+        {"", "t", ""},
+        {"", "t 1", "t takes 0 arguments, got 1"},
+        {"A B", "t 1", "t takes 2 arguments, got 1"},
+        {"A [B] [C]", "t", "t takes 1 to 3 arguments, got 0"},
+        {"A [B] [C]", "t 1 2 3", ""},
+        {"A [B] [C]", "t 1 2 3 4", "t takes 1 to 3 arguments, got 4"},
+    };
+    for (const Case& c : cases) {
+        int runs = 0;
+        driver_->add_command("t", c.args, "test", [&runs](const Driver::Args&, std::ostream&) { ++runs; });
+        EXPECT_EQ(error_of(c.line), c.error) << c.args << " / " << c.line;
+        EXPECT_EQ(runs, *c.error ? 0 : 1) << c.args << " / " << c.line;
+    }
+    // A command with no help, or a synopsis the count cannot be read from, is a logged programmer error
+    // and is not registered.
+    struct Bad {
+        const char *args, *help;
+    } bad[] = {{"", ""}, {"[A] B", "h"}, {"[A", "h"}, {"A]", "h"}};
+    for (const Bad& b : bad) {
+        const int failures = check_failures();
+        driver_->add_command("bad", b.args, b.help, [](const Driver::Args&, std::ostream&) {});
+        EXPECT_EQ(check_failures(), failures + 1) << b.args;
+        EXPECT_EQ(error_of("bad"), "unknown command 'bad' (help lists every command)") << b.args;
+    }
 }
 
 }  // namespace
