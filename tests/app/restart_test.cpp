@@ -91,16 +91,18 @@ TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
     std::vector<nlohmann::json> snaps;
     float tweened = 0;
     cs::GameApp app(o);
-    app.driver().add_command("snap", 0, 0,
+    app.driver().add_command("snap", "", "record a snapshot of the engine state",
                              [&](const eng::Driver::Args&, std::ostream&) { snaps.push_back(Snapshot()); });
-    app.driver().add_command("leave", 0, 0, [&](const eng::Driver::Args&, std::ostream&) {
-        LeaveStateBehind(&tweened);
-        const nlohmann::json left = Snapshot();
-        // The leftovers are really there before the restart.
-        EXPECT_TRUE(left["pending_input"].get<bool>()) << left.dump();
-        EXPECT_GT(left["hooks"].get<size_t>(), snaps.back()["hooks"].get<size_t>()) << left.dump();
-        EXPECT_GT(left["tweens"].get<int>(), snaps.back()["tweens"].get<int>()) << left.dump();
-    });
+    app.driver().add_command(
+        "leave", "", "leave state behind for the restart to clear",
+        [&](const eng::Driver::Args&, std::ostream&) {
+            LeaveStateBehind(&tweened);
+            const nlohmann::json left = Snapshot();
+            // The leftovers are really there before the restart.
+            EXPECT_TRUE(left["pending_input"].get<bool>()) << left.dump();
+            EXPECT_GT(left["hooks"].get<size_t>(), snaps.back()["hooks"].get<size_t>()) << left.dump();
+            EXPECT_GT(left["tweens"].get<int>(), snaps.back()["tweens"].get<int>()) << left.dump();
+        });
     ASSERT_EQ(app.run(), 0);
 
     ASSERT_EQ(snaps.size(), 3u);
