@@ -1,11 +1,14 @@
 #include "engine/core/context.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace eng {
 namespace {
 
 Context* g_current = nullptr;
+std::vector<Context*> g_scopes;  // the live scopes' contexts, oldest first; the newest is current
 
 // The context used while no scope is alive; torn down at exit (while current, like a scope's).
 struct DefaultContext {
@@ -51,8 +54,8 @@ Context& context() {
     return *d;
 }
 
-ContextScope::ContextScope() : previous_(g_current) {
-    context_ = std::make_unique<Context>();
+ContextScope::ContextScope() : context_(std::make_unique<Context>()) {
+    g_scopes.push_back(context_.get());
     g_current = context_.get();
 }
 
@@ -62,10 +65,14 @@ ContextScope::~ContextScope() {
 
 void ContextScope::end() {
     if (!context_) return;
-    // Torn down while current, so the objects' callbacks reach this run's app, scene and slots.
-    g_current = context_.get();
+    // Torn down while current, so the objects' callbacks reach this run's app, scene and slots. Then the
+    // newest live scope's context is current again (the same as before this one, unless scopes ended out
+    // of order, which still never leaves a context current that is gone).
+    Context* const ending = context_.get();
+    g_current = ending;
     context_.reset();
-    g_current = previous_;
+    g_scopes.erase(std::find(g_scopes.begin(), g_scopes.end(), ending));
+    g_current = g_scopes.empty() ? nullptr : g_scopes.back();
 }
 
 }  // namespace eng

@@ -28,7 +28,7 @@
 // the app's hooks, input, random and time. The context being torn down stays current meanwhile.
 //
 // ContextScope makes a fresh context current for its lifetime (or until end()) and puts the previous one
-// back after; scopes nest and end innermost first.
+// back after; scopes nest (the newest live one is current, whatever order they end in).
 // With no scope alive, the accessors use a process default built on first use (tools, benches, fuzz
 // targets and one-shot programs need nothing more).
 #include <cstddef>
@@ -117,7 +117,6 @@ public:
 
 private:
     std::unique_ptr<Context> context_;
-    Context* previous_;
 };
 
 }  // namespace eng

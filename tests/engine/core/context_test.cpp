@@ -3,6 +3,7 @@
 // (objects first, while the slots are there; then slots newest first, one built during teardown too).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,18 @@ TEST(Context, ScopesNestAndEndingOneGivesThePreviousBack) {
     EXPECT_EQ(app().hook_count(), 1u);
     EXPECT_EQ(time().frame, 1);
     EXPECT_TRUE(input().has_pending());
+}
+
+TEST(Context, ScopesEndedOutOfOrderLeaveTheNewestLiveOneCurrent) {
+    auto outer = std::make_unique<ContextScope>();
+    GameObject::create("outer object");
+    ContextScope inner;
+    GameObject::create("inner object");
+    outer.reset();
+    ASSERT_EQ(scene().roots().size(), 1u);
+    EXPECT_EQ(scene().roots()[0]->name(), "inner object");
+    inner.end();
+    for (const auto& r : scene().roots()) EXPECT_NE(r->name(), "outer object") << "a context that is gone";
 }
 
 }  // namespace
