@@ -21,7 +21,8 @@ while [ $# -gt 0 ]; do
 done
 command -v clang++ >/dev/null || { echo "fuzz: clang++ not installed (scripts/setup.sh --tests)"; exit 2; }
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" >/dev/null
+# The build prints only when it fails (warnings are errors in this preset).
+cmake --build --preset fuzz -j "$jobs" >build/fuzz/build.log || { cat build/fuzz/build.log; echo "fuzz: the build failed"; exit 1; }
 
 out=build/fuzz
 all=(fuzz_table_level fuzz_table_model fuzz_table_shop fuzz_table_signin fuzz_table_name fuzz_table_hand
