@@ -243,11 +243,11 @@ bool Refresh(TM_Game& game, eng::Random& random) {
         if (!MakesMatch(slots, order) && order != before) break;
     }
 
-    for (const Slot& s : slots) s.box->boxModels[s.slot].reset();
+    for (const Slot& s : slots) s.box->boxModels.set(s.slot, nullptr);
     for (size_t i = 0; i < slots.size(); ++i) {
         TM_Box* box = slots[i].box;
         TM_Model* m = order[i];
-        box->boxModels[slots[i].slot] = m;
+        box->boxModels.set(slots[i].slot, m);
         eng::Transform& tr = m->transform();
         m->FinishMove();  // in the old box's space, before the model changes parent
         tr.set_parent(&box->ModelHolder()->transform(), true);

@@ -1,6 +1,7 @@
 #pragma once
 // TM_Board: a one-slot parking place beside the cabinet. The board object carries its collider on layer
-// "Board"; its first child is the model holder. A parked model casts no shadow.
+// "Board"; its first child is the model holder. A parked model casts no shadow. The slots are a
+// ModelSlots (shared with TM_Box): a slot index outside the board is logged as a programmer error.
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -8,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "game/gameplay/model_slots.h"
 
 class TM_Model;
 namespace eng {
@@ -21,7 +23,7 @@ public:
     int BoardID = 0;                                        // index in the level's board row
     bool isComplete = false;                                // occupied
     float moveAnimTime = 0.25f;                             // slide duration
-    std::vector<eng::Ref<TM_Model>> BoardModels;            // slot contents
+    ModelSlots BoardModels;                                 // slot contents
     std::vector<eng::Ref<eng::GameObject>> BoardModelsPos;  // slot anchors
 
     void Init(int _boardID, eng::vec3 _pos);
@@ -30,7 +32,7 @@ public:
     void UpdateColor();
 
     eng::GameObject* ModelHolder() const;  // first child
-    TM_Model* ModelAt(int slot) const;
+    TM_Model* ModelAt(int slot) const;     // nullptr for a free slot; a slot out of range is logged
 
     // Template fields: "BoardCapacity", "moveAnimTime", "BoardModelsPos" (paths below the board).
     void load(const nlohmann::json& fields, eng::LoadContext& ctx);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
@@ -27,43 +28,33 @@ void TM_Box::awake() {
 }
 
 eng::GameObject* TM_Box::ModelHolder() const {
-    const eng::Transform& tr = transform();
-    return tr.child_count() > 0 ? tr.child(0)->game_object() : game_object();
+    return model_slots::Holder(*this);
 }
 
 TM_Model* TM_Box::ModelAt(int slot) const {
-    return slot >= 0 && slot < static_cast<int>(boxModels.size()) ? boxModels[slot].get() : nullptr;
+    return boxModels.at(slot);
 }
 
 eng::vec3 TM_Box::SlotLocalPosition(int slot) const {
-    if (slot < 0 || slot >= static_cast<int>(boxModelsPos.size())) return eng::vec3(0);
-    eng::GameObject* anchor = boxModelsPos[slot].get();
-    return anchor ? anchor->transform().local_position() : eng::vec3(0);
+    CS_CHECK_OR(boxModels.contains(slot), eng::vec3(0));
+    return model_slots::AnchorPosition(boxModelsPos, slot);
 }
 
 void TM_Box::Init(int _boxID) {
     boxID = _boxID;
-    boxModels.resize(boxCapacity);
-    for (auto& m : boxModels) {
-        if (TM_Model* model = m.get()) eng::GameObject::destroy(model->game_object());
-        m.reset();
-    }
+    boxModels.destroy_models(boxCapacity);
     isComplete = false;
 }
 
 int TM_Box::ModelNumberInBox() const {
-    int n = 0;  // counts live models only: a destroyed one frees its slot
-    for (const auto& m : boxModels)
-        if (m) ++n;
-    return n;
+    return boxModels.count();
 }
 
 bool TM_Box::AddModelToBox(TM_Model* obj) {
     if (!obj || isComplete || ModelNumberInBox() >= boxCapacity) return false;
-    if (static_cast<int>(boxModels.size()) < boxCapacity) boxModels.resize(boxCapacity);
-    int slot = 0;
-    while (boxModels[slot]) ++slot;
-    boxModels[slot] = obj;
+    if (boxModels.size() < boxCapacity) boxModels.resize(boxCapacity);
+    const int slot = boxModels.first_free();
+    boxModels.set(slot, obj);
 
     eng::Transform& tr = obj->transform();
     obj->FinishMove();  // in the old parent's space, before the model changes parent
@@ -92,22 +83,20 @@ TM_Model* TM_Box::RemoveModelFromBox(TM_Model* obj) {
     const int last = boxCapacity - 1;
     if (StaticData::isOpen && ModelAt(last)) obj = ModelAt(last);
     if (!obj) return obj;
-    for (int slot = 0; slot < boxCapacity; ++slot) {
-        if (boxModels[slot].get() != obj) continue;
+    if (const int slot = boxModels.index_of(obj); slot >= 0) {
         obj->SetOutline(true);
         gameplay_sounds::PickUp();
         UI_Config::PlayShakeType(StaticData::quickShakeType);
-        boxModels[slot].reset();
+        boxModels.set(slot, nullptr);
         eng::Transform& tr = obj->transform();
         obj->FinishMove();
         eng::tween::local_move_z(tr, obj->startPos.z + StaticData::removeAnimZBox, moveAnimTime);
         obj->modelState = ModelState::Selected;
         if (isComplete) {  // play never takes from a complete box; keep the rest consistent anyway
             isComplete = false;
-            for (auto& m : boxModels)
+            for (const auto& m : boxModels)
                 if (TM_Model* rest = m.get()) rest->modelState = ModelState::Normal;
         }
-        break;
     }
     if (StaticData::isOpen && !isComplete) UpdateColor();
     return obj;
@@ -126,26 +115,18 @@ void TM_Box::UpdateCompleteState() {
 
 void TM_Box::SetBoxLocked_true() {
     isComplete = true;
-    for (auto& m : boxModels)
+    for (const auto& m : boxModels)
         if (TM_Model* model = m.get()) model->modelState = ModelState::Complete;
 }
 
 void TM_Box::SetBoxLocked_false() {
     isComplete = false;
-    for (auto& m : boxModels)
+    for (const auto& m : boxModels)
         if (TM_Model* model = m.get()) model->modelState = ModelState::Normal;
 }
 
 void TM_Box::UpdateColor() {
-    const int last = boxCapacity - 1;
-    if (TM_Model* top = ModelAt(last)) {
-        top->OnableColor();
-        for (int i = 0; i < last; ++i)
-            if (TM_Model* m = ModelAt(i)) m->OndisableColor();
-    } else {
-        for (int i = 0; i < last; ++i)
-            if (TM_Model* m = ModelAt(i)) m->OnableColor();
-    }
+    model_slots::UpdateColor(boxModels, boxCapacity);
 }
 
 void TM_Box::OnAddGoldNum() {

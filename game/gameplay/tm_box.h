@@ -5,7 +5,8 @@
 // collider sits on a child on layer "Box"; boxModelsPos are the slot anchors under the holder.
 // A box completes when it is full with three equal model ids: it locks, plays the success sound, sends
 // its gold fly-ins and waves its models (slot 0, 2, 1), then asks for the win test. The fly-ins and the
-// win test belong to the play controller and reach it through TM_Game's hooks.
+// win test belong to the play controller and reach it through TM_Game's hooks. The slots are a
+// ModelSlots (shared with TM_Board): a slot index outside the box is logged as a programmer error.
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -13,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "game/gameplay/model_slots.h"
 
 class TM_Model;
 namespace eng {
@@ -26,7 +28,7 @@ public:
     int boxID = 0;                                        // index in the level's box list
     bool isComplete = false;                              // complete and locked
     float moveAnimTime = 0.25f;                           // slide into a slot and lift out of it
-    std::vector<eng::Ref<TM_Model>> boxModels;            // model per slot (empty Ref = free slot)
+    ModelSlots boxModels;                                 // model per slot (empty Ref = free slot)
     std::vector<eng::Ref<eng::GameObject>> boxModelsPos;  // slot anchors under the model holder
     float waveUpDistance = 1.5f;                          // wave offset along the holder's local Z
     float waveAnimTime = 0.2f;                            // one wave leg
@@ -44,9 +46,9 @@ public:
     void OnAnim_Wave();
     int MostSimpleModelInBox() const;
 
-    eng::GameObject* ModelHolder() const;  // first child
-    TM_Model* ModelAt(int slot) const;     // nullptr for a free slot or one out of range
-    eng::vec3 SlotLocalPosition(int slot) const;
+    eng::GameObject* ModelHolder() const;         // first child
+    TM_Model* ModelAt(int slot) const;            // nullptr for a free slot; a slot out of range is logged
+    eng::vec3 SlotLocalPosition(int slot) const;  // the slot anchor's place in the holder
 
     // Template fields: "boxCapacity", "moveAnimTime", "boxModelsPos" (paths below the box),
     // "waveUpDistance", "waveAnimTime", "waitTime".

@@ -1,7 +1,11 @@
 // Boxes and boards: slot bookkeeping, refusals, completion and its effects, the wave, lifting, parking,
-// shadows, top-slot colours and the closeness measure.
+// shadows, top-slot colours, checked slot access and the closeness measure.
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "engine/core/check.h"
+#include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/gameplay/booster_effects.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
@@ -161,6 +165,33 @@ TEST_F(GameplayTest, BoardParksOneModelWithoutShadowAndFreesWhenTaken) {
     for (auto& r : m->meshs) EXPECT_TRUE(r->cast_shadows);
 }
 
+// A slot outside a box or a board is a caller's mistake: it is logged as a failed check and reads as a
+// free slot, and a write to it changes nothing.
+TEST_F(GameplayTest, SlotsOutsideABoxOrBoardAreLoggedAndReadAsFree) {
+    TM_Box* box = MakeBox();
+    TM_Board* board = MakeBoard();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(box->AddModelToBox(MakeModel(i + 1)));
+    ASSERT_TRUE(board->AddModelToBoard(MakeModel(7)));
+    std::vector<std::string> lines;
+    const eng::LogSink old = eng::set_log_sink([&](eng::LogLevel level, std::string_view text) {
+        if (level == eng::LogLevel::Error) lines.emplace_back(text);
+    });
+    const int before = eng::check_failures();
+    EXPECT_EQ(box->ModelAt(3), nullptr);
+    EXPECT_EQ(box->ModelAt(-1), nullptr);
+    EXPECT_EQ(box->SlotLocalPosition(3), eng::vec3(0));
+    EXPECT_EQ(board->ModelAt(1), nullptr);
+    box->boxModels.set(3, MakeModel(9));
+    eng::set_log_sink(old);
+
+    EXPECT_EQ(eng::check_failures() - before, 5);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("contains(slot)"), std::string::npos) << lines[0];
+    EXPECT_EQ(box->ModelNumberInBox(), 3);
+    EXPECT_NE(box->ModelAt(2), nullptr);
+    EXPECT_NE(board->ModelAt(0), nullptr);
+}
+
 TEST_F(GameplayTest, MostSimpleModelInBox) {
     struct Case {
         std::vector<int> slots;  // -1 = empty
@@ -173,7 +204,7 @@ TEST_F(GameplayTest, MostSimpleModelInBox) {
     for (const Case& c : cases) {
         TM_Box* box = MakeBox();
         for (int s = 0; s < 3; ++s)
-            if (c.slots[s] != -1) box->boxModels[s] = MakeModel(c.slots[s]);
+            if (c.slots[s] != -1) box->boxModels.set(s, MakeModel(c.slots[s]));
         EXPECT_EQ(box->MostSimpleModelInBox(), c.expected)
             << c.slots[0] << "/" << c.slots[1] << "/" << c.slots[2];
     }
