@@ -151,6 +151,7 @@ struct Builder {
                     ctx.fail("components[" + std::to_string(i) + "]: unknown component type '" + type + "'");
                 const std::string saved = ctx.node;
                 ctx.node = saved + " (" + type + ")";
+                ctx.object = &obj;
                 it->second(obj, cj, ctx);
                 ctx.node = saved;
             }
@@ -212,6 +213,45 @@ GameObject* run_builder(Builder& b, const nlohmann::json& node, GameObject* pare
 
 void LoadContext::fail(const std::string& what) const {
     throw TemplateError(source + ": " + node + ": " + what);
+}
+
+void LoadContext::defer_paths(const char* key, std::vector<std::string> paths,
+                              std::function<void(const std::vector<GameObject*>&)> set) {
+    GameObject* self = object;
+    const std::string where = source + ": " + node + ": field '" + key + "'";
+    // The root is known once the whole tree is built, when this runs; the context outlives the build.
+    defer([this, self, paths = std::move(paths), where, set = std::move(set)] {
+        std::vector<GameObject*> found;
+        for (const std::string& p : paths) {
+            GameObject* o = !self ? nullptr : p.empty() ? self : self->find(p);
+            if (!o && root && !p.empty()) o = root->name() == p ? root : root->find(p);
+            if (!o) throw TemplateError(where + ": no object '" + p + "'");
+            found.push_back(o);
+        }
+        set(found);
+    });
+}
+
+void LoadContext::ref(const nlohmann::json& j, const char* key, GameObject*& out) {
+    std::string path;
+    read(j, key, path);
+    if (!path.empty())
+        defer_paths(key, {path}, [&out](const std::vector<GameObject*>& found) { out = found[0]; });
+}
+
+void LoadContext::ref(const nlohmann::json& j, const char* key, Ref<GameObject>& out) {
+    std::string path;
+    read(j, key, path);
+    if (!path.empty())
+        defer_paths(key, {path}, [&out](const std::vector<GameObject*>& found) { out = found[0]; });
+}
+
+void LoadContext::ref(const nlohmann::json& j, const char* key, std::vector<Ref<GameObject>>& out) {
+    std::vector<std::string> paths;
+    read(j, key, paths);
+    if (paths.empty()) return;
+    defer_paths(key, std::move(paths),
+                [&out](const std::vector<GameObject*>& found) { out.assign(found.begin(), found.end()); });
 }
 
 void LoadContext::read(const nlohmann::json& j, const char* key, float& out) const {

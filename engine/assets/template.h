@@ -15,7 +15,8 @@
 // is complete, awake/on_enable run for the whole tree, parents first, so awake() can find children by name.
 // Errors name the template, the node path and the field; a failed instantiation creates nothing.
 // The parsed documents and the registry are kept for the process; which node each object came from (for
-// clone()) is kept by the current context, so a new run starts with none.
+// clone()) is kept by the current context, so a new run starts with none. Loaders take references to
+// other objects of the tree by path with LoadContext::ref.
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ public:
     std::string source;  // template path
     std::string node;    // node path inside it, "UI_Win/m_Close_Btn_Obj"
     GameObject* root = nullptr;
+    GameObject* object = nullptr;  // the object whose components are loading
 
     // Runs after the whole tree is built, before anything wakes (to resolve references by path).
     void defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
@@ -57,7 +59,34 @@ public:
               vec4& out) const;  // colours: [r, g, b] or [r, g, b, a], or "#rrggbb[aa]"
     void read(const nlohmann::json& j, const char* key, std::vector<std::string>& out) const;
 
+    // References by object path, filled once the tree is built (before anything wakes). A path is looked
+    // up below the loading object ("" in a list is the object itself), then from the template's root (its
+    // own name or a path below it). An absent key or an empty path leaves `out` as it is; a list replaces
+    // it. A path that names nothing fails the template, naming the template, node, key and path.
+    void ref(const nlohmann::json& j, const char* key, GameObject*& out);
+    void ref(const nlohmann::json& j, const char* key, Ref<GameObject>& out);
+    void ref(const nlohmann::json& j, const char* key, std::vector<Ref<GameObject>>& out);
+    // The component C on the object at the path; `type` names C in the error when the object has none.
+    template <class C>
+    void ref(const nlohmann::json& j, const char* key, Ref<C>& out, const char* type) {
+        std::string path;
+        read(j, key, path);
+        if (path.empty()) return;
+        const std::string where =
+            source + ": " + node + ": field '" + key + "': '" + path + "' has no " + type;
+        defer_paths(key, {path}, [&out, where](const std::vector<GameObject*>& found) {
+            C* c = found[0]->get_component<C>();
+            if (!c) throw TemplateError(where);
+            out = c;
+        });
+    }
+
     std::vector<std::function<void()>> deferred_;
+
+private:
+    // Once the tree is built: looks up each path for `key` and hands the objects, in order, to `set`.
+    void defer_paths(const char* key, std::vector<std::string> paths,
+                     std::function<void(const std::vector<GameObject*>&)> set);
 };
 
 class ComponentRegistry {

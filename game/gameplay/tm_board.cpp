@@ -2,18 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/tween/tween.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
-#include "game/gameplay/gameplay_fields.h"
 #include "game/gameplay/gameplay_sounds.h"
 #include "game/gameplay/tm_model.h"
 
 void TM_Board::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.read(fields, "BoardCapacity", BoardCapacity);
     ctx.read(fields, "moveAnimTime", moveAnimTime);
-    gameplay_fields::ReadPaths(fields, ctx, "BoardModelsPos", game_object(), BoardModelsPos);
+    ctx.ref(fields, "BoardModelsPos", BoardModelsPos);
 }
 
 void TM_Board::awake() {

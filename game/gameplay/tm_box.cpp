@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/core/check.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
-#include "game/gameplay/gameplay_fields.h"
 #include "game/gameplay/gameplay_sounds.h"
 #include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_model.h"
@@ -19,7 +19,7 @@ void TM_Box::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.read(fields, "waveUpDistance", waveUpDistance);
     ctx.read(fields, "waveAnimTime", waveAnimTime);
     ctx.read(fields, "waitTime", waitTime);
-    gameplay_fields::ReadPaths(fields, ctx, "boxModelsPos", game_object(), boxModelsPos);
+    ctx.ref(fields, "boxModelsPos", boxModelsPos);
 }
 
 void TM_Box::awake() {

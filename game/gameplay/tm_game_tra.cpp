@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "game/data/ui_config.h"
-#include "game/gameplay/gameplay_fields.h"
 
 TM_GameTra* TM_GameTra::instance = nullptr;
 
@@ -17,9 +17,9 @@ TM_GameTra::~TM_GameTra() {
 }
 
 void TM_GameTra::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
-    gameplay_fields::ReadPath(fields, ctx, "m_Box_Tra", game_object(), m_Box_Tra);
-    gameplay_fields::ReadPath(fields, ctx, "m_Board_Tra", game_object(), m_Board_Tra);
-    gameplay_fields::ReadPath(fields, ctx, "m_CanvasScenes_Tra", game_object(), m_CanvasScenes_Tra);
+    ctx.ref(fields, "m_Box_Tra", m_Box_Tra);
+    ctx.ref(fields, "m_Board_Tra", m_Board_Tra);
+    ctx.ref(fields, "m_CanvasScenes_Tra", m_CanvasScenes_Tra);
     ctx.read(fields, "m_SignUI_Prefab", m_SignUI_Prefab);
     ctx.read(fields, "boardsFollowCamera", boardsFollowCamera);
     ctx.read(fields, "boardViewPos", boardViewPos);

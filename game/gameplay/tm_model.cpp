@@ -66,19 +66,7 @@ void TM_Model::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.read(fields, "offset", offset);
     ctx.read(fields, "disableColor", disableColor);
     ctx.read(fields, "axis", axis);
-    std::vector<std::string> skins;
-    ctx.read(fields, "SkinModelObjs", skins);
-    if (skins.empty()) return;
-    eng::GameObject* self = game_object();
-    const std::string where = ctx.source + ": " + ctx.node;
-    ctx.defer([this, self, skins, where] {
-        for (const std::string& path : skins) {
-            eng::GameObject* part = path.empty() ? self : self->find(path);
-            if (!part)
-                throw eng::TemplateError(where + ": TM_Model.SkinModelObjs: no child \"" + path + "\"");
-            SkinModelObjs.emplace_back(part);
-        }
-    });
+    ctx.ref(fields, "SkinModelObjs", SkinModelObjs);
 }
 
 void TM_Model::awake() {

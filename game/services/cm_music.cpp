@@ -121,17 +121,6 @@ void CM_Music::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     m_PutDown_Fail_Sound = read_clip(fields, "m_PutDown_Fail_Sound", ctx);
     m_Game_Win_Sound = read_clip(fields, "m_Game_Win_Sound", ctx);
     m_Game_Fail_Sound = read_clip(fields, "m_Game_Fail_Sound", ctx);
-    std::string objPath;
-    ctx.read(fields, "m_PlaySound_Obj", objPath);
-    eng::GameObject* self = game_object();
-    if (objPath.empty()) {
-        m_PlaySound_Obj = self;
-        return;
-    }
-    const std::string where = ctx.source + ": " + ctx.node;
-    ctx.defer([this, self, objPath, where] {
-        m_PlaySound_Obj = self->find(objPath);
-        if (!m_PlaySound_Obj)
-            throw eng::TemplateError(where + ": m_PlaySound_Obj: no object \"" + objPath + "\" below it");
-    });
+    m_PlaySound_Obj = game_object();  // unless the template names another
+    ctx.ref(fields, "m_PlaySound_Obj", m_PlaySound_Obj);
 }

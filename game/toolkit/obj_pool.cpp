@@ -153,26 +153,6 @@ void ObjPool::OnDestroyObj(eng::GameObject* obj) {
 }
 
 void ObjPool::load(const nlohmann::json& j, eng::LoadContext& ctx) {
-    std::string poolPath;
-    std::vector<std::string> paths;
-    ctx.read(j, "spawnPool", poolPath);
-    ctx.read(j, "objTra_List", paths);
-    const std::string where = ctx.source + ": " + ctx.node;
-    const eng::LoadContext* c = &ctx;  // its root is set once the tree is built
-    ctx.defer([this, poolPath, paths, where, c] {
-        auto find = [&](const std::string& path, const char* field) {
-            eng::GameObject* o = game_object()->find(path);
-            if (eng::GameObject* root = c->root; !o && root)
-                o = root->name() == path ? root : root->find(path);
-            if (!o) throw eng::TemplateError(where + ": field '" + field + "': no object '" + path + "'");
-            return o;
-        };
-        if (!poolPath.empty()) {
-            SpawnPool* sp = find(poolPath, "spawnPool")->get_component<SpawnPool>();
-            if (!sp)
-                throw eng::TemplateError(where + ": field 'spawnPool': '" + poolPath + "' has no SpawnPool");
-            spawnPool = sp;
-        }
-        for (const std::string& p : paths) objTra_List.emplace_back(find(p, "objTra_List"));
-    });
+    ctx.ref(j, "spawnPool", spawnPool, "SpawnPool");
+    ctx.ref(j, "objTra_List", objTra_List);
 }

@@ -92,16 +92,5 @@ void ScrollPageTool::SetCurrentPageIndex(int index) {
 void ScrollPageTool::load(const nlohmann::json& j, eng::LoadContext& ctx) {
     ctx.read(j, "scrollSpeed", scrollSpeed);
     ctx.read(j, "mouseDis", mouseDis);
-    std::string gridPath;
-    ctx.read(j, "uUIGrid", gridPath);
-    if (gridPath.empty()) return;
-    const std::string where = ctx.source + ": " + ctx.node;
-    const eng::LoadContext* c = &ctx;  // its root is set once the tree is built
-    ctx.defer([this, gridPath, where, c] {
-        eng::GameObject* o = game_object()->find(gridPath);
-        if (eng::GameObject* root = c->root; !o && root)
-            o = root->name() == gridPath ? root : root->find(gridPath);
-        if (!o) throw eng::TemplateError(where + ": field 'uUIGrid': no object '" + gridPath + "'");
-        uUIGrid = o;
-    });
+    ctx.ref(j, "uUIGrid", uUIGrid);
 }

@@ -367,23 +367,6 @@ void UIAnimation::load(const nlohmann::json& j, eng::LoadContext& ctx) {
     ctx.read(j, "bounceaddspeed", bounceaddspeed);
     ctx.read(j, "isloop", isloop);
     ctx.read(j, "autoPlay", autoPlay);
-    std::string panelPath, swingPath;
-    ctx.read(j, "panel", panelPath);
-    ctx.read(j, "swing", swingPath);
-    if (panelPath.empty() && swingPath.empty()) return;
-    const std::string where = ctx.source + ": " + ctx.node;
-    // The tree's root is known only once the whole template is built, when the deferred step runs.
-    const eng::LoadContext* context = &ctx;
-    ctx.defer([this, panelPath, swingPath, where, context] {
-        eng::GameObject* root = context->root;
-        auto find = [&](const std::string& path, const char* field) -> eng::GameObject* {
-            if (path.empty()) return nullptr;
-            eng::GameObject* o = game_object()->find(path);
-            if (!o && root) o = root->name() == path ? root : root->find(path);
-            if (!o) throw eng::TemplateError(where + ": field '" + field + "': no object '" + path + "'");
-            return o;
-        };
-        panel = find(panelPath, "panel");
-        swing = find(swingPath, "swing");
-    });
+    ctx.ref(j, "panel", panel);
+    ctx.ref(j, "swing", swing);
 }

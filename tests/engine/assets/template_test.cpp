@@ -1,8 +1,11 @@
-// Templates: building trees, waking them whole, overrides of nested templates, errors and clones.
+// Templates: building trees, waking them whole, overrides of nested templates, references by path,
+// errors and clones.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
@@ -25,6 +28,23 @@ struct Label : Component {
     void awake() override { children_seen_at_awake = transform().child_count(); }
 };
 
+// Takes references to other objects of its template by path.
+struct Links : Component {
+    GameObject* sound = nullptr;
+    Ref<GameObject> grid;
+    std::vector<Ref<GameObject>> parts;
+    Ref<Label> label;
+    size_t parts_at_awake = 0;
+    void load(const nlohmann::json& j, LoadContext& ctx) {
+        sound = game_object();  // unless the template names another
+        ctx.ref(j, "sound", sound);
+        ctx.ref(j, "grid", grid);
+        ctx.ref(j, "parts", parts);
+        ctx.ref(j, "label", label, "Label");
+    }
+    void awake() override { parts_at_awake = parts.size(); }
+};
+
 class Templates_ : public ::testing::Test {
 protected:
     ContextScope context_;  // each test's own scene and template origins
@@ -35,6 +55,7 @@ protected:
         Resources::set_root(root);
         Templates::clear_cache();
         ComponentRegistry::add<Label>("Label");
+        ComponentRegistry::add<Links>("Links");
         write("Prefabs/Coin", R"({"name":"Coin","components":[{"type":"Label","text":"1","tint":"#Ff000080"}],
                                   "children":[{"name":"Shine","active":false}]})");
         write("Prefabs/Panel", R"({"name":"Panel","components":[{"type":"Label","text":"top"}],
@@ -93,6 +114,53 @@ TEST_F(Templates_, ErrorsNameTheTemplateNodeAndFieldAndCreateNothing) {
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
         EXPECT_NE(error.find("Bad"), std::string::npos) << error;
         EXPECT_EQ(scene().roots().size(), before);
+    }
+}
+
+// Paths are looked up below the object first ("" is the object itself), then from the template's root.
+TEST_F(Templates_, ReferencesByPathAreFilledBeforeAnythingWakes) {
+    write("Prefabs/Linked", R"({"name":"Root","components":[{"type":"Label","text":"root"}],
+        "children":[{"name":"Holder","children":[{"name":"Slot"}]},
+                    {"name":"User","children":[{"name":"Own"}],
+                     "components":[{"type":"Links","grid":"Holder/Slot","parts":["", "Own", "Root"],
+                                    "label":"Root"}]},
+                    {"name":"Plain","components":[{"type":"Links","sound":"","parts":[]}]}]})");
+    GameObject* root = Templates::instantiate("Prefabs/Linked");
+    ASSERT_NE(root, nullptr);
+    GameObject* user = root->find("User");
+    const Links* l = user->get_component<Links>();
+    EXPECT_EQ(l->sound, user) << "an absent key leaves the field as it was";
+    EXPECT_EQ(l->grid.get(), root->find("Holder/Slot"));
+    ASSERT_EQ(l->parts.size(), 3u);
+    EXPECT_EQ(l->parts[0].get(), user);
+    EXPECT_EQ(l->parts[1].get(), user->find("Own"));
+    EXPECT_EQ(l->parts[2].get(), root);
+    EXPECT_EQ(l->parts_at_awake, 3u);
+    EXPECT_EQ(l->label.get(), root->get_component<Label>());
+    const Links* plain = root->find("Plain")->get_component<Links>();
+    EXPECT_EQ(plain->sound, root->find("Plain")) << "an empty path leaves the field as it was";
+    EXPECT_TRUE(plain->parts.empty());
+    EXPECT_FALSE(plain->grid);
+
+    struct Case {
+        const char* links;
+        const char* expect;
+    } cases[] = {
+        {R"("grid":"Nope")", "Bad: Root/User (Links): field 'grid': no object 'Nope'"},
+        {R"("sound":"Holder/Nope")", "field 'sound': no object 'Holder/Nope'"},
+        {R"("parts":["Own", "Gone"])", "field 'parts': no object 'Gone'"},
+        {R"("label":"Own")", "field 'label': 'Own' has no Label"},
+        {R"("grid":5)", "field 'grid'"},
+    };
+    for (const Case& c : cases) {
+        write("Prefabs/Bad",
+              std::string(R"({"name":"Root","children":[{"name":"User","children":[{"name":"Own"}],
+            "components":[{"type":"Links",)") +
+                  c.links + "}]}]}");
+        Templates::clear_cache();
+        std::string error;
+        EXPECT_EQ(Templates::instantiate("Prefabs/Bad", nullptr, &error), nullptr) << c.links;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
     }
 }
 
