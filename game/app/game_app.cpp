@@ -39,7 +39,7 @@
 #include "engine/driver/driver.h"
 #include "game/services/services_runtime.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_top_links.h"
+#include "game/services/game_services.h"
 
 namespace cs {
 namespace {
@@ -154,7 +154,7 @@ void GameApp::show_save_notices() {
     if (const GameAdvert* ads = GameAdvert::instance;
         ads && ads->views && (ads->isShowingAd || (ads->consent && ads->consent->form_visible())))
         return;
-    TopLinks::ShowPrompt(save_notices_.front());
+    GameServices::Current().ShowPrompt(save_notices_.front());
     save_notices_.erase(save_notices_.begin());
 }
 

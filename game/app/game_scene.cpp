@@ -31,6 +31,7 @@
 #include "game/ui/ui_play.h"
 #include "game/ui/ui_relive.h"
 #include "game/ui/ui_shop.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_top_panels.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/gameplay_components.h"
@@ -45,6 +46,7 @@
 #include "engine/ui/text/font_set.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_components.h"
+#include "game/services/game_services.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
 
@@ -55,6 +57,9 @@ namespace {
 // the SDK's own file in the data directory.
 std::unique_ptr<eng::ConsentSdk> g_consent;
 std::unique_ptr<eng::AdsSdk> g_ads;
+// The game's services for this run: the interface's panels, the level builder's fly-ins and the
+// advertising controller, current from the scene's first object to its teardown.
+std::unique_ptr<GameServices> g_services;
 
 }  // namespace
 
@@ -112,6 +117,8 @@ bool BuildGameScene(GameApp& app, std::string* error) {
         return true;
     }
     ApplyFontSettings();
+    g_services = std::make_unique<GameServices>(GameServiceSet());
+    GameServices::Use(g_services.get());
     eng::ui::install(eng::app());
     // Labels and touches reach the interface toolkit through these three calls.
     SetUIAccess({
@@ -196,6 +203,8 @@ void TeardownGameScene() {
     g_ads.reset();
     g_consent.reset();
     UserData::SetStore(nullptr);  // the store closes next
+    GameServices::Use(nullptr);
+    g_services.reset();
 }
 
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height) {

@@ -9,17 +9,13 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "game/data/user_data.h"
-#include "game/monetisation/game_advert.h"
+#include "game/services/game_services.h"
 
 float FlyInScale(const eng::GameObject* obj) {
     for (; obj; obj = obj->parent())
         if (const auto* canvas = obj->get_component<eng::Canvas>()) return canvas->scale_factor();
     return 1;
 }
-
-std::function<void(float)> AddItem_Anim::reportWeight = [](float weight) {
-    if (GameAdvert::instance) GameAdvert::instance->IsShowInterstitial(weight);
-};
 
 void AddItem_Anim::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.read(fields, "offset", offset);
@@ -91,7 +87,7 @@ void AddItem_Anim::OnAddItem() {
 void AddItem_Anim::OnObjDestroy() {
     if (arrived_) return;  // one arrival per start, whatever calls it
     arrived_ = true;
-    if (reportWeight) reportWeight(adVar);
+    GameServices::Current().IsShowInterstitial(adVar);  // the advertising controller's pacing
     std::function<void()> act = std::move(action);
     action = nullptr;
     eng::GameObject::destroy(game_object());

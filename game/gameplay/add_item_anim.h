@@ -1,7 +1,8 @@
 #pragma once
 // AddItem_Anim: the fly-in icon every reward, spend and match coin uses. Started with OnAnimInit, it
 // grants its kind once, bursts out from a scattered start while it grows, pauses, flies to its target
-// and, on arrival, reports its advert weight, destroys itself and runs its action.
+// and, on arrival, reports its advert weight (GameServices::IsShowInterstitial), destroys itself and
+// runs its action.
 //
 // Icons are interface objects: their positions are screen pixels. The burst and the scatter are given in
 // the interface's reference pixels and scaled by the canvas the icon flies on, so they look the same on
@@ -34,10 +35,6 @@ public:
     int num = 0;                     // amount granted
     std::function<void()> action;    // run on arrival
     float adVar = 0;                 // advert weight reported on arrival
-
-    // Where arrival weights go: by default the advertising controller's interstitial pacing
-    // (IsShowInterstitial), nothing when there is none. Tests replace it to watch the reports.
-    static std::function<void(float)> reportWeight;
 
     void OnAnimInit(eng::vec3 startPos, eng::vec3 endPos, eng::GameObject* parentTra, int _type, int _num,
                     std::function<void()> _action, float _adVar);

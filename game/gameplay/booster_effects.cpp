@@ -16,6 +16,7 @@
 #include "game/gameplay/tm_box.h"
 #include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_model.h"
+#include "game/services/game_services.h"
 
 namespace boosters {
 
@@ -270,9 +271,8 @@ bool Refresh(TM_Game& game, eng::Random& random) {
             box->OnAnim_Wave();
         }
     }
-    if (std::any_of(touched.begin(), touched.end(), [](TM_Box* b) { return b->isComplete; }) &&
-        game.onIsGameWin)
-        game.onIsGameWin();
+    if (std::any_of(touched.begin(), touched.end(), [](TM_Box* b) { return b->isComplete; }))
+        GameServices::Current().IsGameWin();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "game/gameplay/gameplay_sounds.h"
 #include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_model.h"
+#include "game/services/game_services.h"
 
 void TM_Box::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.read(fields, "boxCapacity", boxCapacity);
@@ -72,7 +73,7 @@ bool TM_Box::AddModelToBox(TM_Model* obj) {
     if (isComplete) {
         OnAddGoldNum();
         OnAnim_Wave();
-        if (TM_Game::instance && TM_Game::instance->onIsGameWin) TM_Game::instance->onIsGameWin();
+        GameServices::Current().IsGameWin();
     } else if (!(TM_Game::instance && TM_Game::instance->isFirst)) {
         gameplay_sounds::PutDown();
     }
@@ -131,12 +132,10 @@ void TM_Box::UpdateColor() {
 
 void TM_Box::OnAddGoldNum() {
     gameplay_sounds::PutDownSuccess();
-    TM_Game* game = TM_Game::instance;
-    if (!game || !game->onAddGoldAnim) return;
     eng::vec3 start = transform().position();
     if (eng::Camera* cam = UI_Config::MainCamera()) start = cam->world_to_screen(start);
     start.z = 0;
-    for (int i = 0; i < StaticData::play_ModelGold; ++i) game->onAddGoldAnim(start);
+    for (int i = 0; i < StaticData::play_ModelGold; ++i) GameServices::Current().AddGoldAnim(start);
 }
 
 void TM_Box::OnAnim_Wave() {

@@ -23,6 +23,7 @@
 #include "game/gameplay/tm_box_manager.h"
 #include "game/gameplay/tm_game_tra.h"
 #include "game/gameplay/tm_model.h"
+#include "game/services/game_services.h"
 
 TM_Game* TM_Game::instance = nullptr;
 
@@ -443,13 +444,5 @@ bool TM_Game::IsAllComplete() const {
 }
 
 void TM_Game::OnGame_Relive() {
-    if (onGameRelive) onGameRelive();
-}
-
-void TM_Game::OnAddAwardAnim(int type, int num, eng::vec3 startPos) {
-    // Rewards granted before the play panel first opens (add-power panel, shop) fly from here too.
-    if (onAddAwardAnim)
-        onAddAwardAnim(type, num, startPos);
-    else
-        start_routine(IOnAddAwardAnim(type, num, startPos));
+    GameServices::Current().GameRelive();
 }

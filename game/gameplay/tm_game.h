@@ -6,9 +6,10 @@
 // and numbers their boxes, points the camera, fills the boxes by the level's fill rule and lays out the
 // board row. IsAllComplete is the win test.
 //
-// The play controller is built elsewhere; what a box or this builder must ask of it goes through the
-// hooks below (unset = nothing happens): one gold fly-in per coin of a completed box, the win test after a
-// completion, the reward fly-ins and the relive hand-over.
+// The play controller is built elsewhere; what a box or this builder must ask of it (one gold fly-in per
+// coin of a completed box, the win test after a completion, the relive hand-over, the booster buttons the
+// reward icons fly to) goes through the game's services (GameServices::Current()). LevelFlyIns is this
+// builder's side of them: the reward fly-ins, the power-spend icon and the reward images.
 //
 // Choices where the rules leave room:
 //  - boards beyond the level's boardNum are emptied when a level is built (they stay deactivated), so an
@@ -18,7 +19,6 @@
 //  - a cabinet of fewer than two boxes exchanges nothing (there is no partner box);
 //  - a modelIDs entry that is not a number, or names no model, is logged with the level and left empty;
 //    an explicit list shorter than three entries per box leaves the missing slots empty.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,7 @@
 
 class TM_Box;
 class TM_Board;
+class FlyInService;
 namespace eng {
 class GameObject;
 class LoadContext;
@@ -64,12 +65,6 @@ public:
     TypeModelDict typeModelDict;                        // model type -> ids of that type
     float boxSpacing_Y = 0;                             // vertical distance between layers
 
-    // Hooks filled by the play controller.
-    std::function<void(eng::vec3 screenStart)> onAddGoldAnim;  // one gold coin from a completed box
-    std::function<void()> onIsGameWin;                         // win test after a box completes
-    std::function<void(int type, int num, eng::vec3 startPos)> onAddAwardAnim;
-    std::function<void()> onGameRelive;
-
     void OnCreateLevel();                 // for the player's current level
     void OnCreateLevel(int playerLevel);  // for a given player level number
     void OnCreateBox();
@@ -87,13 +82,12 @@ public:
     static std::vector<int> RandomModelIDs(TypeModelDict& _dict, int _boxNum);
     static std::vector<int> ParseModelIDs(const LevelData& _level);
     bool IsAllComplete() const;
-    void OnGame_Relive();
+    void OnGame_Relive();  // hands a granted relive to the play panel (GameServices::GameRelive)
+    // Reward fly-ins (tm_game_award.cpp): OnAddAwardAnim starts IOnAddAwardAnim on this builder; icons fly
+    // from startPos to the reward's widget, and 0.7 s later the reward is credited (GameServices::Credit:
+    // through the top bar when it is shown). type is a RewardKind number, 0 to 4.
     void OnAddAwardAnim(int type, int num, eng::vec3 startPos);
-    // Reward fly-ins (tm_game_award.cpp): icons fly from startPos to the reward's widget, and 0.7 s
-    // later the reward is credited (TopLinks::CreditAward: through the top bar when it is shown).
-    // StartAwardAnim starts it on the level builder (onAddAwardAnim's default).
     eng::Routine IOnAddAwardAnim(int type, int num, eng::vec3 startPos);
-    static void StartAwardAnim(int type, int num, eng::vec3 startPos);
     // The interface layer reward icons fly on: a screen-space canvas of its own under this node, drawn
     // above every panel, so icons show whichever panels open or close while they fly, and their burst
     // and scatter scale with the screen. Made on first use.
@@ -160,3 +154,7 @@ private:
     void CreateModel(int box, int slot, int id);
     eng::Ref<eng::GameObject> awardLayer_;
 };
+
+// The level builder's fly-in service (over TM_Game::instance), installed by the scene builder: reward
+// fly-ins while the builder is active (credited at once otherwise), the power-spend icon, reward images.
+FlyInService& LevelFlyIns();

@@ -6,7 +6,7 @@
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/game_manager.h"
-#include "game/ui/ui_manager.h"
+#include "game/services/game_services.h"
 
 namespace {
 
@@ -35,6 +35,5 @@ void TM_Test::OnClick_Next_Btn() {
     GameManager::SetState(GameState::Result);
     UserData::AddPower(StaticData::passLevelAddPower);
     UserData::SetRecentLevel(UserData::SaturatedAdd(UserData::GetRecentLevel(), 1));
-    UIManager::CloseUIByID(UIID::UI_Play);
-    UIManager::OpenUI(UIID::UI_Play);
+    GameServices::Current().ReopenPlay();
 }

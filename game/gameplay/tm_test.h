@@ -1,7 +1,7 @@
 #pragma once
 // TM_Test: the level-skip control for testing builds. Its next button ends the level as won without the
 // win sequence: state Result, the win's power back, the next level number, and the play panel reopened on
-// that level.
+// that level (GameServices::ReopenPlay).
 #include "engine/core/component.h"
 
 class TM_Test : public eng::Component {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -11,10 +12,10 @@
 #include "engine/prefs/prefs.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
-#include "engine/assets/template.h"
 #include "game/monetisation/ad_views.h"
 #include "game/monetisation/advert_break.h"
 #include "game/monetisation/statistic_data.h"
+#include "game/services/game_services.h"
 
 GameAdvert* GameAdvert::instance = nullptr;
 std::string GameAdvert::advert_And_1;  // from the settings file (LoadSettings)
@@ -469,4 +470,25 @@ void GameAdvert::OnShow_AppOpenAD() {
         return;
     if (isShowingAd) return;
     if (ads && appOpenAd && ads->can_show(appOpenAd)) ads->show(appOpenAd);
+}
+
+namespace {
+
+class GameAdvertLink final : public AdvertService {
+public:
+    void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward) override {
+        if (GameAdvert::instance)
+            GameAdvert::instance->ShowRequestRewardBasedVideo(awardName, std::move(onReward));
+    }
+    void IsShowInterstitial(float weight) override {
+        if (GameAdvert::instance) GameAdvert::instance->IsShowInterstitial(weight);
+    }
+    float BottomReserve() override { return AdViews::ReservedHeight(); }
+};
+
+}  // namespace
+
+AdvertService& GameAdvertService() {
+    static GameAdvertLink service;
+    return service;
 }

@@ -2,10 +2,11 @@
 // The advertising controller (GameAdvert::instance).
 //
 // Start-up: consent information update, the consent form if one is required, then, when adverts may be
-// requested (the question is answered either way, or needs no answer here), the advertising SDK's start and at once the app-open sequence; once the SDK is ready the
-// banner, the interstitial and the rewarded advert are loaded. Each full-screen kind cycles loading,
-// loaded, showing, closed, loading again; a failed load or show reloads after 2, 4, 8, 16, 32, 64, 64 ...
-// seconds (the consecutive failures of that kind, reset by a successful load).
+// requested (the question is answered either way, or needs no answer here), the advertising SDK's start and
+// at once the app-open sequence; once the SDK is ready the banner, the interstitial and the rewarded advert
+// are loaded. Each full-screen kind cycles loading, loaded, showing, closed, loading again; a failed load or
+// show reloads after 2, 4, 8, 16, 32, 64, 64 ... seconds (the consecutive failures of that kind, reset by a
+// successful load).
 //
 // A rewarded request pays its callback once, 0.5 s after the later of its two reports (reward earned,
 // advert closed), which may arrive in either order; a request that closes without the reward pays
@@ -18,6 +19,8 @@
 // their own names (advertVar, isIntersCool, ...).
 //
 // The app gives the component the two SDKs (ads, consent) before it starts; without them nothing loads.
+// GameAdvertService is its side of the game's services (rewarded requests, interstitial weights, the
+// banner's reserve), over GameAdvert::instance: with no controller no advert is ever available.
 // SDK events arrive queued in the frame's update phase, so every handler runs on the main thread.
 #include <functional>
 #include <string>
@@ -186,3 +189,7 @@ private:
     bool stopped_ = false;  // the start-up ended before the SDK (no adverts this run)
     bool personalised_ = false;
 };
+
+class AdvertService;
+// The advertising controller as the game's advert service (installed by the scene builder).
+AdvertService& GameAdvertService();

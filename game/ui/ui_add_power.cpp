@@ -3,10 +3,10 @@
 #include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_top_links.h"
 
 UI_AddPower* UI_AddPower::instance = nullptr;
 
@@ -109,20 +109,21 @@ void UI_AddPower::OnUpdate_RecoveryTime() {
 
 void UI_AddPower::OnClick_FreeAddPower_Btn() {
     if (IsClosing()) return;
-    TopLinks::RequestRewardedVideo("AddPower", [ref = eng::Ref<UI_AddPower>(this)] {
+    GameServices::Current().RequestRewardedVideo("AddPower", [ref = eng::Ref<UI_AddPower>(this)] {
         if (UI_AddPower* self = ref.get()) self->OnAddPower_1();
     });
 }
 
 void UI_AddPower::OnAddPower_1() {
-    TopLinks::AddAwardAnim(1, StaticData::ADAddPower, TopLinks::WorldPosition(m_FreeAddPower_Btn_Obj));
+    GameServices::Current().AddAwardAnim(RewardKind::Power, StaticData::ADAddPower,
+                                         GameServices::WorldPosition(m_FreeAddPower_Btn_Obj));
     Close();
 }
 
 void UI_AddPower::OnClick_BuyPower_Btn() {
     if (IsClosing()) return;  // the pack is bought; a second tap charges nothing
     if (!UserData::SubGold(StaticData::buyPowerPrice)) {
-        TopLinks::ShowPrompt(0);
+        GameServices::Current().ShowPrompt(0);
         return;
     }
     if (UI_Top::IsShown()) UI_Top::instance->OnInit_Gold();
@@ -131,7 +132,8 @@ void UI_AddPower::OnClick_BuyPower_Btn() {
 
 void UI_AddPower::OnAddPower_2() {
     // The fly-in starts at the advert button, as on the advert path.
-    TopLinks::AddAwardAnim(1, StaticData::buyAddPower, TopLinks::WorldPosition(m_FreeAddPower_Btn_Obj));
+    GameServices::Current().AddAwardAnim(RewardKind::Power, StaticData::buyAddPower,
+                                         GameServices::WorldPosition(m_FreeAddPower_Btn_Obj));
     Close();
 }
 

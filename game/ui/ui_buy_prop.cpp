@@ -7,11 +7,11 @@
 #include "game/data/user_data.h"
 #include "game/gameplay/booster_effects.h"
 #include "game/gameplay/game_manager.h"
+#include "game/services/game_services.h"
 #include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_top_links.h"
 
 namespace w = screen_widgets;
 
@@ -102,7 +102,7 @@ void UI_BuyProp::Init(int _type, std::function<void()> _action) {
     if (boosters::Find(_type, b)) {
         buyNum = b.buyNum;
         buyPrice = b.buyPrice;
-        w::SetSprite(m_Prop_Img, TopLinks::PropSprite(_type));
+        w::SetSprite(m_Prop_Img, GameServices::Current().RewardSprite(_type));
         ShowKindLabels();
     }
     w::SetText(m_BuyPrice_Text, std::to_string(buyPrice));
@@ -140,10 +140,12 @@ void UI_BuyProp::OnClick_Buy_Btn() {
     // are asked directly.
     const bool paid = UI_Top::instance ? UI_Top::instance->OnSubGold(buyPrice) : UserData::SubGold(buyPrice);
     if (!paid) {
-        if (!UI_Top::instance) TopLinks::ShowPrompt(0);
+        if (!UI_Top::instance) GameServices::Current().ShowPrompt(0);
         return;  // the offer stays, and the game stays paused
     }
-    TopLinks::AddAwardAnim(buyType, buyNum, TopLinks::WorldPosition(m_Prop_Img));
+    RewardKind kind{};
+    if (ToRewardKind(buyType, &kind))  // a known booster kind (KnownKind)
+        GameServices::Current().AddAwardAnim(kind, buyNum, GameServices::WorldPosition(m_Prop_Img));
     OnClose();
 }
 
@@ -151,7 +153,7 @@ void UI_BuyProp::OnClick_Buy_Btn() {
 
 void UI_BuyProp::OnClick_AddGold_Btn() {
     if (!offering_ || !AdvertsLeft()) return;
-    TopLinks::RequestRewardedVideo("BuyProp_AddGold", [ref = eng::Ref<UI_BuyProp>(this)] {
+    GameServices::Current().RequestRewardedVideo("BuyProp_AddGold", [ref = eng::Ref<UI_BuyProp>(this)] {
         if (UI_BuyProp* self = ref.get()) self->OnAddGold();
     });
 }
@@ -163,7 +165,8 @@ void UI_BuyProp::OnAddGold() {
     if (!AdvertsLeft()) return;
     UserData::SetFreeDrawGoldNum(UserData::GetFreeDrawGoldNum() + 1);
     OnInit_AddGold_Btn();
-    TopLinks::AddAwardAnim(0, StaticData::lookAD_AddGoldNum, TopLinks::WorldPosition(m_AddGold_Btn_Obj));
+    GameServices::Current().AddAwardAnim(RewardKind::Gold, StaticData::lookAD_AddGoldNum,
+                                         GameServices::WorldPosition(m_AddGold_Btn_Obj));
 }
 
 // ---- Leaving ----

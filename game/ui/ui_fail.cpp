@@ -6,9 +6,9 @@
 #include "game/monetisation/advert_odd.h"
 #include "game/monetisation/statistic_data.h"
 #include "game/services/cm_music.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_top_links.h"
 
 UI_Fail* UI_Fail::instance = nullptr;
 
@@ -26,7 +26,7 @@ void UI_Fail::awake() {
 
 void UI_Fail::OpenPanel() {
     leaving_ = false;
-    TopLinks::IsShowInterstitial(AdvertOdd::AD_GameFailVar);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_GameFailVar);
     if (StatisticData::instance)
         StatisticData::instance->OnStatistic_LevelFail(std::to_string(UserData::GetRecentLevel()));
     if (CM_Music::instance) CM_Music::instance->OnPlay_Game_Fail(1);

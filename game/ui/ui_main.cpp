@@ -8,12 +8,12 @@
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/game_manager.h"
+#include "game/services/game_services.h"
 #include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_hand.h"
 #include "game/ui/ui_loading.h"
 #include "game/ui/ui_loading_text_anim.h"
 #include "game/ui/ui_main_chest.h"
-#include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_novice_guide.h"
@@ -146,8 +146,13 @@ eng::Routine UI_Main::IOnClick_StartGame_Btn() {
     // The blocker covers this screen only; the top bar above it must not open a panel over the level
     // either, so the whole interface waits while the blocker is up.
     UIManager::BlockTapsWhile(m_Panel_Obj.get());
-    if (m_StartGame_Btn_Obj)
-        ScreenLinks::StartPowerFlyIn(game_object(), m_StartGame_Btn_Obj->transform().position());
+    if (m_StartGame_Btn_Obj) {
+        // From the top bar's power icon (or the button itself when there is no bar) to the button.
+        GameServices& services = GameServices::Current();
+        const eng::vec3 to = m_StartGame_Btn_Obj->transform().position();
+        const eng::GameObject* power = services.RewardTarget(RewardKind::Power);
+        services.StartPowerFlyIn(game_object(), power ? GameServices::WorldPosition(power) : to, to);
+    }
     co_await eng::wait(1.0);
     UIManager::CloseUIByID(UIID::UI_Top);
     UIManager::OpenUI(UIID::UI_Play);
@@ -160,12 +165,12 @@ void UI_Main::OnClick_Shop_Btn() {
 
 void UI_Main::OnClick_LevelChest_Btn() {
     OnInit_LevelChest();  // the save store may have moved on since the display was drawn
-    if (levelChestReady_ && ScreenLinks::openChest) ScreenLinks::openChest(0);
+    if (levelChestReady_) GameServices::Current().OpenChest(0);
 }
 
 void UI_Main::OnClick_StarChest_Btn() {
     OnInit_StarChest();
-    if (starChestReady_ && ScreenLinks::openChest) ScreenLinks::openChest(1);
+    if (starChestReady_) GameServices::Current().OpenChest(1);
 }
 
 void UI_Main_LevelItem::Init(int _id, int _curLevel) {

@@ -6,7 +6,7 @@
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
-#include "game/monetisation/ad_views.h"
+#include "game/services/game_services.h"
 
 UIManager* UIManager::Instance = nullptr;
 
@@ -45,7 +45,7 @@ void UIManager::update() {
 }
 
 float UIManager::BottomReserve() {
-    return bottomReserve ? bottomReserve() : AdViews::ReservedHeight();
+    return GameServices::Current().BottomReserve();
 }
 
 namespace {

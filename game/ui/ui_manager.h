@@ -4,10 +4,9 @@
 // There is no panel stack: opening never hides another panel, and flows close what they replace by id.
 //
 // While a banner may show, every panel's rectangle stops at the banner's top (BottomReserve, reference
-// pixels, from the advertising controller): controls anchored to the bottom sit above the banner on
+// pixels, from the advert service): controls anchored to the bottom sit above the banner on
 // every screen shape, and the space comes back when no banner can show.
 #include <array>
-#include <functional>
 
 #include "engine/core/game_object.h"
 #include "game/ui/ui_parent.h"
@@ -37,10 +36,9 @@ public:
 
     eng::GameObject* findUi(UIID id, eng::GameObject* parent);
 
-    // The height kept free at the bottom of every screen now, in reference pixels: bottomReserve when
-    // set (tests), else the advertising controller's banner (AdViews::ReservedHeight).
+    // The height kept free at the bottom of every screen now, in reference pixels: the advert service's
+    // banner reserve (GameServices::BottomReserve).
     static float BottomReserve();
-    static inline std::function<float()> bottomReserve;
     // Makes a full-screen panel's rectangle stop `reserve` reference pixels above the screen's bottom
     // (other panels are left alone) and lays its subtree out again at once.
     static void ReserveBottom(eng::GameObject* panel, float reserve);

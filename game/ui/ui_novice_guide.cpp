@@ -1,7 +1,6 @@
 #include "game/ui/ui_novice_guide.h"
 
 #include "game/gameplay/game_manager.h"
-#include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 

@@ -6,11 +6,11 @@
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/monetisation/advert_odd.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_main_chest.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_top_links.h"
 #include "game/ui/ui_win.h"
 
 namespace w = screen_widgets;
@@ -56,7 +56,7 @@ void UI_OpenChest::ClosePanel(bool isAnim) {
 }
 
 void UI_OpenChest::Init(int _type) {
-    TopLinks::IsShowInterstitial(AdvertOdd::AD_OpenChest);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_OpenChest);
     w::SetActive(m_Item_List_Obj, false);
     type = _type;
     w::SetActive(m_Chest_Obj_2, type == 1);
@@ -90,7 +90,7 @@ void UI_OpenChest::OnClick_Open_Btn() {
         w::SetActive(propCell, true);
         propID = m_Prop_List[UI_Win::RandomRange(0, static_cast<int>(m_Prop_List.size()))];
         propNum = UI_Win::RandomRange(StaticData::openChest_MinPropNum, StaticData::openChest_MaxPropNum);
-        w::SetSprite(w::Child(propCell, 0), TopLinks::PropSprite(propID));
+        w::SetSprite(w::Child(propCell, 0), GameServices::Current().RewardSprite(propID));
         w::SetText(w::Child(propCell, 1), "+" + std::to_string(propNum));
     }
     goldNum = UI_Win::RandomRange(StaticData::openChest_MinGoldNum, StaticData::openChest_MaxGoldNum);
@@ -104,16 +104,15 @@ void UI_OpenChest::OnClick_Open_Btn() {
 
 void UI_OpenChest::OnClick_Claim_Btn() {
     if (step_ != Step::Opened) return;
-    TopLinks::IsShowInterstitial(AdvertOdd::AD_CloseChest);
-    if (!m_Prop_List.empty()) {
-        UserData::AddBoosterNum(propID, propNum);
-    }
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_CloseChest);
+    if (RewardKind kind{}; !m_Prop_List.empty() && ToRewardKind(propID, &kind) && IsBooster(kind))
+        GameServices::Current().Credit(kind, propNum);  // the play panel's button follows
     // Closes with an empty pool too, as the win screen's claim does: the chest is spent either way.
-    const eng::vec3 goldFrom = TopLinks::WorldPosition(Cell(0));
+    const eng::vec3 goldFrom = GameServices::WorldPosition(Cell(0));
     UIManager::CloseUI(game_object(), true);  // also ends this opening (step_ = Claimed)
     ConsumeChest();
     // The gold is credited when the coins arrive.
-    TopLinks::AddAwardAnim(0, goldNum, goldFrom);
+    GameServices::Current().AddAwardAnim(RewardKind::Gold, goldNum, goldFrom);
 }
 
 void UI_OpenChest::ConsumeChest() {

@@ -3,7 +3,7 @@
 #include "game/data/static_data.h"
 #include "game/gameplay/game_manager.h"
 #include "game/monetisation/advert_odd.h"
-#include "game/ui/ui_main_links.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
@@ -39,7 +39,7 @@ void UI_Pause::ClosePanel(bool isAnim) {
 
 void UI_Pause::OnClick_Close_Btn() {
     if (IsClosing()) return;
-    ScreenLinks::IsShowInterstitial(AdvertOdd::AD_ReturnGame);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_ReturnGame);
     OnClose();
 }
 
@@ -51,7 +51,7 @@ void UI_Pause::OnClose() {
 
 void UI_Pause::OnClick_Main_Btn() {
     if (IsClosing()) return;
-    ScreenLinks::IsShowInterstitial(AdvertOdd::AD_ReturnMain_Pause);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_ReturnMain_Pause);
     OnClose();
     // The main screen sets the state back to Init, so the level beneath it stays still.
     UIManager::OpenUI(UIID::UI_Main);
@@ -63,7 +63,7 @@ void UI_Pause::OnClick_Restart_Btn() {
         UIManager::OpenUI(UIID::UI_AddPower);  // the pause panel stays, the game stays paused
         return;
     }
-    ScreenLinks::IsShowInterstitial(AdvertOdd::AD_RestartGame);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_RestartGame);
     if (UI_Play::instance) UI_Play::instance->OnGame_Restart();
     OnClose();
 }

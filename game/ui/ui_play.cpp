@@ -90,7 +90,6 @@ void UI_Play::awake() {
     instance = this;
     BindWidgets();
     WireButtons();
-    ConnectLevelHooks();
 }
 
 void UI_Play::WireButtons() {
@@ -129,22 +128,6 @@ void UI_Play::BindWidgets() {
     m_Next_Btn_Obj = FindDeep(game_object(), "m_Next_Btn_Obj");  // only on panels that carry it
 }
 
-void UI_Play::ConnectLevelHooks() {
-    TM_Game* game = TM_Game::instance;
-    if (!game) return;
-    eng::Ref<UI_Play> self(this);
-    game->onAddGoldAnim = [self](eng::vec3 start) {
-        if (UI_Play* p = self.get()) p->OnAddGoldAnim(start);
-    };
-    game->onIsGameWin = [self] {
-        if (UI_Play* p = self.get()) p->IsGameWin();
-    };
-    game->onGameRelive = [self] {
-        if (UI_Play* p = self.get()) p->OnRelive();
-    };
-    if (!game->onAddAwardAnim) game->onAddAwardAnim = TM_Game::StartAwardAnim;
-}
-
 // ---- Level start ----
 
 void UI_Play::OpenPanel() {
@@ -153,7 +136,6 @@ void UI_Play::OpenPanel() {
 }
 
 void UI_Play::Init() {
-    ConnectLevelHooks();
     if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::quat(1, 0, 0, 0));
     turn.Reset(0);
     std::string label = UI_Config::GetTxt("txt_level");

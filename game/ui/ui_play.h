@@ -125,8 +125,6 @@ public:
 
     // One gold coin from a completed box, flying to the gold counter's coin icon.
     void OnAddGoldAnim(eng::vec3 screenStart);
-    // Points the level builder's hooks (coins, win test, relive, reward fly-ins) at this panel.
-    void ConnectLevelHooks();
 
     // Whether the level's layout is the tutorial type (releases over widgets still reach the cabinet).
     bool IsTutorialLevel() const;

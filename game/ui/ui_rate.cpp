@@ -1,6 +1,7 @@
 #include "game/ui/ui_rate.h"
 
 #include "engine/assets/template.h"
+#include "engine/driver/driver.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/url_opener.h"
 #include "game/data/static_data.h"
@@ -8,7 +9,6 @@
 #include "game/monetisation/statistic_data.h"
 #include "game/toolkit/easy_animation_template_method.h"
 #include "game/toolkit/toolkit_components.h"
-#include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
@@ -177,5 +177,4 @@ void RegisterChestRatePanels() {
     eng::ComponentRegistry::add<UI_OpenChest>("UI_OpenChest");
     eng::ComponentRegistry::add<UI_Rate>("UI_Rate");
     eng::ComponentRegistry::add<UI_Rate_Star_Item>("UI_Rate_Star_Item");
-    ScreenLinks::openChest = [](int type) { UI_OpenChest::Open(type); };
 }

@@ -6,13 +6,13 @@
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/advert_odd.h"
+#include "game/services/game_services.h"
 #include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_fail.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_top_links.h"
 
 UI_Relive* UI_Relive::instance = nullptr;
 
@@ -43,7 +43,7 @@ void UI_Relive::awake() {
 
 void UI_Relive::OpenPanel() {
     offering_ = true;
-    TopLinks::IsShowInterstitial(AdvertOdd::AD_OpenReliveVar);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_OpenReliveVar);
     PlayStandardOpenAnim();
     Init();
     UIParent::OpenPanel();
@@ -52,7 +52,7 @@ void UI_Relive::OpenPanel() {
 void UI_Relive::ClosePanel(bool isAnim) {
     if (!game_object()->active_in_hierarchy()) return;  // a hidden panel has nothing to close
     offering_ = false;
-    TopLinks::IsShowInterstitial(AdvertOdd::AD_CloseReliveVar);
+    GameServices::Current().IsShowInterstitial(AdvertOdd::AD_CloseReliveVar);
     if (isAnim) PlayStandardCloseAnim();
     UIParent::ClosePanel(isAnim);
 }
@@ -91,7 +91,7 @@ void UI_Relive::OnClick_Relive_Btn() {
     const bool paid = UI_Top::instance ? UI_Top::instance->OnSubGold(StaticData::relivePrice)
                                        : UserData::SubGold(StaticData::relivePrice);
     if (!paid) {
-        if (!UI_Top::instance) TopLinks::ShowPrompt(0);
+        if (!UI_Top::instance) GameServices::Current().ShowPrompt(0);
         return;  // the offer stays
     }
     Relive();
@@ -99,7 +99,7 @@ void UI_Relive::OnClick_Relive_Btn() {
 
 void UI_Relive::OnClick_FreeRelive_Btn() {
     if (!offering_ || UserData::GetFreeRelive() <= 0) return;
-    TopLinks::RequestRewardedVideo("Relive_ADs", [ref = eng::Ref<UI_Relive>(this)] {
+    GameServices::Current().RequestRewardedVideo("Relive_ADs", [ref = eng::Ref<UI_Relive>(this)] {
         if (UI_Relive* self = ref.get()) self->OnFreeRelive();
     });
 }
@@ -126,7 +126,7 @@ void UI_Relive::Relive() {
 
 void UI_Relive::OnClick_AddGold_Btn() {
     if (!offering_ || UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
-    TopLinks::RequestRewardedVideo("Relive_AddGold", [ref = eng::Ref<UI_Relive>(this)] {
+    GameServices::Current().RequestRewardedVideo("Relive_AddGold", [ref = eng::Ref<UI_Relive>(this)] {
         if (UI_Relive* self = ref.get()) self->OnAddGold();
     });
 }
@@ -136,7 +136,8 @@ void UI_Relive::OnAddGold() {
     // advertising controller hands it over 0.5 s after the advert closes). Only the shared daily count,
     // used up elsewhere while the advert ran, stops it.
     if (UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
-    TopLinks::AddAwardAnim(0, StaticData::lookAD_AddGoldNum, TopLinks::WorldPosition(m_AddGold_Btn_Obj));
+    GameServices::Current().AddAwardAnim(RewardKind::Gold, StaticData::lookAD_AddGoldNum,
+                                         GameServices::WorldPosition(m_AddGold_Btn_Obj));
     UserData::SetFreeDrawGoldNum(UserData::GetFreeDrawGoldNum() + 1);
     OnInit_AddGold();
 }

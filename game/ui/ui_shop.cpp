@@ -4,12 +4,12 @@
 #include "engine/core/log.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
+#include "game/services/game_services.h"
 #include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_rank.h"
 #include "game/ui/ui_text_anim.h"
-#include "game/ui/ui_top_links.h"
 
 namespace w = screen_widgets;
 
@@ -105,7 +105,7 @@ void UI_Shop_Item_3::Init() {
 
 void UI_Shop_Item_3::OnClick_FreeDraw_Btn() {
     if (UserData::GetFreeDrawGoldNum() >= StaticData::addGold_LookADNum) return;
-    TopLinks::RequestRewardedVideo("Shop_FreeDraw", [ref = eng::Ref<UI_Shop_Item_3>(this)] {
+    GameServices::Current().RequestRewardedVideo("Shop_FreeDraw", [ref = eng::Ref<UI_Shop_Item_3>(this)] {
         if (UI_Shop_Item_3* self = ref.get()) self->OnFreeDraw();
     });
 }
@@ -119,7 +119,9 @@ void UI_Shop_Item_3::OnFreeDraw() {
 }
 
 void UI_Shop_Item_3::OnAddGold() {
-    if (goldNum > 0) TopLinks::AddAwardAnim(0, goldNum, TopLinks::WorldPosition(m_GoldNum_Text));
+    if (goldNum > 0)
+        GameServices::Current().AddAwardAnim(RewardKind::Gold, goldNum,
+                                             GameServices::WorldPosition(m_GoldNum_Text));
 }
 
 void RegisterShopRankPanels() {

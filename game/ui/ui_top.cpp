@@ -5,9 +5,9 @@
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_top_links.h"
 
 UI_Top* UI_Top::instance = nullptr;
 
@@ -165,7 +165,7 @@ bool UI_Top::OnSubGold(int _num) {
         OnInit_Gold();
         return true;
     }
-    TopLinks::ShowPrompt(0);
+    GameServices::Current().ShowPrompt(0);
     return false;
 }
 
@@ -176,7 +176,7 @@ void UI_Top::OnClick_AddPower_Btn() {
     if (UserData::GetPower() < StaticData::maxPower)
         UIManager::OpenUI(UIID::UI_AddPower);
     else
-        TopLinks::ShowPrompt(kPrompt_PowerFull);  // say why nothing opens
+        GameServices::Current().ShowPrompt(kPrompt_PowerFull);  // say why nothing opens
 }
 
 void UI_Top::OnClick_AddGold_Btn() {

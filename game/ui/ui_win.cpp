@@ -6,10 +6,10 @@
 #include "game/data/user_data.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/services/cm_music.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_top_links.h"
 #include "game/ui/ui_win_add_star_anim.h"
 
 UI_Win* UI_Win::instance = nullptr;
@@ -65,11 +65,11 @@ void UI_Win::OpenPanel() {
 
 void UI_Win::Init() {
     nextStarted_ = false;
-    if (!isCanRate) TopLinks::IsShowInterstitial(AdvertOdd::AD_GameWinVar);
+    if (!isCanRate) GameServices::Current().IsShowInterstitial(AdvertOdd::AD_GameWinVar);
     if (CM_Music::instance) CM_Music::instance->OnPlay_Game_Win(1);
     // The level's stars are banked before the player picks an offer.
     startStar = UserData::GetStar();
-    UserData::AddStar(UI_Config::stageCache.star);
+    GameServices::Current().Credit(RewardKind::Stars, UI_Config::stageCache.star);
     screen_widgets::SetActive(m_Panel_Obj, false);
     OnShow_StarChest();
     isCanRate = false;
@@ -77,9 +77,9 @@ void UI_Win::Init() {
 
 std::vector<int> UI_Win::PropPool(int r) {
     std::vector<int> pool;
-    if (r >= StaticData::unlockLevel_Hint) pool.push_back(2);
-    if (r >= StaticData::unlockLevel_Refresh) pool.push_back(3);
-    if (r >= StaticData::unlockLevel_CoolTime) pool.push_back(4);
+    if (r >= StaticData::unlockLevel_Hint) pool.push_back(static_cast<int>(RewardKind::Hint));
+    if (r >= StaticData::unlockLevel_Refresh) pool.push_back(static_cast<int>(RewardKind::Refresh));
+    if (r >= StaticData::unlockLevel_CoolTime) pool.push_back(static_cast<int>(RewardKind::Freeze));
     return pool;
 }
 
@@ -118,7 +118,7 @@ void UI_Win::OnClick_DrawStar_Btn() {
 }
 
 void UI_Win::OnClick_DoubleDrawStar_Btn() {
-    TopLinks::RequestRewardedVideo("DoubleDrawStar", [ref = eng::Ref<UI_Win>(this)] {
+    GameServices::Current().RequestRewardedVideo("DoubleDrawStar", [ref = eng::Ref<UI_Win>(this)] {
         if (UI_Win* self = ref.get()) self->OnDoubleDrawStar();
     });
 }
@@ -128,7 +128,7 @@ void UI_Win::OnDoubleDrawStar() {
 }
 
 void UI_Win::OnDrawStar(int var) {
-    UserData::AddStar(UI_Config::stageCache.star * (var - 1));
+    GameServices::Current().Credit(RewardKind::Stars, UI_Config::stageCache.star * (var - 1));
     start_routine(IOnDrawStar(var > 1));
 }
 
@@ -182,7 +182,7 @@ void UI_Win::OnClick_OpenChest_Btn() {
         screen_widgets::SetActive(propCell, true);
         propID = m_Prop_List[RandomRange(0, static_cast<int>(m_Prop_List.size()))];
         propNum = RandomRange(StaticData::openChest_MinPropNum, StaticData::openChest_MaxPropNum);
-        screen_widgets::SetSprite(child(propCell, 0), TopLinks::PropSprite(propID));
+        screen_widgets::SetSprite(child(propCell, 0), GameServices::Current().RewardSprite(propID));
         screen_widgets::SetText(child(propCell, 1), "+" + std::to_string(propNum));
     }
     goldNum = RandomRange(StaticData::openChest_MinGoldNum, StaticData::openChest_MaxGoldNum);
@@ -198,10 +198,10 @@ void UI_Win::OnClick_SkipChest_Btn() {
 }
 
 void UI_Win::OnClick_CliamChest_Btn() {
-    if (!m_Prop_List.empty()) {
-        UserData::AddBoosterNum(propID, propNum);
-    }
-    UserData::AddGold(goldNum);
+    GameServices& services = GameServices::Current();
+    if (RewardKind kind{}; !m_Prop_List.empty() && ToRewardKind(propID, &kind) && IsBooster(kind))
+        services.Credit(kind, propNum);
+    services.Credit(RewardKind::Gold, goldNum);
     // Stars beyond the target carry over to the next chest.
     UserData::SetStar(UserData::GetStar() - StaticData::starChestTarget);
     OnClose();
@@ -237,7 +237,7 @@ eng::Routine UI_Win::IOnClick_Next_Btn() {
                                ? UI_Top::instance->m_Power_Obj->transform().position()
                                : eng::vec3(0);
     UIManager::CloseUIByID(UIID::UI_Top);
-    TopLinks::StartPowerFlyIn(game_object(), from, TopLinks::WorldPosition(m_Next_Btn_Obj));
+    GameServices::Current().StartPowerFlyIn(game_object(), from, GameServices::WorldPosition(m_Next_Btn_Obj));
     co_await eng::wait(1.0);
     UIManager::OpenUI(UIID::UI_Play);
     UIManager::CloseUI(game_object(), false);

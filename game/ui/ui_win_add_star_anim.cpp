@@ -6,8 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/tween/tween.h"
 #include "game/data/static_data.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
-#include "game/ui/ui_top_links.h"
 
 void UI_Win_AddStarAnim::awake() {
     // The bar and its label sit below this object; found by name like a panel's widgets.
@@ -44,7 +44,7 @@ void UI_Win_AddStarAnim::Init(int _startStar, int _endStar, eng::vec3 _starPos) 
     starPos = _starPos;
     num = T > 0 ? startStar / T : 0;
     addStar = std::max(1, (T * (num + 1) - startStar) / AnimNum);
-    endPos = TopLinks::WorldPosition(m_StarChest_Slider ? m_StarChest_Slider : game_object());
+    endPos = GameServices::WorldPosition(m_StarChest_Slider ? m_StarChest_Slider : game_object());
     screen_widgets::SetSlider(m_StarChest_Slider, static_cast<float>(T),
                               static_cast<float>(curStar - num * T));
     SetProgressText();

@@ -17,12 +17,12 @@
 #include "game/data/user_data.h"
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/tm_game.h"
+#include "game/services/game_services.h"
 #include "game/services/text_node.h"
 #include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_top_links.h"
 #include "game/ui/ui_top_panels.h"
 #include "tests/game/common/game_test_fixture.h"
 

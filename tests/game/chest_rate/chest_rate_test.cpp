@@ -24,15 +24,14 @@
 #include "game/data/user_data.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/monetisation/statistic_data.h"
+#include "game/services/game_services.h"
 #include "game/services/text_node.h"
 #include "game/ui/ui_main.h"
 #include "game/ui/ui_main_chest.h"
-#include "game/ui/ui_main_links.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
 #include "game/ui/ui_rate.h"
-#include "game/ui/ui_top_links.h"
 #include "game/ui/ui_win.h"
 #include "tests/game/common/game_test_fixture.h"
 
@@ -90,7 +89,7 @@ protected:
     static eng::GameObject* Cell(const UI_OpenChest& c, int i) { return w::Child(c.m_Item_List_Obj, i); }
 
     UI_OpenChest& OpenChest(int type) {
-        ScreenLinks::openChest(type);  // what the main screen's chest buttons call
+        GameServices::Current().OpenChest(type);  // what the main screen's chest buttons call
         EXPECT_NE(UI_OpenChest::instance, nullptr);
         return *UI_OpenChest::instance;
     }
@@ -174,7 +173,7 @@ TEST_F(ChestRateTest, OpenRollsOnceAndShowsTheContents) {
     EXPECT_EQ(c.propNum, 2);
     EXPECT_EQ(w::Text(w::Child(Cell(c, 0), 1)), "+" + std::to_string(gold));
     EXPECT_EQ(w::Text(w::Child(Cell(c, 1), 1)), "+2");
-    EXPECT_EQ(w::SpriteName(w::Child(Cell(c, 1), 0)), TopLinks::PropSprite(prop));
+    EXPECT_EQ(w::SpriteName(w::Child(Cell(c, 1), 0)), GameServices::Current().RewardSprite(prop));
     EXPECT_FALSE(Visible(c.m_Chest_Obj_1));
     EXPECT_FALSE(Visible(c.m_Open_Btn_Obj));
     EXPECT_TRUE(Visible(c.m_Claim_Btn_Obj));

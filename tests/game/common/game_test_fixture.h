@@ -3,8 +3,8 @@
 //  - SceneTest: a fresh engine context for each test, frames stepped by hand at 60 per second.
 //  - GameTest: adds a fresh folder of its own and a save store on it, both dropped in TearDown.
 //  - PanelTest: adds panel templates copied from the shipped assets or written as stubs, captured
-//    error lines, recorded top-bar hooks (prompts, advert weights, rewarded requests, reward fly-ins)
-//    and look-ups on panels and widgets.
+//    error lines, the game's own services with recorders where a test watches (prompts, advert weights,
+//    rewarded requests, reward fly-ins) and look-ups on panels and widgets.
 // Each fixture calls the pieces it needs from its own SetUp, in its own order.
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_parent.h"
-#include "game/ui/ui_top_links.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/common/fake_services.h"
 
 namespace game_test {
 
@@ -129,13 +130,14 @@ protected:
 
 class PanelTest : public GameTest {
 protected:
+    FakeServices services{GameServiceSet()};  // current for the whole test, the game's own until recorded
     std::vector<std::string> errors;          // error log lines (missing widgets, bad templates)
-    std::vector<int> prompts;                 // messages shown
-    std::vector<float> weights;               // interstitial weights reported
-    std::vector<std::string> adverts;         // rewarded requests by award name
-    std::function<void()> pendingReward;      // the last request's reward, paid by watchAdvert()
-    std::vector<std::pair<int, int>> awards;  // reward fly-ins started (kind, amount)
-    bool oneRewardPerRequest = false;         // watchAdvert() consumes the request it pays
+    std::vector<int>& prompts = services.prompts;                   // messages shown
+    std::vector<float>& weights = services.weights;                 // interstitial weights reported
+    std::vector<std::string>& adverts = services.adverts;           // rewarded requests by award name
+    std::function<void()>& pendingReward = services.pendingReward;  // the last request's reward
+    std::vector<std::pair<int, int>>& awards = services.awards;     // reward fly-ins started (kind, amount)
+    bool oneRewardPerRequest = false;  // watchAdvert() consumes the request it pays
 
     // Shipped templates copied into root/Prefabs/UI, so a test sees only the panels it names.
     void ShipTemplates(std::initializer_list<const char*> names) {
@@ -177,25 +179,11 @@ protected:
         });
         capturing = true;
     }
-    void RecordPrompts() {
-        TopLinks::showPrompt = [this](int m) { prompts.push_back(m); };
-    }
-    void RecordWeights() {
-        TopLinks::isShowInterstitial = [this](float w) { weights.push_back(w); };
-    }
-    void RecordAdverts() {
-        TopLinks::requestRewardedVideo = [this](const std::string& name, std::function<void()> cb) {
-            adverts.push_back(name);
-            pendingReward = std::move(cb);
-        };
-    }
+    void RecordPrompts() { services.Record(FakeServices::kPrompts); }
+    void RecordWeights() { services.Record(FakeServices::kWeights); }
+    void RecordAdverts() { services.Record(FakeServices::kAdverts); }
     // Fly-ins credit at once: no icon art to fly.
-    void RecordAwards() {
-        TopLinks::addAwardAnim = [this](int type, int num, eng::vec3) {
-            awards.emplace_back(type, num);
-            TopLinks::CreditAward(type, num);
-        };
-    }
+    void RecordAwards() { services.Record(FakeServices::kAwards); }
     // Pays the last rewarded request. The request stays waiting, so a second call is the advert
     // reporting its reward twice, unless oneRewardPerRequest is set.
     void watchAdvert() {
@@ -207,10 +195,6 @@ protected:
 
     void TearDown() override {
         context.end();
-        TopLinks::showPrompt = {};
-        TopLinks::isShowInterstitial = {};
-        TopLinks::requestRewardedVideo = {};
-        TopLinks::addAwardAnim = {};
         eng::clock().use_system_time();
         if (capturing) eng::set_log_sink(savedSink);
         capturing = false;

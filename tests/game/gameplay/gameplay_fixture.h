@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up for the puzzle tests: shipped tables and templates, a camera, a music controller with
-// three labelled clips, a fresh save store, and a level builder whose play-controller hooks record calls.
+// three labelled clips, a fresh save store, and a level builder whose play-panel services record calls.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@
 #include "game/gameplay/tm_game_tra.h"
 #include "game/gameplay/tm_model.h"
 #include "game/services/cm_music.h"
+#include "tests/game/common/fake_services.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +47,9 @@ protected:
     eng::Camera* camera = nullptr;
     eng::GameObject* soundObj = nullptr;
     TM_Game* game = nullptr;
-    std::vector<eng::vec3> goldStarts;  // one per gold fly-in asked for
-    std::vector<std::string> calls;     // "gold" and "win" in the order they came
+    game_test::FakeServices services;  // the play panel's side recorded; nothing else installed
+    std::vector<eng::vec3>& goldStarts = services.goldStarts;  // one per gold fly-in asked for
+    std::vector<std::string>& calls = services.playCalls;      // "gold" and "win" in the order they came
 
     void SetUp() override {
         eng::Templates::clear_cache();
@@ -84,11 +86,7 @@ protected:
         game = TM_Game::instance;
         ASSERT_NE(game, nullptr);
         game->isFirst = false;
-        game->onAddGoldAnim = [this](eng::vec3 p) {
-            goldStarts.push_back(p);
-            calls.push_back("gold");
-        };
-        game->onIsGameWin = [this] { calls.push_back("win"); };
+        services.Record(game_test::FakeServices::kPlay);
         eng::haptics().take_played();
     }
     void TearDown() override {

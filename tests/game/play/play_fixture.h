@@ -54,7 +54,8 @@ class PlayTest : public game_test::GameTest {
 protected:
     std::map<const eng::GameObject*, std::string> texts;  // what each label shows
     eng::GameObject* uiUnderPointer = nullptr;            // the interface element "under" the pointer
-    std::vector<float> weights;                           // advert weights reported by arrivals
+    game_test::FakeServices services{GameServiceSet()};   // the game's own, advert weights recorded
+    std::vector<float>& weights = services.weights;       // advert weights reported by arrivals
     UIManager* manager = nullptr;
     UI_Play* play = nullptr;
     TM_Game* game = nullptr;
@@ -74,7 +75,7 @@ protected:
         ASSERT_FALSE(UI_Config::LoadTables().has_value());
         UserData::SetRecentLevel(2);
         weights.clear();
-        AddItem_Anim::reportWeight = [this](float w) { weights.push_back(w); };
+        services.Record(game_test::FakeServices::kWeights);
 
         SetUIAccess({[this](const eng::GameObject* o) -> std::optional<std::string> {
                          auto it = texts.find(o);
@@ -107,7 +108,6 @@ protected:
     }
 
     void TearDown() override {
-        AddItem_Anim::reportWeight = nullptr;
         SetUIAccess({});
         context.end();
         UI_Config::Instance = nullptr;
@@ -160,11 +160,10 @@ protected:
         ASSERT_NE(play, nullptr);
         // Filled as the builder would: no put-down sounds, and no win test while boxes are still empty.
         game->isFirst = true;
-        auto winTest = std::move(game->onIsGameWin);
-        game->onIsGameWin = nullptr;
+        services.holdWinTests = true;
         for (int b = 0; b < static_cast<int>(layout.size()); ++b)
             for (int id : layout[b]) Put(b, id);
-        game->onIsGameWin = std::move(winTest);
+        services.holdWinTests = false;
         game->isFirst = false;
         seconds(0.5);  // models settle
     }

@@ -39,7 +39,8 @@ protected:
         canvas->add_component<eng::Canvas>();
         UIManager::Instance->Uis[static_cast<int>(UIID::UI_Play)].reset();
         UIManager::Instance->templates[static_cast<int>(UIID::UI_Play)] = true;
-        UIManager::bottomReserve = [] { return AdViews::kBannerHeight; };
+        services.bottomReserve = AdViews::kBannerHeight;
+        services.Record(game_test::FakeServices::kBanner);
         std::string error;
         eng::GameObject* p = eng::Templates::instantiate("Prefabs/UI/UI_Play", canvas, &error);
         ASSERT_NE(p, nullptr) << error;
@@ -47,7 +48,6 @@ protected:
         UIManager::Instance->Uis[static_cast<int>(UIID::UI_Play)] = p;
     }
     void TearDown() override {
-        UIManager::bottomReserve = nullptr;
         eng::screen() = eng::Screen{};
         PlayTest::TearDown();
     }

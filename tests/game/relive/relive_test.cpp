@@ -2,6 +2,8 @@
 // counts, relive for gold, relive by advert, gold by advert, and the decline through the fail panel home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,13 +25,13 @@
 #include "game/gameplay/game_manager.h"
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/statistic_data.h"
+#include "game/services/game_services.h"
 #include "game/services/text_node.h"
 #include "game/ui/ui_fail.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_relive.h"
 #include "game/ui/ui_top.h"
-#include "game/ui/ui_top_links.h"
 #include "game/ui/ui_top_panels.h"
 #include "tests/game/common/game_test_fixture.h"
 
@@ -47,7 +49,10 @@ class ReliveTest : public game_test::PanelTest {
 protected:
     eng::AnalyticsSdks sdks;
     std::shared_ptr<StatisticData> stat;
-    int relives = 0;  // hand-overs to the play side
+    // Hand-overs to the play side.
+    int Relives() const {
+        return static_cast<int>(std::count(services.playCalls.begin(), services.playCalls.end(), "relive"));
+    }
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-relive"));
@@ -74,8 +79,8 @@ protected:
         stat->sdks = &sdks;
 
         eng::GameObject::create("GameManager")->add_component<GameManager>();
-        TM_Game* game = eng::GameObject::create("Game")->add_component<TM_Game>();
-        game->onGameRelive = [this] { ++relives; };
+        eng::GameObject::create("Game")->add_component<TM_Game>();
+        services.Record(game_test::FakeServices::kPlay);
         eng::GameObject::create("Canvas")->add_component<UIManager>();
         frames(1);
         UIManager::OpenUI(UIID::UI_Play);
@@ -156,14 +161,14 @@ TEST_F(ReliveTest, GoldReliveNeedsTheFullPrice) {
     };
     for (const Case& c : {Case{99, false, 99}, Case{100, true, 0}, Case{250, true, 150}}) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));
-        relives = 0;
+        services.playCalls.clear();
         prompts.clear();
         UserData::SetGold(c.gold);
         UI_Relive& r = TimeOut();
         r.OnClick_Relive_Btn();
         r.OnClick_Relive_Btn();  // a second tap during the close pays nothing more
         EXPECT_EQ(UserData::GetGold(), c.relived ? c.goldAfter : c.gold);
-        EXPECT_EQ(relives, c.relived ? 1 : 0);
+        EXPECT_EQ(Relives(), c.relived ? 1 : 0);
         EXPECT_EQ(prompts, (c.relived ? std::vector<int>{} : std::vector<int>{0, 0}));
         EXPECT_EQ(Text(UI_Top::instance->m_GoldNum_Text), std::to_string(UserData::GetGold()));
         seconds(0.6);
@@ -180,13 +185,13 @@ TEST_F(ReliveTest, AdvertRelivePaysOnceAfterTheReward) {
     r.OnClick_FreeRelive_Btn();
     EXPECT_EQ(adverts, std::vector<std::string>{"Relive_ADs"});
     seconds(1);
-    EXPECT_EQ(relives, 0) << "no advert shown: nothing happens";
+    EXPECT_EQ(Relives(), 0) << "no advert shown: nothing happens";
     EXPECT_EQ(UserData::GetFreeRelive(), 5);
     EXPECT_TRUE(Shown(UIID::UI_Relive));
 
     watchAdvert();
     watchAdvert();  // a repeated reward event
-    EXPECT_EQ(relives, 1);
+    EXPECT_EQ(Relives(), 1);
     EXPECT_EQ(UserData::GetFreeRelive(), 4);
     seconds(0.6);
     EXPECT_FALSE(Shown(UIID::UI_Relive));
@@ -201,7 +206,7 @@ TEST_F(ReliveTest, FreeRelivesRunOutForTheDayAndComeBackTomorrow) {
         watchAdvert();
         seconds(0.6);
     }
-    EXPECT_EQ(relives, 5);
+    EXPECT_EQ(Relives(), 5);
     EXPECT_EQ(UserData::GetFreeRelive(), 0);
     UI_Relive& r = TimeOut();
     EXPECT_FALSE(Visible(r.m_FreeRelive_Btn_Obj));
@@ -237,7 +242,7 @@ TEST_F(ReliveTest, GoldAdvertsCountDownTheSharedDailyLimitWithoutLeavingTheOffer
     EXPECT_EQ(awards.size(), 2u);
     EXPECT_EQ(UserData::GetGold(), 25);
     EXPECT_TRUE(Shown(UIID::UI_Relive)) << "still offering";
-    EXPECT_EQ(relives, 0);
+    EXPECT_EQ(Relives(), 0);
     EXPECT_EQ(GameManager::State(), GameState::Pause);
 }
 
@@ -252,7 +257,7 @@ TEST_F(ReliveTest, GoldAdvertRewardArrivingAfterTheCloseIsStillPaid) {
     EXPECT_EQ(UserData::GetGold(), 10);
     EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 1);
     EXPECT_TRUE(Shown(UIID::UI_Fail)) << "the decline stands";
-    EXPECT_EQ(relives, 0);
+    EXPECT_EQ(Relives(), 0);
 }
 
 TEST_F(ReliveTest, DeclineFailsTheLevelOnceAndLeadsHome) {
@@ -267,11 +272,11 @@ TEST_F(ReliveTest, DeclineFailsTheLevelOnceAndLeadsHome) {
                                                   R"(at:GameFail:{"Fail":"level_7"})"}));
     seconds(0.6);
     EXPECT_FALSE(Shown(UIID::UI_Relive));
-    EXPECT_EQ(relives, 0);
+    EXPECT_EQ(Relives(), 0);
 
     // A reward from an advert requested before the decline pays nothing now.
     r.OnFreeRelive();
-    EXPECT_EQ(relives, 0);
+    EXPECT_EQ(Relives(), 0);
     EXPECT_EQ(UserData::GetFreeRelive(), 5);
 
     UserData::SetGold(40);

@@ -4,7 +4,6 @@
 
 #include "engine/ui/button.h"
 #include "game/ui/ui_main_chest.h"
-#include "game/ui/ui_main_links.h"
 #include "game/ui/ui_pause.h"
 
 namespace w = screen_widgets;
@@ -21,7 +20,6 @@ protected:
     }
     void TearDown() override {
         StaticData::isOpen_Shop = 1;
-        ScreenLinks::openChest = nullptr;
         ScreensTest::TearDown();
     }
     UI_Main* Open() {
@@ -138,8 +136,8 @@ TEST_F(ScreensMainTest, ChestDisplays) {
 }
 
 TEST_F(ScreensMainTest, ChestButtonsOpenTheChestPanelOnlyWhenReady) {
-    std::vector<int> opened;
-    ScreenLinks::openChest = [&](int type) { opened.push_back(type); };
+    services.Record(game_test::FakeServices::kPanels);
+    const std::vector<int>& opened = services.chests;
     UserData::SetRecentLevel(4);
     UserData::SetStar(100);
     UI_Main* m = Open();

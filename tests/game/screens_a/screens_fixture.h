@@ -38,6 +38,7 @@ using game_test::CountingPanel;
 
 class ScreensTest : public game_test::GameTest {
 protected:
+    game_test::FakeServices services{GameServiceSet()};  // the game's own until a test records one
     UIManager* manager = nullptr;
     GameAdvert* advert = nullptr;
 

@@ -153,25 +153,26 @@ TEST_F(TopBarTest, AddGoldButtonIsInertWhileTheShopIsSwitchedOff) {
 TEST_F(TopBarTest, RewardFlyInsCountOnTheShownBar) {
     // The level builder's reward fly-in, not the recorded one: its credit 0.7 s after the start goes
     // through the bar, which shows the new count.
-    TopLinks::addAwardAnim = {};
+    services.Pass(game_test::FakeServices::kAwards);
     eng::GameObject::create("Game")->add_component<TM_Game>();
     struct Case {
-        int type, num;
+        RewardKind type;
+        int num;
         const char* label;
         const char* shows;
         std::function<int()> stored;
         const char* alsoShown;  // the rest of the bar refreshed with it
     };
     const std::vector<Case> cases = {
-        {1, 5, "m_PowerNum_Text", "5", [] { return UserData::GetPower(); }, "m_FullInfo_Obj"},
-        {0, 50, "m_GoldNum_Text", "50", [] { return UserData::GetGold(); }, "m_GoldNum_Text"},
+        {RewardKind::Power, 5, "m_PowerNum_Text", "5", [] { return UserData::GetPower(); }, "m_FullInfo_Obj"},
+        {RewardKind::Gold, 50, "m_GoldNum_Text", "50", [] { return UserData::GetGold(); }, "m_GoldNum_Text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         UserData::SetPower(0);
         UserData::SetGold(0);
         UIManager::OpenUI(UIID::UI_Top);
-        TopLinks::AddAwardAnim(c.type, c.num, {540, 960, 0});
+        GameServices::Current().AddAwardAnim(c.type, c.num, {540, 960, 0});
         seconds(0.65);
         EXPECT_EQ(Text(UIID::UI_Top, c.label), "0");
         seconds(0.1);

@@ -16,11 +16,11 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/user_data.h"
+#include "game/services/game_services.h"
 #include "game/services/text_node.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_shop.h"
-#include "game/ui/ui_top_links.h"
 #include "game/ui/ui_top_panels.h"
 #include "tests/game/common/game_test_fixture.h"
 

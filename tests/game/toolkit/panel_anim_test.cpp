@@ -11,12 +11,14 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "game/toolkit/ui_animation.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/user_data.h"
 #include "game/toolkit/easy_animation.h"
 #include "game/toolkit/toolkit_components.h"
+#include "game/toolkit/ui_animation.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/common/fake_services.h"
 #include "toolkit_fixture.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,7 @@ constexpr const char* kPanel = R"({
 
 class PanelAnimTest : public ToolkitTest {
 protected:
+    game_test::FakeServices services{GameServiceSet()};  // the game's own services while the test runs
     fs::path root;
     eng::PrefsStore store;
     eng::GameObject* panel = nullptr;

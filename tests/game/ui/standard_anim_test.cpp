@@ -18,6 +18,7 @@ namespace {
 
 class StandardAnimTest : public game_test::GameTest {
 protected:
+    game_test::FakeServices services{GameServiceSet()};  // the game's own services while the test runs
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-standard-anim"));
         ASSERT_NO_FATAL_FAILURE(OpenStore());

@@ -15,6 +15,8 @@
 #include "game/data/user_data.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_services.h"
+#include "tests/game/common/fake_services.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,7 @@ public:
 
 class UIManagerTest : public ::testing::Test {
 protected:
+    game_test::FakeServices services{GameServiceSet()};  // the game's own services while the test runs
     fs::path root;
     eng::PrefsStore store;
     eng::ContextScope context;  // each test's own scene and frame loop

@@ -1,0 +1,172 @@
+#pragma once
+// GameServices: the one object through which the game's units reach the units of other areas: the reward
+// credit, the reward fly-ins, the top bar, the play panel, the message prompt, the adverts and the links
+// that open panels. The scene builder (BuildGameScene) makes it, installs the implementations and makes
+// it current; TeardownGameScene drops it.
+//
+// This header lives below every area that implements a service, so gameplay, monetisation and ui all use
+// it without seeing one another. Each service is a small interface implemented higher up:
+//
+//   service            implemented by                        used by
+//   TopBarService      ui (UI_Top)                           the credit, the fly-in targets
+//   PlayPanelService   ui (UI_Play)                          boxes, boosters, the level builder, the credit
+//   PromptService      ui (UI_Prompt)                        panels, the app (save notices)
+//   PanelService       ui (UI_OpenChest, UIManager)          the main screen, the level-skip control
+//   AdvertService      monetisation (GameAdvert, AdViews)    panels, fly-in icons, the panel manager
+//   FlyInService       gameplay (TM_Game)                    panels that grant rewards
+//
+// The reward credit (Credit) is this object's own: it writes the save store and refreshes the top bar or
+// the booster buttons through the services above.
+//
+// A call whose service is not installed logs one error line naming the service and the call
+// ("services: no prompt for ShowPrompt(0)") and does the least harmful thing (a reward is still
+// credited to the save store; a query answers "none"). Tests install a set of fakes with one call
+// (Install) and remove them with one call (Install({}) or Use of the previous object).
+//
+// Why one current object instead of a pointer handed to each unit: the units that call services are
+// components made by the template loader deep inside panels, icons and cabinets (panel items, fly-in
+// icons, boxes), which take no constructor arguments; each would reach through a singleton to find the
+// pointer anyway. One access point, set by the scene builder only, keeps the wiring in one readable place.
+#include <functional>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace eng {
+class GameObject;
+}
+
+// The kind of a reward. 0 to 4 are the reward kinds of the fly-ins (the index of TM_Game.m_Prop_Sprites
+// and m_AddPropAnim_Prefabs); 2 to 4 are also the booster kinds of the save store, the chest pools and
+// the purchase panel. Stars have no fly-in.
+enum class RewardKind : int {
+    Gold = 0,
+    Power = 1,
+    Hint = 2,
+    Refresh = 3,
+    Freeze = 4,  // CoolTime in every name and key
+    Stars = 5,
+};
+inline constexpr int kFlyInRewardKinds = 5;  // Gold to Freeze
+
+inline bool IsBooster(RewardKind kind) {
+    return kind == RewardKind::Hint || kind == RewardKind::Refresh || kind == RewardKind::Freeze;
+}
+// The reward kind for a number read from data; false for a number that names none.
+bool ToRewardKind(int value, RewardKind* kind);
+const char* RewardKindName(RewardKind kind);  // "gold", "power", "hint", "refresh", "freeze", "stars"
+
+class TopBarService {
+public:
+    virtual ~TopBarService() = default;
+    virtual bool IsShown() = 0;                            // the top bar panel shows now
+    virtual void AddGold(int num) = 0;                     // counts gold up on the bar (and stores it)
+    virtual void AddPower(int num) = 0;                    // counts power up on the bar, then refreshes it
+    virtual eng::GameObject* Widget(RewardKind kind) = 0;  // gold or power icon; nullptr for other kinds
+};
+
+class PlayPanelService {
+public:
+    virtual ~PlayPanelService() = default;
+    virtual void RefreshBooster(RewardKind kind) = 0;             // the booster's button shows its count
+    virtual eng::GameObject* BoosterButton(RewardKind kind) = 0;  // the booster's button, or nullptr
+    virtual void AddGoldAnim(eng::vec3 screenStart) = 0;          // one coin from a completed box
+    virtual void IsGameWin() = 0;                                 // the win test after a box completes
+    virtual void GameRelive() = 0;                                // a relive was granted
+};
+
+class PromptService {
+public:
+    virtual ~PromptService() = default;
+    virtual void ShowPrompt(int message) = 0;  // message 0: not enough gold
+};
+
+class PanelService {
+public:
+    virtual ~PanelService() = default;
+    virtual void OpenChest(int type) = 0;  // the chest panel for a chest type (0 level, 1 star), started
+    virtual void ReopenPlay() = 0;         // the play panel closed and opened again on the current level
+};
+
+class AdvertService {
+public:
+    virtual ~AdvertService() = default;
+    // A rewarded advert for an award name; onReward runs when the player has earned it.
+    virtual void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward) = 0;
+    virtual void IsShowInterstitial(float weight) = 0;  // an interstitial weight report
+    virtual float BottomReserve() = 0;                  // reference pixels kept free for a banner
+};
+
+class FlyInService {
+public:
+    virtual ~FlyInService() = default;
+    // Reward icons fly from startPos to the reward's widget; the reward is credited when they are
+    // about to land (GameServices::Credit). Without a level builder to fly them, credited at once.
+    virtual void AddAwardAnim(RewardKind kind, int num, eng::vec3 startPos) = 0;
+    // The visual power-spend icon under parent, from `from` to `to` (screen pixels).
+    virtual void StartPowerFlyIn(eng::GameObject* parent, eng::vec3 from, eng::vec3 to) = 0;
+    // The level builder's image for a reward kind; empty when it names none.
+    virtual std::string RewardSprite(int kind) = 0;
+};
+
+// What is installed. A null member is a missing service.
+struct ServiceSet {
+    TopBarService* topBar = nullptr;
+    PlayPanelService* play = nullptr;
+    PromptService* prompt = nullptr;
+    PanelService* panels = nullptr;
+    AdvertService* adverts = nullptr;
+    FlyInService* flyIns = nullptr;
+};
+
+class GameServices {
+public:
+    GameServices() = default;
+    explicit GameServices(const ServiceSet& set) : set_(set) {}
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    // The object units call: the one made current by Use, or an empty one (every call logs as missing).
+    static GameServices& Current();
+    // Makes `services` current (nullptr: none); returns the one that was.
+    static GameServices* Use(GameServices* services);
+
+    // Replaces every service at once; returns what was installed.
+    ServiceSet Install(const ServiceSet& set);
+    const ServiceSet& Installed() const { return set_; }
+
+    // ---- Rewards ----
+    // Credits a reward: gold and power through the top bar while it shows (its numbers count up),
+    // straight into the save store otherwise; stars to the save store; boosters to their counts, with
+    // their play-panel button refreshed.
+    void Credit(RewardKind kind, int num);
+    // The reward fly-in, which credits on arrival; without fly-ins, logged and credited at once.
+    void AddAwardAnim(RewardKind kind, int num, eng::vec3 startPos);
+    // The widget a reward kind's icons fly to: the top bar's gold or power icon, a booster's button.
+    eng::GameObject* RewardTarget(RewardKind kind);
+    // The image of a reward kind: the level builder's, else the icon set's own booster images.
+    std::string RewardSprite(int kind);
+    void StartPowerFlyIn(eng::GameObject* parent, eng::vec3 from, eng::vec3 to);
+
+    // ---- Top bar, play panel ----
+    bool TopBarShown();
+    void AddGoldAnim(eng::vec3 screenStart);
+    void IsGameWin();
+    void GameRelive();
+
+    // ---- Prompt, panels ----
+    void ShowPrompt(int message);
+    void OpenChest(int type);
+    void ReopenPlay();
+
+    // ---- Adverts ----
+    void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward);
+    void IsShowInterstitial(float weight);
+    float BottomReserve();
+
+    // World position of an interface object (screen pixels); the origin for none.
+    static eng::vec3 WorldPosition(const eng::GameObject* obj);
+
+private:
+    ServiceSet set_;
+};
