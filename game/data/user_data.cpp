@@ -35,9 +35,6 @@ void warn_damaged(const std::string& key, const std::string& what) {
 }  // namespace
 
 UserDataEvents UserData::events;
-std::function<int(int, int)> UserData::randomRange = [](int min, int max) {
-    return eng::random().range(min, max);
-};
 
 void UserData::SetStore(eng::PrefsStore* store) {
     g_store = store;
@@ -449,7 +446,7 @@ int UserData::GetPlayerRank() {
     // Ranks start at first place; a stored rank below it reads as the start rank.
     if (g_store && g_store->has_key("PlayerRank"))
         return getIntAtLeast("PlayerRank", StaticData::startRank, 1);
-    return StaticData::startRank + randomRange(0, 100);
+    return StaticData::startRank + eng::random().range(0, 100);
 }
 int UserData::GetPlayerScore() {
     return getInt("PlayerScore", GetStar());

@@ -27,8 +27,6 @@ public:
     static void SetStore(eng::PrefsStore* store);
     static eng::PrefsStore* Store();
     static UserDataEvents events;
-    // Uniform integer in [min, max); the engine's shared generator unless a test replaces it.
-    static std::function<int(int, int)> randomRange;
 
     static constexpr const char* kDefaultStamp = "2011-11-11-00:00:00";  // "time_" default
     static constexpr const char* kDefaultDay_1 = "2017-1-1";             // "today_" default

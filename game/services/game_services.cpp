@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "game/data/user_data.h"
 
 namespace {
@@ -24,7 +25,17 @@ std::string KindArgs(RewardKind kind, int num) {
     return std::string(RewardKindName(kind)) + ", " + std::to_string(num);
 }
 
+class EngineRandomService final : public RandomService {
+public:
+    int Range(int min, int max) override { return eng::random().range(min, max); }
+};
+
 }  // namespace
+
+RandomService& EngineRandom() {
+    static EngineRandomService service;
+    return service;
+}
 
 bool ToRewardKind(int value, RewardKind* kind) {
     if (value < static_cast<int>(RewardKind::Gold) || value > static_cast<int>(RewardKind::Stars))
@@ -217,6 +228,15 @@ float GameServices::BottomReserve() {
     if (set_.adverts) return set_.adverts->BottomReserve();
     Missing("adverts", "BottomReserve()");
     return 0;
+}
+
+// ---- Random draws ----
+
+int GameServices::RandomRange(int min, int max) {
+    if (max <= min) return min;
+    if (set_.random) return set_.random->Range(min, max);
+    Missing("random", Call("RandomRange", std::to_string(min) + ", " + std::to_string(max)));
+    return eng::random().range(min, max);
 }
 
 eng::vec3 GameServices::WorldPosition(const eng::GameObject* obj) {

@@ -14,6 +14,7 @@
 //   PanelService       ui (UI_OpenChest, UIManager)          the main screen, the level-skip control
 //   AdvertService      monetisation (GameAdvert, AdViews)    panels, fly-in icons, the panel manager
 //   FlyInService       gameplay (TM_Game)                    panels that grant rewards
+//   RandomService      services (the engine's generator)     the win screen's and chest's rolls, the rank
 //
 // The reward credit (Credit) is this object's own: it writes the save store and refreshes the top bar or
 // the booster buttons through the services above.
@@ -109,6 +110,14 @@ public:
     virtual std::string RewardSprite(int kind) = 0;
 };
 
+class RandomService {
+public:
+    virtual ~RandomService() = default;
+    virtual int Range(int min, int max) = 0;  // uniform integer in [min, max)
+};
+// The engine's shared generator (seeded by --seed) as the game's random service.
+RandomService& EngineRandom();
+
 // What is installed. A null member is a missing service.
 struct ServiceSet {
     TopBarService* topBar = nullptr;
@@ -117,6 +126,7 @@ struct ServiceSet {
     PanelService* panels = nullptr;
     AdvertService* adverts = nullptr;
     FlyInService* flyIns = nullptr;
+    RandomService* random = nullptr;
 };
 
 class GameServices {
@@ -163,6 +173,11 @@ public:
     void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward);
     void IsShowInterstitial(float weight);
     float BottomReserve();
+
+    // ---- Random draws ----
+    // Uniform integer in [min, max) (min when max <= min); without a random service, logged and drawn
+    // from the engine's generator.
+    int RandomRange(int min, int max);
 
     // World position of an interface object (screen pixels); the origin for none.
     static eng::vec3 WorldPosition(const eng::GameObject* obj);

@@ -11,15 +11,12 @@
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_text_anim.h"
 
 namespace w = screen_widgets;
-
-std::function<int(int, int)> UI_Rank::randomRange = [](int min, int max) {
-    return eng::random().range(min, max);
-};
 
 // ---- One row ----
 
@@ -93,7 +90,7 @@ eng::Routine UI_Rank::IInit() {
     isValue = false;
     addScore = UI_Config::GetPlayerAddScore(UI_Config::stageCache.star, UI_Config::stageCache.subTime);
     curScore = UserData::GetPlayerScore();
-    subRank = randomRange(StaticData::addRankScore.x, StaticData::addRankScore.y);
+    subRank = GameServices::Current().RandomRange(StaticData::addRankScore.x, StaticData::addRankScore.y);
     curRank = UserData::GetPlayerRank();
     // The climb stops at first place: no rank below 1 is ever stored or shown.
     subRank = std::clamp(subRank, 0, std::max(0, curRank - 1));

@@ -9,7 +9,6 @@
 // Rows are children of m_Ranking_List_Tra; the first is the row template, and rows beyond the existing
 // ones are copies of it, kept for later showings. Rows are stacked top-down at the template's height.
 // The player's row starts over the row of its old rank and ends over the row of its new rank.
-#include <functional>
 
 #include "engine/core/math.h"
 #include "engine/tween/tween.h"
@@ -62,9 +61,6 @@ public:
     int curRank = 0;     // rank before
     float curValue = 0;  // scroll animation position, 0 to 1
     bool isValue = false;
-
-    // Draws the places climbed in [min, max); the engine's generator unless replaced (tests).
-    static std::function<int(int min, int max)> randomRange;
 
     void OpenPanel() override;
     void Init();

@@ -107,5 +107,6 @@ ServiceSet GameServiceSet() {
     set.panels = &PanelLinks();
     set.adverts = &GameAdvertService();
     set.flyIns = &LevelFlyIns();
+    set.random = &EngineRandom();
     return set;
 }

@@ -3,8 +3,8 @@
 // message prompt (UI_Prompt) and the panel links (the chest panel, reopening the play panel), each over
 // the panel's instance as it is at the call (a panel that is not there: nothing to refresh or show).
 //
-// GameServiceSet is the whole set the game runs with: these, the level builder's fly-ins (gameplay) and
-// the advertising controller (monetisation). The scene builder installs it; tests that want the game's
+// GameServiceSet is the whole set the game runs with: these, the level builder's fly-ins (gameplay), the
+// advertising controller (monetisation) and the engine's random generator. The scene builder installs it; tests that want the game's
 // own behaviour install it too, with fakes in the members they watch.
 #include "game/services/game_services.h"
 

@@ -84,7 +84,7 @@ std::vector<int> UI_Win::PropPool(int r) {
 }
 
 int UI_Win::RandomRange(int min, int max) {
-    return max <= min ? min : UserData::randomRange(min, max);
+    return GameServices::Current().RandomRange(min, max);
 }
 
 void UI_Win::OnShow_StarChest() {

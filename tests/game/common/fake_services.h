@@ -18,7 +18,8 @@ class FakeServices final : public PlayPanelService,
                            public PromptService,
                            public PanelService,
                            public AdvertService,
-                           public FlyInService {
+                           public FlyInService,
+                           public RandomService {
 public:
     enum What : unsigned {
         kPrompts = 1u << 0,  // ShowPrompt
@@ -28,6 +29,7 @@ public:
         kPlay = 1u << 4,     // the play panel's gold coins, win tests and relives
         kPanels = 1u << 5,   // OpenChest, ReopenPlay
         kBanner = 1u << 6,   // BottomReserve answers `bottomReserve`
+        kRandom = 1u << 7,   // RandomRange answers `draw`
     };
 
     std::vector<int> prompts;                 // messages shown
@@ -41,6 +43,7 @@ public:
     int playReopens = 0;                      // play panel reopened
     float bottomReserve = 0;                  // the banner reserve under kBanner
     bool holdWinTests = false;                // win tests are dropped (a fill that must not end a level)
+    std::function<int(int, int)> draw;        // the random draws under kRandom
 
     explicit FakeServices(const ServiceSet& real = {}) : real_(real) {
         Record(0);
@@ -63,6 +66,7 @@ public:
         if (recording_ & kAwards) set.flyIns = this;
         if ((recording_ & kPlay) || real_.play) set.play = this;  // holdWinTests holds the real one's too
         if (recording_ & kPanels) set.panels = this;
+        if (recording_ & kRandom) set.random = this;
         services_.Install(set);
     }
     GameServices& services() { return services_; }
@@ -127,6 +131,9 @@ public:
     std::string RewardSprite(int kind) override {
         return real_.flyIns ? real_.flyIns->RewardSprite(kind) : "";
     }
+
+    // ---- RandomService ----
+    int Range(int min, int max) override { return draw(min, max); }
 
 private:
     ServiceSet real_;

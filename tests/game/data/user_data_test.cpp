@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 
 #include "data_fixture.h"
 #include "game/data/ui_config.h"
@@ -241,8 +242,6 @@ struct LogCapture {
 };
 
 TEST_F(UserDataTest, OutOfDomainStoredValuesReadAsDefaultWithOneWarningNamingTheKey) {
-    const auto savedRandom = UserData::randomRange;
-    UserData::randomRange = [](int, int) { return 0; };
     struct Case {
         const char* key;
         eng::PrefValue stored;
@@ -289,7 +288,6 @@ TEST_F(UserDataTest, OutOfDomainStoredValuesReadAsDefaultWithOneWarningNamingThe
     EXPECT_EQ(UserData::GetRecentLevel(), 1);
     EXPECT_EQ(UserData::GetToday(), "");
     EXPECT_TRUE(log.warnings.empty());
-    UserData::randomRange = savedRandom;
 }
 
 TEST_F(UserDataTest, CountersSaturateInsteadOfWrapping) {
@@ -423,21 +421,17 @@ TEST_F(UserDataTest, DailyAdvertCounterReportsAtThirdFifthTenthAndRestartsNextDa
 // ---- Defaults that depend on other data ----
 
 TEST_F(UserDataTest, PlayerRankDefaultIsDrawnOnEveryReadUntilStored) {
-    const auto saved = UserData::randomRange;
-    int next = 0;
-    UserData::randomRange = [&](int lo, int hi) {
-        EXPECT_EQ(lo, 0);
-        EXPECT_EQ(hi, 100);
-        return next++ == 0 ? 0 : 99;
-    };
-    EXPECT_EQ(UserData::GetPlayerRank(), 60000);
-    EXPECT_EQ(UserData::GetPlayerRank(), 60099);
+    // The draws come from the engine's generator: a copy seeded alike tells which ranks they give.
+    eng::random().seed(11);
+    eng::Random expected(11);
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(UserData::GetPlayerRank(), StaticData::startRank + expected.range(0, 100))
+            << "read " << read;
     UserData::SetStar(42);
     EXPECT_EQ(UserData::GetPlayerScore(), 42);
     UserData::SetPlayerRankAndScore(59950, 10);
     EXPECT_EQ(UserData::GetPlayerRank(), 59950);
     EXPECT_EQ(UserData::GetPlayerScore(), 10);
-    UserData::randomRange = saved;
 }
 
 TEST_F(UserDataTest, ModelUnlockDefaultsToTheModelsInitNum) {

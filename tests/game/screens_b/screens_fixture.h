@@ -61,18 +61,13 @@ protected:
         RecordWeights();
         RecordAdverts();
         RecordAwards();
-        savedRandom = UserData::randomRange;
-        UserData::randomRange = [this](int min, int max) {
+        services.draw = [this](int min, int max) {
             draws.emplace_back(min, max);
             return std::min(max - 1, min + nextDraw);
         };
+        services.Record(game_test::FakeServices::kRandom);
         eng::GameObject* canvas = eng::GameObject::create("Canvas");
         canvas->add_component<UIManager>();
-    }
-
-    void TearDown() override {
-        UserData::randomRange = savedRandom;
-        PanelTest::TearDown();
     }
 
     // The power stamp `age` seconds before now.
@@ -107,8 +102,6 @@ protected:
     static std::string TextOf(const eng::GameObject* o) { return screen_widgets::Text(o); }
 
 private:
-    std::function<int(int, int)> savedRandom;
-
     // Text and slider widgets carry their component; the rest are plain objects.
     static std::string Node(const std::string& name) {
         std::string comp;

@@ -15,24 +15,18 @@ namespace {
 class RankTest : public PanelTest {
 protected:
     int climb = 30;  // places the next showing climbs
-    std::function<int(int, int)> savedRankRandom = UI_Rank::randomRange,
-                                 savedStoreRandom = UserData::randomRange;
     void SetUp() override {
         PanelTest::SetUp();
-        UI_Rank::randomRange = [this](int min, int max) {
+        services.draw = [this](int min, int max) {
             EXPECT_EQ(min, 30);
             EXPECT_EQ(max, 80);
             return climb;
         };
-        UserData::randomRange = [](int, int max) { return max - 1; };  // new player's rank 60099
+        services.Record(game_test::FakeServices::kRandom);
+        UserData::Store()->set_int("PlayerRank", 60099);  // the new player's rank, as if drawn and kept
         UI_Config::nameConfig.names = {{1, "Mia"}, {2, "Noah"}};
         UI_Config::handConfig.hands = {{1, "Sprites/Avatar2"}};
         UI_Config::stageCache.reset();
-    }
-    void TearDown() override {
-        UI_Rank::randomRange = savedRankRandom;
-        UserData::randomRange = savedStoreRandom;
-        PanelTest::TearDown();
     }
     UI_Rank& Open() {
         UIManager::OpenUI(UIID::UI_Rank);
