@@ -188,11 +188,6 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     advert->ads = g_ads.get();
     advert->showViews = true;  // the consent form, house adverts, banner and advert break are drawn
     advert->consent = g_consent.get();
-    advert->closeLoadingPanel = [] {
-        eng::GameObject* loading = UIManager::GetUi(UIID::UI_Loading);
-        if (loading && loading->active_in_hierarchy())
-            if (auto* panel = loading->get_component<UI_Loading>()) panel->OnClose();
-    };
     advert_obj->set_active(true);
     return true;
 }

@@ -447,7 +447,7 @@ void GameAdvert::OnLoad_AppOpenAD() {
     l.closed = Guard([this] {
         OnLoad_AppOpenAD();
         IsShowAD_False();
-        if (closeLoadingPanel) closeLoadingPanel();
+        GameServices::Current().CloseLoadingPanel();  // the start-up advert covered it
     });
     l.failed_to_show = Guard([this](const eng::AdError&) {
         ++appOpenLoodNum;

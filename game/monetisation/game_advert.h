@@ -55,8 +55,6 @@ public:
     // The SDKs, set by the app before start (not owned).
     eng::AdsSdk* ads = nullptr;
     eng::ConsentSdk* consent = nullptr;
-    // Closes the loading panel if it is visible (wired by the app to UIManager / UI_Loading).
-    std::function<void()> closeLoadingPanel;
     // Resource path of the advert-break overlay template; empty (or no interface toolkit): a plain
     // overlay object is made.
     std::string overlayTemplate = "Prefabs/UI/Ads/AdvertBreak";

@@ -208,6 +208,13 @@ void GameServices::ReopenPlay() {
         Missing("panels", "ReopenPlay()");
 }
 
+void GameServices::CloseLoadingPanel() {
+    if (set_.panels)
+        set_.panels->CloseLoadingPanel();
+    else
+        Missing("panels", "CloseLoadingPanel()");
+}
+
 // ---- Adverts ----
 
 void GameServices::RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward) {

@@ -11,7 +11,8 @@
 //   TopBarService      ui (UI_Top)                           the credit, the fly-in targets
 //   PlayPanelService   ui (UI_Play)                          boxes, boosters, the level builder, the credit
 //   PromptService      ui (UI_Prompt)                        panels, the app (save notices)
-//   PanelService       ui (UI_OpenChest, UIManager)          the main screen, the level-skip control
+//   PanelService       ui (UI_OpenChest, UIManager, ...)     the main screen, the level-skip control,
+//                                                            the advertising controller
 //   AdvertService      monetisation (GameAdvert, AdViews)    panels, fly-in icons, the panel manager
 //   FlyInService       gameplay (TM_Game)                    panels that grant rewards
 //   RandomService      services (the engine's generator)     the win screen's and chest's rolls, the rank
@@ -87,6 +88,7 @@ public:
     virtual ~PanelService() = default;
     virtual void OpenChest(int type) = 0;  // the chest panel for a chest type (0 level, 1 star), started
     virtual void ReopenPlay() = 0;         // the play panel closed and opened again on the current level
+    virtual void CloseLoadingPanel() = 0;  // the loading panel closed if it is visible
 };
 
 class AdvertService {
@@ -168,6 +170,7 @@ public:
     void ShowPrompt(int message);
     void OpenChest(int type);
     void ReopenPlay();
+    void CloseLoadingPanel();
 
     // ---- Adverts ----
     void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward);

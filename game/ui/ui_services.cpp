@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/game_advert.h"
+#include "game/ui/ui_loading.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
 #include "game/ui/ui_play.h"
@@ -74,6 +75,11 @@ public:
     void ReopenPlay() override {
         UIManager::CloseUIByID(UIID::UI_Play);
         UIManager::OpenUI(UIID::UI_Play);
+    }
+    void CloseLoadingPanel() override {
+        eng::GameObject* loading = UIManager::GetUi(UIID::UI_Loading);
+        if (loading && loading->active_in_hierarchy())
+            if (auto* panel = loading->get_component<UI_Loading>()) panel->OnClose();
     }
 };
 

@@ -27,7 +27,7 @@ public:
         kAdverts = 1u << 2,  // RequestRewardedVideo (paid by PayAdvert)
         kAwards = 1u << 3,   // AddAwardAnim: recorded and credited at once (no icon art to fly)
         kPlay = 1u << 4,     // the play panel's gold coins, win tests and relives
-        kPanels = 1u << 5,   // OpenChest, ReopenPlay
+        kPanels = 1u << 5,   // OpenChest, ReopenPlay, CloseLoadingPanel
         kBanner = 1u << 6,   // BottomReserve answers `bottomReserve`
         kRandom = 1u << 7,   // RandomRange answers `draw`
     };
@@ -41,6 +41,7 @@ public:
     std::vector<std::string> playCalls;       // "gold", "win", "relive" in the order they came
     std::vector<int> chests;                  // chest panels opened, by type
     int playReopens = 0;                      // play panel reopened
+    int loadingCloses = 0;                    // loading panel closed
     float bottomReserve = 0;                  // the banner reserve under kBanner
     bool holdWinTests = false;                // win tests are dropped (a fill that must not end a level)
     std::function<int(int, int)> draw;        // the random draws under kRandom
@@ -99,6 +100,7 @@ public:
     // ---- PanelService ----
     void OpenChest(int type) override { chests.push_back(type); }
     void ReopenPlay() override { ++playReopens; }
+    void CloseLoadingPanel() override { ++loadingCloses; }
 
     // ---- AdvertService ----
     void RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward) override {

@@ -14,14 +14,15 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/driver/driver.h"
 #include "engine/platform/analytics_sdk.h"
 #include "engine/platform/consent_sdk.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/user_data.h"
 #include "game/monetisation/ads_driver.h"
 #include "game/monetisation/statistic_data.h"
-#include "engine/driver/driver.h"
 #include "tests/common/fresh_folder.h"
+#include "tests/game/common/fake_services.h"
 
 namespace fs = std::filesystem;
 using eng::AdFormat;
@@ -57,10 +58,11 @@ protected:
     std::unique_ptr<eng::ConsentSdk> consent_;
     eng::ConsentConfig consentCfg_{false, 0.1};
     GameAdvert* ga_ = nullptr;
-    int loadingClosed_ = 0;
+    game_test::FakeServices services_;  // the panel links recorded: the loading panel closes
 
     void SetUp() override {
         context_.emplace();
+        services_.Record(game_test::FakeServices::kPanels);
         store_ = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store_->open(dir_ / "prefs.db"));
         UserData::SetStore(store_.get());
@@ -90,7 +92,6 @@ protected:
         ga_ = obj->add_component<GameAdvert>();
         ga_->ads = ads_.get();
         ga_->consent = consent_.get();
-        ga_->closeLoadingPanel = [this] { ++loadingClosed_; };
     }
     // Launches and lets the start-up settle: the start-up app-open advert (from level 2) is closed and
     // its 1 s protection has passed.
@@ -433,7 +434,7 @@ TEST_F(GameAdvertTest, AppOpenAtStartUpFollowsLevelAndLoadWindow) {
         if (c.shownAtStart) {
             ads_->close();
             Run(0.1);
-            EXPECT_EQ(loadingClosed_, 1);
+            EXPECT_EQ(services_.loadingCloses, 1);
             Run(2.0);  // reloaded; past the 1 s protection
         }
         EXPECT_TRUE(Loaded(ga_->appOpenAd));
