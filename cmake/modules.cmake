@@ -40,18 +40,18 @@ macro(cs_platform_sources list)
   endif()
 endmacro()
 
-# cs_module(NAME DEPS ... [DESKTOP_ONLY file.cpp ...]): a static library from every .cpp in the current
-# folder (see cs_platform_sources for the per-platform files).
+# cs_module(NAME DEPS ... [DESKTOP_ONLY file.cpp ...] [EXCLUDE file.cpp ...]): a static library from every
+# .cpp in the current folder but those after EXCLUDE (see cs_platform_sources for the per-platform files).
 function(cs_module name)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;DESKTOP_ONLY" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;DESKTOP_ONLY;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(f ${M_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   cs_platform_sources(srcs)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
-  if(name MATCHES "^eng_")
-    set_property(GLOBAL APPEND PROPERTY CS_ENGINE_MODULES ${name})
-  endif()
 endfunction()
 
 # cs_test(NAME DEPS ...): a GoogleTest binary from every .cpp in the current folder.

@@ -1,7 +1,7 @@
 # The one direction between the game's areas: a file may include its own area and the areas below it,
 # never one above, and nothing under tools/. The engine is below every area and includes no game file.
 #
-#   cmake -DROOT=<source dir> -P check_layering.cmake
+#   cmake -DROOT=<source dir> [-DNO_ALLOWANCES=ON] -P check_layering.cmake
 #
 # Prints one line per upward include ("game/gameplay/x.cpp:12: gameplay includes game/ui/y.h (ui is
 # above gameplay)") and fails when there is any. A new folder under game/ fails too until it is given
@@ -10,9 +10,13 @@
 # Lowest first.
 set(AREAS data services toolkit monetisation gameplay ui app)
 
-# Upward includes that are known and owned, one "file|included|owner and why" each. Empty when the tree
-# is clean: keep it so.
+# Upward includes that are known and owned, one "file|included|owner and why" each. Empty: keep it so.
 set(ALLOWED)
+
+# The self-test checks another tree, to which this tree's allowances do not apply.
+if(NO_ALLOWANCES)
+  set(ALLOWED)
+endif()
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source dir> -P check_layering.cmake")

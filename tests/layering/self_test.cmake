@@ -1,6 +1,6 @@
 # The layering check on a small tree with one fault of each kind: every fault is named with its file
 # and line, and the check fails.
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_LIST_DIR}/fixture
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_LIST_DIR}/fixture -DNO_ALLOWANCES=ON
                         -P ${CMAKE_CURRENT_LIST_DIR}/check_layering.cmake
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 set(want

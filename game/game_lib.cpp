@@ -1,1 +1,0 @@
-// Keeps the game libraries non-empty while areas are still being added.
