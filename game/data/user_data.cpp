@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/prefs/prefs.h"
+#include "game/data/reward_kind.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 
@@ -231,14 +232,14 @@ CS_BOOSTER(Refresh, startRefreshNum)
 CS_BOOSTER(Magnet, startMagnetNum)
 
 void UserData::AddBoosterNum(int kind, int n) {
-    switch (kind) {
-        case 2:
+    switch (static_cast<RewardKind>(kind)) {
+        case RewardKind::Hint:
             AddHintNum(n);
             break;
-        case 3:
+        case RewardKind::Refresh:
             AddRefreshNum(n);
             break;
-        case 4:
+        case RewardKind::Freeze:
             AddCoolTimeNum(n);
             break;
         default:

@@ -81,8 +81,8 @@ public:
     static int GetHintNum();
     static void SetHintNum(int n);
     static void AddHintNum(int n);
-    // Adds to the booster of a kind shared by the chests, fly-ins and purchase panel: 2 hint, 3 refresh,
-    // 4 freeze (CoolTime); other kinds are ignored.
+    // Adds to the booster of a kind shared by the chests, fly-ins and purchase panel (RewardKind): 2 hint,
+    // 3 refresh, 4 freeze (CoolTime); other kinds are ignored.
     static void AddBoosterNum(int kind, int n);
     static int GetSubHintSum();
     static void SetSubHintSum(int n);

@@ -21,6 +21,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
+#include "game/data/reward_kind.h"
 
 class TM_Game;
 class TM_Model;
@@ -39,9 +40,9 @@ struct BoosterInfo {
 
 namespace boosters {
 
-constexpr int kHint = 2;
-constexpr int kRefresh = 3;
-constexpr int kCoolTime = 4;
+constexpr int kHint = static_cast<int>(RewardKind::Hint);  // booster kinds, numbered as the rewards
+constexpr int kRefresh = static_cast<int>(RewardKind::Refresh);
+constexpr int kCoolTime = static_cast<int>(RewardKind::Freeze);
 constexpr float kHintGlowSeconds = 3;  // how long the hinted models glow
 
 // The booster of a kind; false for kinds other than 2, 3 and 4.

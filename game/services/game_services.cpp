@@ -37,31 +37,6 @@ RandomService& EngineRandom() {
     return service;
 }
 
-bool ToRewardKind(int value, RewardKind* kind) {
-    if (value < static_cast<int>(RewardKind::Gold) || value > static_cast<int>(RewardKind::Stars))
-        return false;
-    *kind = static_cast<RewardKind>(value);
-    return true;
-}
-
-const char* RewardKindName(RewardKind kind) {
-    switch (kind) {
-        case RewardKind::Gold:
-            return "gold";
-        case RewardKind::Power:
-            return "power";
-        case RewardKind::Hint:
-            return "hint";
-        case RewardKind::Refresh:
-            return "refresh";
-        case RewardKind::Freeze:
-            return "freeze";
-        case RewardKind::Stars:
-            return "stars";
-    }
-    return "?";
-}
-
 GameServices& GameServices::Current() {
     static GameServices empty;  // nothing installed: every call is reported as missing
     return g_current ? *g_current : empty;

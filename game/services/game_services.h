@@ -33,30 +33,11 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "game/data/reward_kind.h"
 
 namespace eng {
 class GameObject;
 }
-
-// The kind of a reward. 0 to 4 are the reward kinds of the fly-ins (the index of TM_Game.m_Prop_Sprites
-// and m_AddPropAnim_Prefabs); 2 to 4 are also the booster kinds of the save store, the chest pools and
-// the purchase panel. Stars have no fly-in.
-enum class RewardKind : int {
-    Gold = 0,
-    Power = 1,
-    Hint = 2,
-    Refresh = 3,
-    Freeze = 4,  // CoolTime in every name and key
-    Stars = 5,
-};
-inline constexpr int kFlyInRewardKinds = 5;  // Gold to Freeze
-
-inline bool IsBooster(RewardKind kind) {
-    return kind == RewardKind::Hint || kind == RewardKind::Refresh || kind == RewardKind::Freeze;
-}
-// The reward kind for a number read from data; false for a number that names none.
-bool ToRewardKind(int value, RewardKind* kind);
-const char* RewardKindName(RewardKind kind);  // "gold", "power", "hint", "refresh", "freeze", "stars"
 
 class TopBarService {
 public:
