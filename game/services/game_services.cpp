@@ -1,5 +1,6 @@
 #include "game/services/game_services.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,12 @@ void Missing(const char* service, const std::string& call) {
 
 std::string Call(const char* name, const std::string& args) {
     return std::string(name) + "(" + args + ")";
+}
+
+std::string Number(float value) {  // 10, 0.01: as short as the value allows
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 std::string KindArgs(RewardKind kind, int num) {
@@ -203,7 +210,7 @@ void GameServices::IsShowInterstitial(float weight) {
     if (set_.adverts)
         set_.adverts->IsShowInterstitial(weight);
     else
-        Missing("adverts", Call("IsShowInterstitial", std::to_string(weight)));
+        Missing("adverts", Call("IsShowInterstitial", Number(weight)));
 }
 
 float GameServices::BottomReserve() {

@@ -108,7 +108,7 @@ TEST_F(GameServicesTest, AMissingServiceLogsOneLineNamingTheServiceAndTheCall) {
         {[](GameServices& s) { s.ShowPrompt(0); }, "prompt", "ShowPrompt(0)"},
         {[](GameServices& s) { s.RequestRewardedVideo("AddPower", [] {}); }, "adverts",
          "RequestRewardedVideo(AddPower)"},
-        {[](GameServices& s) { s.IsShowInterstitial(10); }, "adverts", "IsShowInterstitial("},
+        {[](GameServices& s) { s.IsShowInterstitial(0.01f); }, "adverts", "IsShowInterstitial(0.01)"},
         {[](GameServices& s) { s.BottomReserve(); }, "adverts", "BottomReserve()"},
         {[](GameServices& s) { s.OpenChest(1); }, "panels", "OpenChest(1)"},
         {[](GameServices& s) { s.ReopenPlay(); }, "panels", "ReopenPlay()"},
