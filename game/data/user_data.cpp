@@ -15,6 +15,7 @@
 namespace {
 
 eng::PrefsStore* g_store = nullptr;
+UserDataEvents* g_events = nullptr;  // the analytics controller
 
 const char* kStampFormat = "yyyy-MM-dd-HH:mm:ss";
 
@@ -35,7 +36,12 @@ void warn_damaged(const std::string& key, const std::string& what) {
 
 }  // namespace
 
-UserDataEvents UserData::events;
+void UserData::SetEvents(UserDataEvents* events) {
+    g_events = events;
+}
+UserDataEvents* UserData::Events() {
+    return g_events;
+}
 
 void UserData::SetStore(eng::PrefsStore* store) {
     g_store = store;
@@ -182,7 +188,7 @@ bool UserData::IsRecentLevel(int n) {
 }
 void UserData::SetRecentLevel(int n) {
     setInt("recentlevel", n);
-    if (events.OnStatistic_LevelWin) events.OnStatistic_LevelWin(std::to_string(SaturatedAdd(n, -1)));
+    if (g_events) g_events->OnStatistic_LevelWin(std::to_string(SaturatedAdd(n, -1)));
 }
 int UserData::GetNewbieID() {
     return getInt("NewbieID", 1);
@@ -345,8 +351,8 @@ void UserData::SetLoginDays(int n) {
 void UserData::AddLoginDays() {
     const int days = SaturatedAdd(GetLoginDays(), 1);
     SetLoginDays(days);
-    if ((days == 3 || days == 5 || days == 7) && events.OnStatistic_LoginDays)
-        events.OnStatistic_LoginDays(days, GetRecentLevel());
+    if ((days == 3 || days == 5 || days == 7) && g_events)
+        g_events->OnStatistic_LoginDays(days, GetRecentLevel());
 }
 int UserData::GetContinuousLoginDays() {
     return getInt("ContinuousLoginDays", 1);
@@ -402,7 +408,7 @@ int UserData::GetInterstitialSum() {
 }
 void UserData::SetInterstitialSum(int n) {
     setInt("InterstitialSum", n);
-    if (events.OnStatistic_Interstitial_Sum) events.OnStatistic_Interstitial_Sum(n);
+    if (g_events) g_events->OnStatistic_Interstitial_Sum(n);
 }
 int UserData::GetDayLookADSum(const std::string& name) {
     return getInt("DayLookADSum_" + name, 0);
@@ -424,7 +430,7 @@ void UserData::AddDayLookADSum(const std::string& name) {
                          : (s == 2 && c == 10) ? "_10"
                                                : nullptr;
     if (suffix) {
-        if (events.OnStatistic_LookADSum) events.OnStatistic_LookADSum("LookADSum", name + suffix);
+        if (g_events) g_events->OnStatistic_LookADSum("LookADSum", name + suffix);
         SetIsStatisticADSum(name, s + 1);
     }
     SetDayLookADSum(name, c);

@@ -6,7 +6,6 @@
 // store. The app sets the store with SetStore before anything runs; tests give each case its own store.
 // Analytics reports made by some setters go through the `events` hooks, which the analytics controller
 // fills; empty hooks report nothing.
-#include <functional>
 #include <string>
 
 namespace eng {
@@ -14,19 +13,23 @@ class PrefsStore;
 }
 struct ModelData;
 
-// Analytics reports raised by the save store (wired by the analytics controller).
-struct UserDataEvents {
-    std::function<void(const std::string& level)> OnStatistic_LevelWin;  // SetRecentLevel
-    std::function<void(int days, int level)> OnStatistic_LoginDays;      // AddLoginDays at 3, 5, 7
-    std::function<void(int sum)> OnStatistic_Interstitial_Sum;           // SetInterstitialSum
-    std::function<void(const std::string& name, const std::string& value)> OnStatistic_LookADSum;
+// Analytics reports raised by the save store, implemented by the analytics controller (StatisticData),
+// which installs itself with UserData::SetEvents; with none installed nothing is reported.
+class UserDataEvents {
+public:
+    virtual ~UserDataEvents() = default;
+    virtual void OnStatistic_LevelWin(const std::string& level) = 0;  // SetRecentLevel
+    virtual void OnStatistic_LoginDays(int day, int level) = 0;       // AddLoginDays at 3, 5, 7
+    virtual void OnStatistic_Interstitial_Sum(int num) = 0;           // SetInterstitialSum
+    virtual void OnStatistic_LookADSum(const std::string& name_1, const std::string& name_2) = 0;
 };
 
 class UserData {
 public:
     static void SetStore(eng::PrefsStore* store);
     static eng::PrefsStore* Store();
-    static UserDataEvents events;
+    static void SetEvents(UserDataEvents* events);  // nullptr: none
+    static UserDataEvents* Events();
 
     static constexpr const char* kDefaultStamp = "2011-11-11-00:00:00";  // "time_" default
     static constexpr const char* kDefaultDay_1 = "2017-1-1";             // "today_" default

@@ -30,22 +30,12 @@ double float_as_reported(float f) {
 
 StatisticData::StatisticData() {
     instance = this;
-    UserData::events.OnStatistic_LevelWin = [](const std::string& level) {
-        if (instance) instance->OnStatistic_LevelWin(level);
-    };
-    UserData::events.OnStatistic_LoginDays = [](int days, int level) {
-        if (instance) instance->OnStatistic_LoginDays(days, level);
-    };
-    UserData::events.OnStatistic_Interstitial_Sum = [](int sum) {
-        if (instance) instance->OnStatistic_Interstitial_Sum(sum);
-    };
-    UserData::events.OnStatistic_LookADSum = [](const std::string& name, const std::string& value) {
-        if (instance) instance->OnStatistic_LookADSum(name, value);
-    };
+    UserData::SetEvents(this);
 }
 
 StatisticData::~StatisticData() {
     if (instance == this) instance = nullptr;
+    if (UserData::Events() == this) UserData::SetEvents(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------

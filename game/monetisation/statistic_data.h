@@ -14,12 +14,13 @@
 
 #include "engine/core/component.h"
 #include "engine/platform/analytics_ad_value.h"
+#include "game/data/user_data.h"
 
 namespace eng {
 class AnalyticsSdks;
 }
 
-class StatisticData : public eng::Component {
+class StatisticData : public eng::Component, public UserDataEvents {
 public:
     static StatisticData* instance;  // set at creation
 
@@ -46,15 +47,15 @@ public:
 
     // Game events.
     void OnStatistic_FirstEvent(const std::string& name);  // once per installation and name
-    void OnStatistic_LevelWin(const std::string& level);   // the won level; then the milestone event
+    void OnStatistic_LevelWin(const std::string& level) override;  // the won level; then the milestone event
     void OnStatistic_AppointLevelWin(int level);           // milestone levels only
     void OnStatistic_LevelFail(const std::string& level);
     void OnStatistic_Newbie(int step);
     void OnStatistic_OnClick_Rate();
     void OnStatistic_OnClick_Rate(int star);
     void OnStatistic_NoClickStar();
-    void OnStatistic_LoginDays(int day, int level);  // the day is not part of the event
-    void OnStatistic_LookADSum(const std::string& name_1, const std::string& name_2);
+    void OnStatistic_LoginDays(int day, int level) override;  // the day is not part of the event
+    void OnStatistic_LookADSum(const std::string& name_1, const std::string& name_2) override;
     void OnStatistic_OnClick(const std::string& _name);
     void OnStatistic_OnClick_Button(const std::string& _name);
 
@@ -64,7 +65,7 @@ public:
 
     // Advert events.
     void OnStatistic_Interstitial();             // then the count milestone with the stored count
-    void OnStatistic_Interstitial_Sum(int num);  // milestone counts only
+    void OnStatistic_Interstitial_Sum(int num) override;  // milestone counts only
     void OnStatistic_Interstitial_FailShow(const std::string& name);
     void OnStatistic_Interstitial_FailLoad(const std::string& name);
     void OnStatistic_BannerView();

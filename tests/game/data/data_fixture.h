@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,17 +35,35 @@ inline eng::DateTime at(const char* text) {
     return *eng::DateTime::parse(text, "yyyy-MM-dd HH:mm:ss");
 }
 
+// The save store's analytics reports, recorded by whichever function a test sets.
+struct RecordedEvents final : UserDataEvents {
+    std::function<void(const std::string&)> levelWin;
+    std::function<void(int, int)> loginDays;
+    std::function<void(const std::string&, const std::string&)> lookADSum;
+    void OnStatistic_LevelWin(const std::string& level) override {
+        if (levelWin) levelWin(level);
+    }
+    void OnStatistic_LoginDays(int day, int level) override {
+        if (loginDays) loginDays(day, level);
+    }
+    void OnStatistic_Interstitial_Sum(int) override {}
+    void OnStatistic_LookADSum(const std::string& name, const std::string& value) override {
+        if (lookADSum) lookADSum(name, value);
+    }
+};
+
 class DataTest : public ::testing::Test {
 protected:
     fs::path dir;
     std::unique_ptr<eng::PrefsStore> store;
+    RecordedEvents events;  // installed for every test
 
     void SetUp() override {
         dir = make_temp_dir("store");
         store = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store->open(dir / "prefs.db"));
         UserData::SetStore(store.get());
-        UserData::events = {};
+        UserData::SetEvents(&events);
         eng::Resources::set_root(shipped_assets());
         eng::clock().set(at("2024-03-07 10:00:00"));
         StaticData::deleteall = 0;
@@ -53,7 +72,7 @@ protected:
     }
     void TearDown() override {
         UserData::SetStore(nullptr);
-        UserData::events = {};
+        UserData::SetEvents(nullptr);
         store.reset();
         eng::clock().use_system_time();
         std::error_code ec;

@@ -338,7 +338,7 @@ TEST_F(UserDataTest, CountersSaturateInsteadOfWrapping) {
 
     // The level just won is reported without wrapping below the lowest level number.
     std::vector<std::string> won;
-    UserData::events.OnStatistic_LevelWin = [&](const std::string& l) { won.push_back(l); };
+    events.levelWin = [&](const std::string& l) { won.push_back(l); };
     UserData::SetRecentLevel(UserData::SaturatedAdd(kMax, 1));
     UserData::SetRecentLevel(kMin);
     EXPECT_EQ(won, (std::vector<std::string>{std::to_string(kMax - 1), std::to_string(kMin)}));
@@ -383,7 +383,7 @@ TEST_F(UserDataTest, OnlineTimeFlushesOnTheStepAfterReachingOneSecond) {
 
 TEST_F(UserDataTest, LoginDaysReportOnlyAtThreeFiveAndSeven) {
     std::vector<std::pair<int, int>> reports;
-    UserData::events.OnStatistic_LoginDays = [&](int d, int level) { reports.emplace_back(d, level); };
+    events.loginDays = [&](int d, int level) { reports.emplace_back(d, level); };
     UserData::SetRecentLevel(4);
     for (int i = 0; i < 8; ++i) UserData::AddLoginDays();
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{3, 4}, {5, 4}, {7, 4}}));
@@ -391,7 +391,7 @@ TEST_F(UserDataTest, LoginDaysReportOnlyAtThreeFiveAndSeven) {
 
 TEST_F(UserDataTest, RecentLevelReportsTheLevelJustWon) {
     std::vector<std::string> won;
-    UserData::events.OnStatistic_LevelWin = [&](const std::string& l) { won.push_back(l); };
+    events.levelWin = [&](const std::string& l) { won.push_back(l); };
     UserData::SetRecentLevel(2);
     EXPECT_EQ(won, std::vector<std::string>{"1"});
     EXPECT_TRUE(UserData::IsRecentLevel(2));
@@ -400,7 +400,7 @@ TEST_F(UserDataTest, RecentLevelReportsTheLevelJustWon) {
 TEST_F(UserDataTest, DailyAdvertCounterReportsAtThirdFifthTenthAndRestartsNextDay) {
     std::vector<std::pair<int, std::string>> reports;
     int call = 0;
-    UserData::events.OnStatistic_LookADSum = [&](const std::string& name, const std::string& value) {
+    events.lookADSum = [&](const std::string& name, const std::string& value) {
         EXPECT_EQ(name, "LookADSum");
         reports.emplace_back(call, value);
     };
