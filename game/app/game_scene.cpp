@@ -120,19 +120,6 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     g_services = std::make_unique<GameServices>(GameServiceSet());
     GameServices::Use(g_services.get());
     eng::ui::install(eng::app());
-    // Labels and touches reach the interface toolkit through these three calls.
-    SetUIAccess({
-        [](const eng::GameObject* o) -> std::optional<std::string> {
-            const eng::Text* t = o->get_component<eng::Text>();
-            return t ? std::optional<std::string>(t->text()) : std::nullopt;
-        },
-        [](eng::GameObject* o, const std::string& text) {
-            eng::Text* t = o->get_component<eng::Text>();
-            if (t) t->set_text(text);
-            return t != nullptr;
-        },
-        [](eng::vec2 p) { return eng::event_system().element_under(p); },
-    });
     UserData::SetStore(app.prefs());
     eng::GameObject* cam = eng::GameObject::create("Main Camera");
     cam->transform().set_position({0, 0, -10});

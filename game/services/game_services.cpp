@@ -231,3 +231,21 @@ int GameServices::RandomRange(int min, int max) {
 eng::vec3 GameServices::WorldPosition(const eng::GameObject* obj) {
     return obj ? obj->transform().position() : eng::vec3(0);
 }
+
+std::optional<std::string> GameServices::WidgetText(const eng::GameObject* obj) {
+    if (set_.widgets) return set_.widgets->GetText(obj);
+    Missing("widgets", Call("WidgetText", obj ? "'" + obj->name() + "'" : "null"));
+    return std::nullopt;
+}
+
+bool GameServices::SetWidgetText(eng::GameObject* obj, const std::string& text) {
+    if (set_.widgets) return set_.widgets->SetText(obj, text);
+    Missing("widgets", Call("SetWidgetText", obj ? "'" + obj->name() + "'" : "null"));
+    return false;
+}
+
+eng::GameObject* GameServices::ElementUnder(eng::vec2 point) {
+    if (set_.widgets) return set_.widgets->ElementUnder(point);
+    Missing("widgets", Call("ElementUnder", Number(point.x) + ", " + Number(point.y)));
+    return nullptr;
+}

@@ -16,6 +16,8 @@
 //   AdvertService      monetisation (GameAdvert, AdViews)    panels, fly-in icons, the panel manager
 //   FlyInService       gameplay (TM_Game)                    panels that grant rewards
 //   RandomService      services (the engine's generator)     the win screen's and chest's rolls, the rank
+//   WidgetService      ui (the toolkit's text widget and      labels, the play panel's texts, the test of
+//                      event system)                          a tap over the interface
 //
 // The reward credit (Credit) is this object's own: it writes the save store and refreshes the top bar or
 // the booster buttons through the services above.
@@ -30,6 +32,7 @@
 // icons, boxes), which take no constructor arguments; each would reach through a singleton to find the
 // pointer anyway. One access point, set by the scene builder only, keeps the wiring in one readable place.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/math.h"
@@ -101,6 +104,16 @@ public:
 // The engine's shared generator (seeded by --seed) as the game's random service.
 RandomService& EngineRandom();
 
+class WidgetService {
+public:
+    virtual ~WidgetService() = default;
+    // The text widget on obj: its text (nullopt when obj has none), and setting it (false when none).
+    virtual std::optional<std::string> GetText(const eng::GameObject* obj) = 0;
+    virtual bool SetText(eng::GameObject* obj, const std::string& text) = 0;
+    // The interface element under a screen point (pixels, origin bottom-left), topmost first; or nullptr.
+    virtual eng::GameObject* ElementUnder(eng::vec2 point) = 0;
+};
+
 // What is installed. A null member is a missing service.
 struct ServiceSet {
     TopBarService* topBar = nullptr;
@@ -110,6 +123,7 @@ struct ServiceSet {
     AdvertService* adverts = nullptr;
     FlyInService* flyIns = nullptr;
     RandomService* random = nullptr;
+    WidgetService* widgets = nullptr;
 };
 
 class GameServices {
@@ -162,6 +176,12 @@ public:
     // Uniform integer in [min, max) (min when max <= min); without a random service, logged and drawn
     // from the engine's generator.
     int RandomRange(int min, int max);
+
+    // ---- Interface widgets ----
+    // A text widget's text (nullopt for none), setting it (false for none), the element under a point.
+    std::optional<std::string> WidgetText(const eng::GameObject* obj);
+    bool SetWidgetText(eng::GameObject* obj, const std::string& text);
+    eng::GameObject* ElementUnder(eng::vec2 point);
 
     // World position of an interface object (screen pixels); the origin for none.
     static eng::vec3 WorldPosition(const eng::GameObject* obj);

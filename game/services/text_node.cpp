@@ -8,6 +8,7 @@
 #include "engine/core/input.h"
 #include "game/data/ui_config.h"
 #include "game/services/cm_music.h"
+#include "game/services/game_services.h"
 
 std::string LabelText(const std::string& key) {
     std::string text = UI_Config::GetTxt(key);
@@ -38,29 +39,18 @@ void TextNode_2::on_enable() {
     if (eng::GameObject* obj = game_object()) SetWidgetText(obj, LabelText(obj->name()));
 }
 
-namespace {
-UIAccess& access() {
-    static UIAccess a;
-    return a;
-}
-}  // namespace
-
-void SetUIAccess(UIAccess a) {
-    access() = std::move(a);
-}
-
 std::optional<std::string> GetWidgetText(const eng::GameObject* obj) {
-    return obj && access().get_text ? access().get_text(obj) : std::nullopt;
+    return obj ? GameServices::Current().WidgetText(obj) : std::nullopt;
 }
 
 bool SetWidgetText(eng::GameObject* obj, const std::string& text) {
-    return obj && access().set_text && access().set_text(obj, text);
+    return obj && GameServices::Current().SetWidgetText(obj, text);
 }
 
 eng::GameObject* UI_Config::GetClickUIObject() const {
     const eng::Input& in = eng::input();
     const eng::vec2 at = in.touch_count() > 0 ? in.pointer_position() : eng::vec2(0);
-    return access().element_under ? access().element_under(at) : nullptr;
+    return GameServices::Current().ElementUnder(at);
 }
 
 void RegisterServicesComponents() {

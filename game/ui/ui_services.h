@@ -1,16 +1,18 @@
 #pragma once
 // The interface's side of the game's services: the top bar (UI_Top), the play panel (UI_Play), the
-// message prompt (UI_Prompt) and the panel links (the chest panel, reopening the play panel), each over
+// message prompt (UI_Prompt), the panel links (the chest panel, reopening the play panel) and the
+// widgets (the interface toolkit's text widget and event system), each over
 // the panel's instance as it is at the call (a panel that is not there: nothing to refresh or show).
 //
 // GameServiceSet is the whole set the game runs with: these, the level builder's fly-ins (gameplay), the
-// advertising controller (monetisation) and the engine's random generator. The scene builder installs it; tests that want the game's
-// own behaviour install it too, with fakes in the members they watch.
+// advertising controller (monetisation) and the engine's random generator. The scene builder installs it;
+// tests that want the game's own behaviour install it too, with fakes in the members they watch.
 #include "game/services/game_services.h"
 
 TopBarService& TopBarLink();
 PlayPanelService& PlayPanelLink();
 PromptService& PromptLink();
 PanelService& PanelLinks();
+WidgetService& ToolkitWidgets();  // the toolkit's text widget (eng::Text) and event system
 
 ServiceSet GameServiceSet();

@@ -52,9 +52,10 @@ constexpr int kB = 6;
 
 class PlayTest : public game_test::GameTest {
 protected:
-    std::map<const eng::GameObject*, std::string> texts;  // what each label shows
-    eng::GameObject* uiUnderPointer = nullptr;            // the interface element "under" the pointer
-    game_test::FakeServices services{GameServiceSet()};   // the game's own, advert weights recorded
+    game_test::MapWidgets widgets;                                      // labels, the element under the pointer
+    std::map<const eng::GameObject*, std::string>& texts = widgets.texts;  // what each label shows
+    eng::GameObject* uiUnderPointer = nullptr;  // the interface element "under" the pointer
+    game_test::FakeServices services{GameServiceSet()};  // the game's own, advert weights recorded
     std::vector<float>& weights = services.weights;       // advert weights reported by arrivals
     UIManager* manager = nullptr;
     UI_Play* play = nullptr;
@@ -77,15 +78,8 @@ protected:
         weights.clear();
         services.Record(game_test::FakeServices::kWeights);
 
-        SetUIAccess({[this](const eng::GameObject* o) -> std::optional<std::string> {
-                         auto it = texts.find(o);
-                         return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
-                     },
-                     [this](eng::GameObject* o, const std::string& t) {
-                         texts[o] = t;
-                         return true;
-                     },
-                     [this](eng::vec2) { return uiUnderPointer; }});
+        widgets.under = [this](eng::vec2) { return uiUnderPointer; };
+        services.UseWidgets(&widgets);
 
         eng::GameObject* cfg = eng::GameObject::create("UI_Config");
         cfg->set_active(false);
@@ -108,7 +102,6 @@ protected:
     }
 
     void TearDown() override {
-        SetUIAccess({});
         context.end();
         UI_Config::Instance = nullptr;
         GameTest::TearDown();

@@ -51,16 +51,6 @@ protected:
         RegisterServicesComponents();
         RegisterScreensAPanels();
         eng::ComponentRegistry::add<CountingPanel>("CountingPanel");
-        SetUIAccess({[](const eng::GameObject* o) -> std::optional<std::string> {
-                         const auto* t = o->get_component<eng::Text>();
-                         return t ? std::optional<std::string>(t->text()) : std::nullopt;
-                     },
-                     [](eng::GameObject* o, const std::string& s) {
-                         auto* t = o->get_component<eng::Text>();
-                         if (t) t->set_text(s);
-                         return t != nullptr;
-                     },
-                     nullptr});
 
         eng::GameObject* cfg = eng::GameObject::create("UI_Config");
         cfg->set_active(false);
@@ -84,7 +74,6 @@ protected:
     }
 
     void TearDown() override {
-        SetUIAccess({});
         context.end();
         UI_Config::Instance = nullptr;
         GameTest::TearDown();

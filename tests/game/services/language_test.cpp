@@ -10,6 +10,7 @@
 #include "game/services/text_node.h"
 #include "engine/core/log.h"
 #include "services_fixture.h"
+#include "tests/game/common/fake_services.h"
 
 namespace {
 
@@ -178,19 +179,13 @@ namespace {
 // Labels over a stand-in text widget: a map from object to text.
 class LabelTest : public ServicesTest {
 protected:
-    std::map<const eng::GameObject*, std::string> widgets;
+    game_test::MapWidgets map;
+    std::map<const eng::GameObject*, std::string>& widgets = map.texts;
+    game_test::FakeServices services;  // nothing but the widgets: other calls log as missing
     void SetUp() override {
         ServicesTest::SetUp();
-        SetUIAccess({[this](const eng::GameObject* o) -> std::optional<std::string> {
-                         auto it = widgets.find(o);
-                         return it == widgets.end() ? std::nullopt : std::optional<std::string>(it->second);
-                     },
-                     [this](eng::GameObject* o, const std::string& t) { return widgets[o] = t, true; },
-                     [this](eng::vec2 p) { return p.x > 100 ? hit : nullptr; }});
-    }
-    void TearDown() override {
-        SetUIAccess({});
-        ServicesTest::TearDown();
+        map.under = [this](eng::vec2 p) { return p.x > 100 ? hit : nullptr; };
+        services.UseWidgets(&map);
     }
     eng::GameObject* hit = nullptr;
 };
