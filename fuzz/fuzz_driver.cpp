@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver/driver.h"
 #include "fuzz_common.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
-#include "engine/driver/driver.h"
 
 extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*cb)(const uint8_t* data, size_t size));
 

@@ -38,9 +38,10 @@
 
 #include "engine/audio/clip_loader.h"
 #include "engine/core/game_object.h"
-#include "engine/core/time.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/driver/driver.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/gl_context.h"
 #include "engine/render/camera.h"
@@ -58,13 +59,12 @@
 #include "game/gameplay/tm_model.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
-#include "engine/driver/driver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int kWidth = 540, kHeight = 960;    // the frame the hand aims in (changed for the large frame)
+int kWidth = 540, kHeight = 960;     // the frame the hand aims in (changed for the large frame)
 constexpr int kReadyFrameCap = 600;  // 10 s of game time; past it the start-up counts as not reached
 constexpr double kIdleSeconds = 10;
 
@@ -81,7 +81,8 @@ double resident_mb() {
 double cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 bool have_display() {
@@ -712,8 +713,8 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
         const std::string sec = "logic frame";
         row(sec, "level / entered through", std::to_string(big->level) + " / the Start button");
         row(sec, "frames",
-            std::to_string(lg.n) + " (" + std::to_string(hand.turns) + " turns, " + std::to_string(hand.picks) +
-                " pick taps, " + std::to_string(hand.drops) + " drop taps, " +
+            std::to_string(lg.n) + " (" + std::to_string(hand.turns) + " turns, " +
+                std::to_string(hand.picks) + " pick taps, " + std::to_string(hand.drops) + " drop taps, " +
                 std::to_string(hand.held_after_pick) + " models held)");
         summary_rows(sec, "logic", lg, true);
     }

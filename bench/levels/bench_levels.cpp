@@ -23,12 +23,17 @@ int main(int argc, char** argv) {
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--deals" && i + 1 < argc) deals = std::atoi(argv[++i]);
-        else if (a == "--level" && i + 1 < argc) only = std::atoi(argv[++i]);
-        else if (a == "--assets-dir" && i + 1 < argc) eng::Resources::set_root(argv[++i]);
-        else if (a == "--verbose") verbose = true;
+        if (a == "--deals" && i + 1 < argc)
+            deals = std::atoi(argv[++i]);
+        else if (a == "--level" && i + 1 < argc)
+            only = std::atoi(argv[++i]);
+        else if (a == "--assets-dir" && i + 1 < argc)
+            eng::Resources::set_root(argv[++i]);
+        else if (a == "--verbose")
+            verbose = true;
         else {
-            std::fprintf(stderr, "usage: bench_levels [--deals N] [--level L] [--assets-dir DIR] [--verbose]\n");
+            std::fprintf(stderr,
+                         "usage: bench_levels [--deals N] [--level L] [--assets-dir DIR] [--verbose]\n");
             return 2;
         }
     }
@@ -38,7 +43,8 @@ int main(int argc, char** argv) {
     auto cabinets = GameTools::readJson<CabinetConfig>("Config/CabinetConfig");
     auto models = GameTools::readJson<ModelConfig>("Config/ModelConfig");
     if (!levels || !cabinets || !models) {
-        std::fprintf(stderr, "bench_levels: cannot read the tables under %s\n", eng::Resources::root().c_str());
+        std::fprintf(stderr, "bench_levels: cannot read the tables under %s\n",
+                     eng::Resources::root().c_str());
         return 1;
     }
     using clock = std::chrono::steady_clock;
@@ -72,12 +78,15 @@ int main(int argc, char** argv) {
             levelMs += ms;
             slowest = std::max(slowest, ms);
             maxNodes = std::max(maxNodes, r.nodes);
-            if (r.solved) ++solved; else ++unsolved, ++lost;
+            if (r.solved)
+                ++solved;
+            else
+                ++unsolved, ++lost;
             if (r.optimal) ++proven;
             gap += r.moves - r.lowerBound;
             if (verbose)
-                std::printf("  deal %d: %s %d moves, %lld nodes, %.2f ms\n", d, r.solved ? "solved" : "UNSOLVED",
-                            r.moves, r.nodes, ms);
+                std::printf("  deal %d: %s %d moves, %lld nodes, %.2f ms\n", d,
+                            r.solved ? "solved" : "UNSOLVED", r.moves, r.nodes, ms);
         }
         total += levelMs;
         std::printf("%5d %5zu %6d %9.1f %11.2f %10lld %9d %7d %9.2f\n", l.level, yaws->size(), deals, levelMs,
@@ -85,8 +94,9 @@ int main(int argc, char** argv) {
         allProven += proven;
         std::fflush(stdout);
     }
-    std::printf("all levels: %lld deals in %.2f s (%.0f deals/s), %lld unsolved, %lld with the fewest moves proven\n",
-                solved + unsolved, total / 1000, (solved + unsolved) / std::max(total / 1000, 1e-9), unsolved,
-                allProven);
+    std::printf(
+        "all levels: %lld deals in %.2f s (%.0f deals/s), %lld unsolved, %lld with the fewest moves proven\n",
+        solved + unsolved, total / 1000, (solved + unsolved) / std::max(total / 1000, 1e-9), unsolved,
+        allProven);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/driver/driver.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
 #include "game/data/static_data.h"
@@ -33,7 +34,6 @@
 #include "game/gameplay/tm_model.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_play.h"
-#include "engine/driver/driver.h"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +112,8 @@ void play_hand(cs::GameApp& app, int moves) {
             const int b = (first + k) % boxes;
             TM_Box* box = TM_Game::instance->BoxAt(b);
             for (int s = 0; box && !box->isComplete && s < box->boxCapacity && from < 0; ++s)
-                if (box->ModelAt(s) && try_tap(app, "tap-model " + std::to_string(b) + " " + std::to_string(s)))
+                if (box->ModelAt(s) &&
+                    try_tap(app, "tap-model " + std::to_string(b) + " " + std::to_string(s)))
                     from = b;
         }
         if (from < 0) return;

@@ -14,7 +14,7 @@ struct TextResource {
 };
 
 class Resources {
-  public:
+public:
     // The assets folder: --assets-dir, else $CS_ASSETS_DIR, else the source tree's assets/.
     static void set_root(const std::filesystem::path& root);
     static const std::filesystem::path& root();

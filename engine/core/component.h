@@ -23,7 +23,7 @@ class GameObject;
 class Transform;
 
 class Component : public std::enable_shared_from_this<Component> {
-  public:
+public:
     virtual ~Component() = default;
 
     GameObject* game_object() const { return owner_; }
@@ -48,7 +48,7 @@ class Component : public std::enable_shared_from_this<Component> {
 
     std::shared_ptr<Component> shared_handle() { return shared_from_this(); }
 
-  protected:
+protected:
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void on_disable() {}
@@ -59,7 +59,7 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void on_application_pause(bool paused) {}
     virtual void on_destroy() {}
 
-  private:
+private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;

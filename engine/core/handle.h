@@ -8,7 +8,7 @@ namespace eng {
 
 template <class T>
 class Ref {
-  public:
+public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     // From a live object or component (anything with weak_from_this() and is_destroyed()).
@@ -31,7 +31,7 @@ class Ref {
     const std::weak_ptr<T>& weak() const { return ptr_; }
     void reset() { ptr_.reset(); }
 
-  private:
+private:
     std::weak_ptr<T> ptr_;
 };
 

@@ -17,7 +17,7 @@ namespace eng {
 class Component;
 
 class Routine {
-  public:
+public:
     enum class WaitKind { None, NextFrame, Scaled, Realtime, Until };
     struct promise_type {
         WaitKind wait = WaitKind::None;
@@ -52,7 +52,7 @@ class Routine {
     Handle release() { return std::exchange(h_, {}); }
     explicit operator bool() const { return static_cast<bool>(h_); }
 
-  private:
+private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};

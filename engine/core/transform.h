@@ -12,7 +12,7 @@ namespace eng {
 class GameObject;
 
 class Transform {
-  public:
+public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
     GameObject* game_object() const { return owner_; }
@@ -64,7 +64,7 @@ class Transform {
     // The path from the root, "Root/A/B".
     std::string path() const;
 
-  private:
+private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_;

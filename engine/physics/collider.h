@@ -11,24 +11,24 @@
 namespace eng {
 
 class Collider : public Component {
-  public:
+public:
     // Distance along the ray to the first hit, if any (ray in world space).
     virtual std::optional<float> intersect(const Ray& ray) const = 0;
 
-  protected:
+protected:
     void on_enable() override;
     void on_disable() override;
 };
 
 class BoxCollider : public Collider {
-  public:
+public:
     vec3 center{0};
     vec3 size{1};
     std::optional<float> intersect(const Ray& ray) const override;
 };
 
 class SphereCollider : public Collider {
-  public:
+public:
     vec3 center{0};
     float radius = 0.5f;
     std::optional<float> intersect(const Ray& ray) const override;

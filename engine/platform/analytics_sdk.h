@@ -28,40 +28,40 @@ struct AnalyticsParam {
 
 // The shared in-memory log of both SDKs, oldest first.
 class AnalyticsEventLog {
-  public:
+public:
     void append(std::string line) { lines_.push_back(std::move(line)); }
     // Everything recorded since the last call, oldest first.
     std::vector<std::string> take_events() { return std::exchange(lines_, {}); }
 
-  private:
+private:
     std::vector<std::string> lines_;
 };
 
 // Appends JSON lines to one file; a file that cannot be opened is reported once and skipped.
 class EventFile {
-  public:
+public:
     explicit EventFile(std::filesystem::path file);  // empty path: no file
     void write(const std::string& line);
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
     std::ofstream out_;
     bool failed_ = false;
 };
 
 class AnalyticsSdk {
-  public:
+public:
     AnalyticsSdk(AnalyticsEventLog& log, std::filesystem::path file);
     void log_event(std::string_view name, const std::vector<AnalyticsParam>& params);
 
-  private:
+private:
     AnalyticsEventLog& log_;
     EventFile file_;
 };
 
 class AttributionSdk {
-  public:
+public:
     using Values = std::vector<std::pair<std::string, std::string>>;
 
     AttributionSdk(AnalyticsEventLog& log, std::filesystem::path file);
@@ -76,7 +76,7 @@ class AttributionSdk {
 
     static bool is_valid_dev_key(std::string_view key);
 
-  private:
+private:
     AnalyticsEventLog& log_;
     EventFile file_;
     std::string dev_key_;
@@ -87,14 +87,14 @@ class AttributionSdk {
 
 // Both SDKs and their shared log, as the app owns them.
 class AnalyticsSdks {
-  public:
+public:
     // data_dir empty: memory only (tests). Files: analytics_events.jsonl, attribution_events.jsonl.
     explicit AnalyticsSdks(const std::filesystem::path& data_dir = {});
     AnalyticsSdk& analytics() { return analytics_; }
     AttributionSdk& attribution() { return attribution_; }
     std::vector<std::string> take_events() { return log_.take_events(); }
 
-  private:
+private:
     AnalyticsEventLog log_;
     AnalyticsSdk analytics_;
     AttributionSdk attribution_;

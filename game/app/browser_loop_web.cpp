@@ -21,7 +21,9 @@ void frame() {
     if (g_app->driver().quit_requested()) {
         emscripten_cancel_main_loop();
         g_app->stop_game();
-        EM_ASM({ if (Module.csOnQuit) Module.csOnQuit(); });
+        EM_ASM({
+            if (Module.csOnQuit) Module.csOnQuit();
+        });
         return;
     }
     g_app->step_frame();
@@ -33,7 +35,9 @@ void frame() {
 
 int RunInBrowser(GameApp& app) {
     g_app = &app;
-    EM_ASM({ if (Module.csOnStarted) Module.csOnStarted(); });
+    EM_ASM({
+        if (Module.csOnStarted) Module.csOnStarted();
+    });
     emscripten_set_main_loop(frame, 0, true);
     return 0;
 }

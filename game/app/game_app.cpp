@@ -37,9 +37,9 @@
 #include "game/app/browser_loop.h"
 #endif
 #include "engine/driver/driver.h"
+#include "game/services/game_services.h"
 #include "game/services/services_runtime.h"
 #include "game/ui/ui_manager.h"
-#include "game/services/game_services.h"
 
 namespace cs {
 namespace {

@@ -7,9 +7,14 @@
 #include "engine/platform/ads_sdk.h"
 #include "engine/platform/consent_sdk.h"
 
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/layers.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics_components.h"
+#include "engine/platform/settings.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_cache.h"
@@ -17,38 +22,33 @@
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/showcase/showcase_scene.h"
-#include "game/app/game_app.h"
-#include "engine/platform/settings.h"
-#include "game/data/ui_config.h"
-#include "game/monetisation/game_advert.h"
-#include "game/monetisation/statistic_data.h"
-#include "game/ui/ui_loading.h"
-#include "game/toolkit/pool_components.h"
-#include "game/ui/ui_buy_prop.h"
-#include "game/ui/ui_main.h"
-#include "game/ui/ui_manager.h"
-#include "game/ui/ui_open_chest.h"
-#include "game/ui/ui_play.h"
-#include "game/ui/ui_relive.h"
-#include "game/ui/ui_shop.h"
-#include "game/ui/ui_services.h"
-#include "game/ui/ui_top_panels.h"
-#include "game/data/user_data.h"
-#include "game/gameplay/gameplay_components.h"
-#include "game/gameplay/game_manager.h"
-#include "engine/assets/template.h"
-#include "engine/core/input.h"
-#include "engine/core/layers.h"
-#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
 #include "engine/ui/text/font_set.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_components.h"
+#include "game/app/game_app.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/gameplay/game_manager.h"
+#include "game/gameplay/gameplay_components.h"
+#include "game/monetisation/game_advert.h"
+#include "game/monetisation/statistic_data.h"
 #include "game/services/game_services.h"
 #include "game/services/services_runtime.h"
 #include "game/services/text_node.h"
+#include "game/toolkit/pool_components.h"
+#include "game/ui/ui_buy_prop.h"
+#include "game/ui/ui_loading.h"
+#include "game/ui/ui_main.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_open_chest.h"
+#include "game/ui/ui_play.h"
+#include "game/ui/ui_relive.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/ui_shop.h"
+#include "game/ui/ui_top_panels.h"
 
 namespace cs {
 namespace {
@@ -66,8 +66,9 @@ std::unique_ptr<GameServices> g_services;
 // Font files per role from the settings file (where given), so other fonts can be used without a build.
 void ApplyFontSettings() {
     const std::pair<const char*, eng::FontRole> roles[] = {
-        {"Latin", eng::FontRole::Latin}, {"LatinBold", eng::FontRole::LatinBold}, {"Arabic", eng::FontRole::Arabic},
-        {"ArabicBold", eng::FontRole::ArabicBold}, {"Cjk", eng::FontRole::Cjk}, {"CjkBold", eng::FontRole::CjkBold}};
+        {"Latin", eng::FontRole::Latin},   {"LatinBold", eng::FontRole::LatinBold},
+        {"Arabic", eng::FontRole::Arabic}, {"ArabicBold", eng::FontRole::ArabicBold},
+        {"Cjk", eng::FontRole::Cjk},       {"CjkBold", eng::FontRole::CjkBold}};
     for (const auto& [name, role] : roles) {
         const std::string key = std::string("fonts.") + name;
         if (!eng::settings().has(key)) continue;
@@ -163,8 +164,9 @@ bool BuildGameScene(GameApp& app, std::string* error) {
 
     // Advertising: consent first, then the SDK, then the controller that paces and shows adverts.
     GameAdvert::LoadSettings(eng::settings());
-    g_consent = std::make_unique<eng::ConsentSdk>(eng::ConsentConfig::from_settings(eng::settings()),
-                                                  std::filesystem::path(app.options().data_dir) / "consent_sdk.json");
+    g_consent =
+        std::make_unique<eng::ConsentSdk>(eng::ConsentConfig::from_settings(eng::settings()),
+                                          std::filesystem::path(app.options().data_dir) / "consent_sdk.json");
     g_consent->attach(eng::app());
     g_ads = std::make_unique<eng::AdsSdk>(eng::AdSimConfig::from_settings(eng::settings()),
                                           app.options().run_seed);

@@ -14,13 +14,13 @@ struct Options {
     bool showcase = false;
     std::string data_dir;  // default $XDG_DATA_HOME/cabinet-sort (or ~/.local/share/cabinet-sort)
     std::string assets_dir;
-    std::optional<unsigned long long> seed;  // --seed, when given
-    unsigned long long run_seed = 0;          // the seed of this run: --seed, else clock and process
+    std::optional<unsigned long long> seed;         // --seed, when given
+    unsigned long long run_seed = 0;                // the seed of this run: --seed, else clock and process
     int screen_width = 1080, screen_height = 1920;  // headless screen; the window sets its own
     bool screen_given = false;
     std::optional<eng::DateTime> clock;
     std::string device_language;
-    std::string script;  // file, or "-" for standard input
+    std::string script;       // file, or "-" for standard input
     bool keep_going = false;  // a failing script line is reported and the run goes on
     // Preferences store: false commits each frame on the main thread (no threads, as in browsers);
     // the hook runs after each commit (a browser persists its file system there).

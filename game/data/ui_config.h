@@ -20,7 +20,7 @@
 #include "game/data/game_tools.h"
 
 namespace eng {
-struct AudioClip;  // services block
+struct AudioClip;   // services block
 class AudioSource;  // services block
 class Camera;
 class GameObject;
@@ -55,8 +55,8 @@ public:
     static std::vector<LangLabel*> textnodes;  // every TextNode below this object, filled at start-up
 
     // Inputs of the start-up sequence: awake() takes the screen from the engine.
-    float screenWidth = 1080;    // pixels
-    float screenHeight = 1920;   // pixels
+    float screenWidth = 1080;   // pixels
+    float screenHeight = 1920;  // pixels
     // Device language, a platform name ("English") or a locale ("de_DE.UTF-8"); set by the app before the
     // object is created (--device-language). Empty: $LC_ALL, then $LANG.
     static std::string deviceLanguage;
@@ -146,10 +146,11 @@ public:
     static std::string OnTimeText_3(int t);
     static std::string OnNumConversions(double num, int decimal);
     // Sounds and music obey the sound switch and isPauseSound; nothing starts while either says no.
-    static void PlaySound(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj, float volume);
-    static eng::AudioSource* PlayMusic(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj,
-                                       bool loop, float volume);
-    static bool SoundAllowed();      // sound switch on and isPauseSound false
+    static void PlaySound(const std::shared_ptr<const eng::AudioClip>& clip, eng::GameObject* obj,
+                          float volume);
+    static eng::AudioSource* PlayMusic(const std::shared_ptr<const eng::AudioClip>& clip,
+                                       eng::GameObject* obj, bool loop, float volume);
+    static bool SoundAllowed();        // sound switch on and isPauseSound false
     static void IsPauseSound_True();   // listener volume 0, time scale 0 (an advert is on screen)
     static void IsPauseSound_False();  // listener volume 1 when sound is on; time scale 1
     // Haptics obey the vibration switch: 0 plain device vibration, 1 default, 2 selection, 3 success,

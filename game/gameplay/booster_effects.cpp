@@ -23,16 +23,28 @@ namespace boosters {
 bool Find(int kind, BoosterInfo& out) {
     switch (kind) {
         case kHint:
-            out = {kHint, StaticData::unlockLevel_Hint, StaticData::buyNum_Hint, StaticData::buyPrice_Hint,
-                   &UserData::GetHintNum, &UserData::SetHintNum};
+            out = {kHint,
+                   StaticData::unlockLevel_Hint,
+                   StaticData::buyNum_Hint,
+                   StaticData::buyPrice_Hint,
+                   &UserData::GetHintNum,
+                   &UserData::SetHintNum};
             return true;
         case kRefresh:
-            out = {kRefresh, StaticData::unlockLevel_Refresh, StaticData::buyNum_Refresh,
-                   StaticData::buyPrice_Refresh, &UserData::GetRefreshNum, &UserData::SetRefreshNum};
+            out = {kRefresh,
+                   StaticData::unlockLevel_Refresh,
+                   StaticData::buyNum_Refresh,
+                   StaticData::buyPrice_Refresh,
+                   &UserData::GetRefreshNum,
+                   &UserData::SetRefreshNum};
             return true;
         case kCoolTime:
-            out = {kCoolTime, StaticData::unlockLevel_CoolTime, StaticData::buyNum_CoolTime,
-                   StaticData::buyPrice_CoolTime, &UserData::GetCoolTimeNum, &UserData::SetCoolTimeNum};
+            out = {kCoolTime,
+                   StaticData::unlockLevel_CoolTime,
+                   StaticData::buyNum_CoolTime,
+                   StaticData::buyPrice_CoolTime,
+                   &UserData::GetCoolTimeNum,
+                   &UserData::SetCoolTimeNum};
             return true;
         default:
             return false;
@@ -116,7 +128,8 @@ void HintOutline(TM_Model& m, float t) {
     const float wave = 0.5f + 0.5f * std::sin(t * kHintPulseHz * 2 * 3.14159265f);
     const float base = TM_Game::instance ? TM_Game::instance->outlineWidth : TM_Game::kDefaultOutlineWidth;
     const float width = base * (kHintOutlineScale + wave);
-    const eng::vec4 magenta{1.0f, 0.17f, 0.84f, 1}, white{1, 1, 1, 1};  // magenta to white: seen on sky, wood and goods
+    const eng::vec4 magenta{1.0f, 0.17f, 0.84f, 1},
+        white{1, 1, 1, 1};  // magenta to white: seen on sky, wood and goods
     const eng::vec4 colour = magenta + (white - magenta) * wave;
     for (const auto& part : m.SkinModelObjs)
         if (eng::GameObject* o = part.get())
@@ -215,8 +228,7 @@ bool MakesMatch(const std::vector<Slot>& slots, const std::vector<TM_Model*>& mo
 }
 
 void Shuffle(std::vector<TM_Model*>& v, eng::Random& random) {
-    for (int i = static_cast<int>(v.size()) - 1; i > 0; --i)
-        std::swap(v[i], v[random.range(0, i + 1)]);
+    for (int i = static_cast<int>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[random.range(0, i + 1)]);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 //  - Hint picks three takeable models of one id (in boxes, on boards or held) and makes them glow and
 //    shake for a few seconds: a thick outline pulsing between magenta and white, seen on any background.
 //    When some of them stand in boxes not facing the camera, the play panel turns the cabinet to the
-//    resting heading that shows the most of them (HintHeading). It prefers the id closest to a match: the held model's id, then an id that
-//    already forms a pair in a box (TM_Box::MostSimpleModelInBox() == 2), then any id with three models.
+//    resting heading that shows the most of them (HintHeading). It prefers the id closest to a match: the
+//    held model's id, then an id that already forms a pair in a box (TM_Box::MostSimpleModelInBox() == 2),
+//    then any id with three models.
 //  - Refresh shuffles the models of the unfinished boxes among the same slots, so every box keeps its
 //    number of models; it draws until no box ends up holding three equal models, and a box that still
 //    does (only when no other draw exists) completes the ordinary way. Boards and the held model stay.

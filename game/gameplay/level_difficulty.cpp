@@ -57,8 +57,8 @@ std::optional<std::vector<double>> CabinetBoxYaws(const fs::path& assetsRoot, co
                     if (ch.is_object() && ch.value("name", "") == part) next = &ch;
             if (!next) return std::nullopt;
             node = next;
-            if (node->contains("rotation") && (*node)["rotation"].is_array() && (*node)["rotation"].size() == 3 &&
-                (*node)["rotation"][1].is_number())
+            if (node->contains("rotation") && (*node)["rotation"].is_array() &&
+                (*node)["rotation"].size() == 3 && (*node)["rotation"][1].is_number())
                 yaw += (*node)["rotation"][1].get<double>();
         }
         return yaw;
@@ -146,12 +146,13 @@ LevelCurve MeasureLevel(const LevelData& level, const CabinetData& cabinet, cons
         c.goods = std::max(c.goods, static_cast<int>(kinds.size()));
         if (d == 0) {
             // Seeded boxes: those whose slot 0 the builder seeds (the others start from swaps only).
-            const int listed = level.type == 0 ? static_cast<int>(TM_Game::ParseModelIDs(level).size())
+            const int listed = level.type == 0    ? static_cast<int>(TM_Game::ParseModelIDs(level).size())
                                : level.type == 10 ? static_cast<int>(kinds.size())
                                                   : c.boxes;
             seeded = std::min(listed, c.boxes);
-            c.shape = {cabinet.prefabPath, cabinet.layerNum, c.boxes, seeded,
-                       static_cast<int>(kinds.size()), level.boardNum, level.type == 1 ? 1 : 0};
+            c.shape = {
+                cabinet.prefabPath, cabinet.layerNum,       c.boxes, seeded, static_cast<int>(kinds.size()),
+                level.boardNum,     level.type == 1 ? 1 : 0};
         }
         const DealMeasure m = MeasureDeal(deal, boxYaw, solver);
         c.proven += m.solution.optimal ? 1 : 0;
@@ -234,8 +235,7 @@ std::string Bar(double median, double p95) {
     const int a = std::clamp(static_cast<int>(std::lround(median * kWidth)), 0, kWidth + 5);
     const int b = std::clamp(static_cast<int>(std::lround(p95 * kWidth)), a, kWidth + 5);
     std::string s;
-    for (int i = 0; i < std::max(b, bound + 1); ++i)
-        s += i < a ? '#' : i < b ? '+' : i == bound ? '|' : ' ';
+    for (int i = 0; i < std::max(b, bound + 1); ++i) s += i < a ? '#' : i < b ? '+' : i == bound ? '|' : ' ';
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }

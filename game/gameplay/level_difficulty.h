@@ -32,14 +32,14 @@
 
 namespace difficulty {
 
-constexpr double kSurveySeconds = 3.0;      // first look at the cabinet
-constexpr double kMoveSeconds = 1.0;        // lift, drop and the slide between
-constexpr double kThinkSeconds = 0.3;       // choosing a move among a single kind of goods
-constexpr double kThinkPerDoubling = 0.5;   // more for every doubling of the kinds in view
-constexpr double kTurnSeconds = 0.5;        // a drag of the cabinet
-constexpr double kTurnSecondsPer90 = 0.3;   // more per quarter turn
-constexpr int kDeals = 200;                 // deals measured per level
-constexpr double kMaxPressureP95 = 0.9;     // validator bound
+constexpr double kSurveySeconds = 3.0;     // first look at the cabinet
+constexpr double kMoveSeconds = 1.0;       // lift, drop and the slide between
+constexpr double kThinkSeconds = 0.3;      // choosing a move among a single kind of goods
+constexpr double kThinkPerDoubling = 0.5;  // more for every doubling of the kinds in view
+constexpr double kTurnSeconds = 0.5;       // a drag of the cabinet
+constexpr double kTurnSecondsPer90 = 0.3;  // more per quarter turn
+constexpr int kDeals = 200;                // deals measured per level
+constexpr double kMaxPressureP95 = 0.9;    // validator bound
 
 // The headings of a cabinet's boxes, in box order over all layers (0 = facing the camera unturned),
 // read from its layer template under the assets folder. nullopt with *error set when it cannot be read.
@@ -63,14 +63,14 @@ struct LevelCurve {
     int cabinetID = 0;
     int boxes = 0;
     int boards = 0;
-    int goods = 0;         // distinct goods dealt
+    int goods = 0;  // distinct goods dealt
     int levelTime = 0;
     int movesMedian = 0, movesP95 = 0;
     int turnsMedian = 0;
     double secondsMedian = 0;
     double pressureMedian = 0, pressureP95 = 0;
-    int unsolved = 0;      // deals without a line found (none exists or the budget ran out)
-    int proven = 0;        // deals whose line has the fewest moves proven
+    int unsolved = 0;  // deals without a line found (none exists or the budget ran out)
+    int proven = 0;    // deals whose line has the fewest moves proven
     PuzzleShape shape;
 };
 

@@ -554,7 +554,8 @@ std::optional<std::vector<SolverMove>> ChainLine(const LevelDeal& deal, int vari
             if (t.locked[h] || owner[h] == -1 || t.boxes[h].size() < 3) continue;
             for (int id : t.boxes[h])
                 if (misplaced(h, id) && h != spare) {
-                    park = board != -1 ? SolverMove{false, h, true, board, id} : SolverMove{false, h, false, spare, id};
+                    park = board != -1 ? SolverMove{false, h, true, board, id}
+                                       : SolverMove{false, h, false, spare, id};
                     break;
                 }
         }

@@ -51,7 +51,7 @@ struct SolverResult {
     int moves = 0;           // moves of the line (when solved)
     int lowerBound = 0;      // no line is shorter (equals moves when optimal)
     std::vector<SolverMove> line;
-    long long nodes = 0;     // states looked at
+    long long nodes = 0;  // states looked at
 };
 
 // A deal whose fewest moves are not proven within the budget keeps the chain line. Deals of more boxes
@@ -67,8 +67,8 @@ SolverResult SolveDeal(const LevelDeal& deal, SolverOptions options = {});
 // Cabinet turns a line needs: boxYaw[k] is box k's heading on the cabinet in degrees (0 = facing the
 // camera when the cabinet is unturned); the cabinet starts unturned.
 struct TurnCount {
-    int turns = 0;         // turn gestures
-    double degrees = 0;    // total angle turned
+    int turns = 0;       // turn gestures
+    double degrees = 0;  // total angle turned
 };
 constexpr double kFacingDegrees = 40;
 TurnCount CountTurns(const std::vector<SolverMove>& line, const std::vector<double>& boxYaw);

@@ -124,14 +124,14 @@ public:
     struct Slot {
         float front = 0, height = 0, minPixels = 0, screenHeight = 0;
     };
-    static CabinetView FitView(float radius, float yMin, float yMax, float distance, float aspect, float bottom,
-                               float top, const Slot& slot);
+    static CabinetView FitView(float radius, float yMin, float yMax, float distance, float aspect,
+                               float bottom, float top, const Slot& slot);
     static constexpr float kSlotClearHeight = 1.04f;  // the box template's floor top to its roof's underside
     // Where the cabinet may stand for a band: its top less a margin, and above the board row of
     // `boards` boards standing on the band's floor (the row's height on screen, see TM_GameTra).
     static float CabinetBandBottom(const ViewBand& band, int boards, float boardWidth, float aspect);
     static constexpr float kBandMargin = 0.015f;  // normalised heights kept clear above and below the cabinet
-    static constexpr float kWidthFill = 0.94f;   // share of the screen's width the cabinet may span
+    static constexpr float kWidthFill = 0.94f;    // share of the screen's width the cabinet may span
     // The bounds of the built cabinet about its axis (every box's collider, in the cabinet root's space):
     // false when nothing is built.
     // front: how far box 0's open face stands from the axis.

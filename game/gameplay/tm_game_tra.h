@@ -43,9 +43,9 @@ public:
     // The height of such a row on screen, tray to the top of a parked model, in normalised heights.
     static float BoardRowScreenHeight(int boards, float boardWidth, float aspect);
 
-    static constexpr float kRowFoot = -0.15f;    // the trays' underside, below the row's origin
-    static constexpr float kRowHeight = 0.95f;   // from there to the top of a parked model
-    static constexpr float kRowDesignFov = 62;   // the view under which boardViewPos sets the row's size
+    static constexpr float kRowFoot = -0.15f;      // the trays' underside, below the row's origin
+    static constexpr float kRowHeight = 0.95f;     // from there to the top of a parked model
+    static constexpr float kRowDesignFov = 62;     // the view under which boardViewPos sets the row's size
     static constexpr float kRowWidthFill = 0.92f;  // share of the screen's width a row may span
 
     // Template fields: "m_Box_Tra", "m_Board_Tra", "m_CanvasScenes_Tra" (paths below this object),

@@ -24,7 +24,7 @@ class GameObject;
 class AdViews : public eng::Component {
 public:
     static constexpr const char* kTemplate = "Prefabs/UI/Ads/AdViews";
-    static constexpr int kSortingOrder = 500;  // above every panel of the game
+    static constexpr int kSortingOrder = 500;    // above every panel of the game
     static constexpr float kBannerHeight = 150;  // the banner strip's height, reference pixels
 
     // The height the game's screens keep free at the bottom for the banner (reference pixels): the

@@ -21,7 +21,7 @@ GameAdvert* GameAdvert::instance = nullptr;
 std::string GameAdvert::advert_And_1;  // from the settings file (LoadSettings)
 std::string GameAdvert::advert_And_2;  // from the settings file (LoadSettings)
 std::string GameAdvert::advert_And_3;  // from the settings file (LoadSettings)
-std::string GameAdvert::openAD_And;  // from the settings file (LoadSettings)
+std::string GameAdvert::openAD_And;    // from the settings file (LoadSettings)
 
 namespace {
 
@@ -78,7 +78,8 @@ void GameAdvert::AddOpenADShowSum(int n) {
 void GameAdvert::awake() {
     instance = this;
     eng::GameObject* overlay = nullptr;
-    if (!overlayTemplate.empty() && eng::ComponentRegistry::has("Canvas") && eng::Templates::exists(overlayTemplate))
+    if (!overlayTemplate.empty() && eng::ComponentRegistry::has("Canvas") &&
+        eng::Templates::exists(overlayTemplate))
         overlay = UI_Config::LoadObj(overlayTemplate, game_object());
     if (!overlay) overlay = eng::GameObject::create("AdvertBreak", game_object());
     if (!overlay->get_component<AdvertBreak>()) overlay->add_component<AdvertBreak>();
@@ -466,7 +467,8 @@ bool GameAdvert::IsAdAvailable() const {
 void GameAdvert::OnShow_AppOpenAD() {
     const int level = UserData::GetRecentLevel();
     if (level < AdvertOdd::startAppOpenAD_Level) return;
-    if (level < opedAD_NoHasTimeLevel && eng::time().unscaled_time - appOpenAd_LoadRealTime >= loodTime_OpenAD)
+    if (level < opedAD_NoHasTimeLevel &&
+        eng::time().unscaled_time - appOpenAd_LoadRealTime >= loodTime_OpenAD)
         return;
     if (isShowingAd) return;
     if (ads && appOpenAd && ads->can_show(appOpenAd)) ads->show(appOpenAd);

@@ -44,10 +44,10 @@ public:
     static GameAdvert* instance;  // set at creation
 
     // Unit identifiers (from the settings file; LoadSettings).
-    static std::string advert_And_1;  // banner
-    static std::string advert_And_2;  // interstitial
-    static std::string advert_And_3;  // rewarded
-    static std::string openAD_And;    // app-open
+    static std::string advert_And_1;         // banner
+    static std::string advert_And_2;         // interstitial
+    static std::string advert_And_3;         // rewarded
+    static std::string openAD_And;           // app-open
     static constexpr int adLoadFailSum = 6;  // cap of the retry exponent: at most 2^6 = 64 s
     // Reads "ads.units.*"; a missing key keeps the identifier as it was.
     static void LoadSettings(const eng::Settings& settings);
@@ -93,11 +93,11 @@ public:
     bool& isIntersCool = advertOdd.isIntersCool;
     float& curTime = advertOdd.curTime;
 
-    bool isPauseAD = false;                  // while set no interstitial is shown (never set by the game)
-    eng::GameObject* uiObj = nullptr;        // the advert-break overlay (a child of this object)
-    eng::DateTime appOpenAd_LoadTime;        // wall clock: start-up app-open load began, or last resume
-    double appOpenAd_LoadRealTime = -1e9;    // the same moment on the unscaled frame clock
-    bool isShowingAd = false;                // a full-screen advert is up, and 1 s after it closes
+    bool isPauseAD = false;                // while set no interstitial is shown (never set by the game)
+    eng::GameObject* uiObj = nullptr;      // the advert-break overlay (a child of this object)
+    eng::DateTime appOpenAd_LoadTime;      // wall clock: start-up app-open load began, or last resume
+    double appOpenAd_LoadRealTime = -1e9;  // the same moment on the unscaled frame clock
+    bool isShowingAd = false;              // a full-screen advert is up, and 1 s after it closes
 
     GameAdvert();
     ~GameAdvert() override;

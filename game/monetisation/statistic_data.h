@@ -46,9 +46,9 @@ public:
                               const std::string& info);
 
     // Game events.
-    void OnStatistic_FirstEvent(const std::string& name);  // once per installation and name
+    void OnStatistic_FirstEvent(const std::string& name);          // once per installation and name
     void OnStatistic_LevelWin(const std::string& level) override;  // the won level; then the milestone event
-    void OnStatistic_AppointLevelWin(int level);           // milestone levels only
+    void OnStatistic_AppointLevelWin(int level);                   // milestone levels only
     void OnStatistic_LevelFail(const std::string& level);
     void OnStatistic_Newbie(int step);
     void OnStatistic_OnClick_Rate();
@@ -64,7 +64,7 @@ public:
     void OnStatistic_Event(const std::string& name_1, const std::string& name_2);
 
     // Advert events.
-    void OnStatistic_Interstitial();             // then the count milestone with the stored count
+    void OnStatistic_Interstitial();                      // then the count milestone with the stored count
     void OnStatistic_Interstitial_Sum(int num) override;  // milestone counts only
     void OnStatistic_Interstitial_FailShow(const std::string& name);
     void OnStatistic_Interstitial_FailLoad(const std::string& name);

@@ -9,9 +9,9 @@ public:
     static UI_Fail* instance;
     ~UI_Fail() override;
 
-    eng::GameObject* m_Panel_Obj = nullptr;            // dimmed backdrop
-    eng::GameObject* m_UI_Obj = nullptr;               // the window
-    eng::GameObject* m_ReturnMain_Btn_Obj = nullptr;   // home
+    eng::GameObject* m_Panel_Obj = nullptr;           // dimmed backdrop
+    eng::GameObject* m_UI_Obj = nullptr;              // the window
+    eng::GameObject* m_ReturnMain_Btn_Obj = nullptr;  // home
 
     void OpenPanel() override;
     void ClosePanel(bool isAnim) override;

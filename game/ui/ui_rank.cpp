@@ -107,7 +107,7 @@ eng::Routine UI_Rank::IInit() {
     for (int i = 0; first && i < rows; ++i) {
         eng::GameObject* row = i < list->child_count() ? list->child(i)->game_object()
                                                        : eng::Templates::clone(first, m_Ranking_List_Tra);
-        if (!row) break;  // logged by the template loader
+        if (!row) break;                             // logged by the template loader
         const int rank = curRank - subRank - 2 + i;  // in this order no term can overflow
         row->set_active(rank >= 1);
         if (rank < 1) {
@@ -144,8 +144,7 @@ eng::Routine UI_Rank::IInit() {
 
     if (m_PlayerRanking_Obj) {
         eng::Transform& tr = m_PlayerRanking_Obj->game_object()->transform();
-        if (m_PlayerPos_Tra_2)
-            moveTween_ = eng::tween::move(tr, Raised(m_PlayerPos_Tra_2, endRise_), 0.5f);
+        if (m_PlayerPos_Tra_2) moveTween_ = eng::tween::move(tr, Raised(m_PlayerPos_Tra_2, endRise_), 0.5f);
         scaleTween_ = eng::tween::scale(tr, 1.3f, 0.5f);
     }
     if (m_PlayerRank_Text_Obj)
@@ -153,7 +152,8 @@ eng::Routine UI_Rank::IInit() {
                                     10, 0);
     if (m_PlayerScore_Text_Obj)
         m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore),
-                                     static_cast<float>(UserData::SaturatedAdd(curScore, addScore)), "", 10, 0);
+                                     static_cast<float>(UserData::SaturatedAdd(curScore, addScore)), "", 10,
+                                     0);
     isValue = true;
 }
 

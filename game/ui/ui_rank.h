@@ -80,7 +80,7 @@ private:
     // The anchor's world position raised by `rise` in its parent's units.
     static eng::vec3 Raised(const eng::GameObject* anchor, float rise);
     float rowHeight_ = 120;
-    float startRise_ = 0;  // the player's row starts this far above m_PlayerPos_Tra_1
-    float endRise_ = 0;    // and ends this far above m_PlayerPos_Tra_2
+    float startRise_ = 0;                      // the player's row starts this far above m_PlayerPos_Tra_1
+    float endRise_ = 0;                        // and ends this far above m_PlayerPos_Tra_2
     eng::TweenHandle moveTween_, scaleTween_;  // the player's row rising
 };

@@ -24,12 +24,12 @@ public:
     static UI_Rate* instance;
     ~UI_Rate() override;
 
-    eng::GameObject* m_Panel_Obj = nullptr;          // backdrop (ease animation)
-    eng::GameObject* m_UI_Obj_1 = nullptr;           // window 1: the star choice (ease animation)
-    eng::Transform* m_Start_List_Tra = nullptr;      // the row of UI_Rate_Star_Item; child 1 of each is lit
-    eng::GameObject* m_Confirm_Btn_Obj = nullptr;    // hidden until a star is pressed
+    eng::GameObject* m_Panel_Obj = nullptr;        // backdrop (ease animation)
+    eng::GameObject* m_UI_Obj_1 = nullptr;         // window 1: the star choice (ease animation)
+    eng::Transform* m_Start_List_Tra = nullptr;    // the row of UI_Rate_Star_Item; child 1 of each is lit
+    eng::GameObject* m_Confirm_Btn_Obj = nullptr;  // hidden until a star is pressed
     eng::GameObject* m_Close_Btn_Obj_1 = nullptr;
-    eng::GameObject* m_UI_Obj_2 = nullptr;           // window 2: thanks after a low rating
+    eng::GameObject* m_UI_Obj_2 = nullptr;  // window 2: thanks after a low rating
     eng::GameObject* m_Close_Btn_Obj_2 = nullptr;
 
     int starNum = 0;       // index of the last star pressed (0 = one star); kept across openings

@@ -14,17 +14,17 @@ public:
     static UI_Relive* instance;
     ~UI_Relive() override;
 
-    eng::GameObject* m_Panel_Obj = nullptr;          // dimmed backdrop
-    eng::GameObject* m_UI_Obj = nullptr;             // the window
-    eng::GameObject* m_Close_Btn_Obj = nullptr;      // decline
-    eng::GameObject* m_AddTime_Obj = nullptr;        // the time offered
-    eng::GameObject* m_AddGameTime_Text = nullptr;   // "+60"
-    eng::GameObject* m_Relive_Btn_Obj = nullptr;     // relive for gold
-    eng::GameObject* m_RelivePrice_Text = nullptr;   // "100"
-    eng::GameObject* m_FreeRelive_Btn_Obj = nullptr; // relive by advert (while free relives are left)
-    eng::GameObject* m_AddGold_Btn_Obj = nullptr;    // gold by advert
-    eng::GameObject* m_AddGoldNum_Text = nullptr;    // "+10"
-    eng::GameObject* m_LookNum_Text = nullptr;       // adverts for gold left today
+    eng::GameObject* m_Panel_Obj = nullptr;           // dimmed backdrop
+    eng::GameObject* m_UI_Obj = nullptr;              // the window
+    eng::GameObject* m_Close_Btn_Obj = nullptr;       // decline
+    eng::GameObject* m_AddTime_Obj = nullptr;         // the time offered
+    eng::GameObject* m_AddGameTime_Text = nullptr;    // "+60"
+    eng::GameObject* m_Relive_Btn_Obj = nullptr;      // relive for gold
+    eng::GameObject* m_RelivePrice_Text = nullptr;    // "100"
+    eng::GameObject* m_FreeRelive_Btn_Obj = nullptr;  // relive by advert (while free relives are left)
+    eng::GameObject* m_AddGold_Btn_Obj = nullptr;     // gold by advert
+    eng::GameObject* m_AddGoldNum_Text = nullptr;     // "+10"
+    eng::GameObject* m_LookNum_Text = nullptr;        // adverts for gold left today
 
     void OpenPanel() override;
     void ClosePanel(bool isAnim) override;

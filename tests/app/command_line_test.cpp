@@ -27,9 +27,10 @@ protected:
     // Runs the game headless with ARGS (shell words), standard input from INPUT; returns the exit code.
     int run(const std::string& args, const std::string& input = "") {
         std::ofstream(dir / "in.txt") << input;
-        const std::string cmd = std::string(CS_GAME_EXE) + " --headless --data-dir " + (dir / "data").string() +
-                                " --seed 1 " + args + " <" + (dir / "in.txt").string() + " >" +
-                                (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+        const std::string cmd = std::string(CS_GAME_EXE) + " --headless --data-dir " +
+                                (dir / "data").string() + " --seed 1 " + args + " <" +
+                                (dir / "in.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
+                                (dir / "err.txt").string();
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -50,7 +51,8 @@ TEST_F(CommandLine, BadScriptsAndClocksAreErrors) {
         {"--script /dev/zero", 1, "line 1: line is longer than 65536 bytes"},
         {"--script " + (fs::temp_directory_path() / "cs-no-such-script.txt").string(), 1,
          "cs-no-such-script.txt: No such file or directory"},
-        {"--clock '0000-12-31 23:59:59' --script -", 2, "--clock needs \"yyyy-MM-dd HH:mm:ss\" from year 0001 to 9999"},
+        {"--clock '0000-12-31 23:59:59' --script -", 2,
+         "--clock needs \"yyyy-MM-dd HH:mm:ss\" from year 0001 to 9999"},
         {"--clock '10000-01-01 00:00:00' --script -", 2, "--clock needs"},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,8 @@ TEST(FatalErrors, AreSaidOnceAndExitOne) {
         const char* said;  // the reason, expected exactly once in the output
     };
     const Case cases[] = {
-        {"no tables", [](const fs::path& a) { fs::remove_all(a / "Config"); }, "Config/LevelConfig: file not found"},
+        {"no tables", [](const fs::path& a) { fs::remove_all(a / "Config"); },
+         "Config/LevelConfig: file not found"},
         {"a table the validator rejects",
          [](const fs::path& a) {
              std::ifstream in(a / "Config/LevelConfig.json");
@@ -40,7 +41,8 @@ TEST(FatalErrors, AreSaidOnceAndExitOne) {
              std::ofstream(a / "Config/LevelConfig.json") << text;
          },
          "level 1: boardNum must be 0 to 8"},
-        {"a broken scene template", [](const fs::path& a) { std::ofstream(a / "Prefabs/Game/Game.json") << "{"; },
+        {"a broken scene template",
+         [](const fs::path& a) { std::ofstream(a / "Prefabs/Game/Game.json") << "{"; },
          "Game.json: [json.exception.parse_error"},
     };
     const fs::path dir = fs::temp_directory_path() / ("cs_fatal_" + std::to_string(::getpid()));
@@ -51,9 +53,10 @@ TEST(FatalErrors, AreSaidOnceAndExitOne) {
         fs::copy(shipped_assets(), dir / "assets", fs::copy_options::recursive);
         c.breakIt(dir / "assets");
         std::ofstream(dir / "script.txt") << "state\n";
-        const std::string cmd = std::string(CS_GAME_EXE) + " --headless --data-dir " + (dir / "data").string() +
-                                " --assets-dir " + (dir / "assets").string() + " --script " +
-                                (dir / "script.txt").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+        const std::string cmd = std::string(CS_GAME_EXE) + " --headless --data-dir " +
+                                (dir / "data").string() + " --assets-dir " + (dir / "assets").string() +
+                                " --script " + (dir / "script.txt").string() + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(dir / "out.txt");
         const std::string out(std::istreambuf_iterator<char>(in), {});

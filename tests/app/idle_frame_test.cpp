@@ -46,7 +46,8 @@ protected:
     fs::path dir;
     void SetUp() override {
         if (GetParam() && !have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed: no windowed run";
-        dir = fs::temp_directory_path() / ("cs_idle_" + std::to_string(::getpid()) + (GetParam() ? "w" : "h"));
+        dir =
+            fs::temp_directory_path() / ("cs_idle_" + std::to_string(::getpid()) + (GetParam() ? "w" : "h"));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -73,7 +74,8 @@ TEST_P(IdleFrame, IdleStretchDrawsNothingAndLeavesThePictureAsItWas) {
     // after its screenshot: a headless run draws only the frames screenshots ask for).
     const std::string script = "wait 2.6\nads consent decline\nwait 1\nscreenshot " + before.string() +
                                "\nstate\nwait 10\nstate\nscreenshot " + after.string() +
-                               "\nclick UI_Main/m_StartGame_Btn_Obj\nwait 1.5\nscreenshot " + level.string() + "\nstate\nquit\n";
+                               "\nclick UI_Main/m_StartGame_Btn_Obj\nwait 1.5\nscreenshot " + level.string() +
+                               "\nstate\nquit\n";
     std::string out;
     ASSERT_EQ(run(script, &out), 0) << out;
     const std::vector<int> drawn = frames_drawn(out);

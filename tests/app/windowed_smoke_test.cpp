@@ -48,7 +48,8 @@ class WindowedSmoke : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (./test.sh installs it): no windowed test";
+        if (!have("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed (./test.sh installs it): no windowed test";
         dir = fs::temp_directory_path() / ("cs_windowed_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -59,9 +60,10 @@ protected:
     int run_script(const std::string& script) {
         std::ofstream(dir / "script.txt") << script;
         // System GL and sound drivers leak small blocks on exit that are not ours.
-        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(CS_GAME_EXE) +
-                                " --data-dir " + (dir / "data").string() + " --seed 1 --script " +
-                                (dir / "script.txt").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 720x1280x24' " +
+                                std::string(CS_GAME_EXE) + " --data-dir " + (dir / "data").string() +
+                                " --seed 1 --script " + (dir / "script.txt").string() + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -73,8 +75,8 @@ protected:
 
 TEST_F(WindowedSmoke, MainScreenAndALevelDrawInTheWindow) {
     const fs::path start = dir / "start.png", level = dir / "level.png";
-    ASSERT_EQ(run_script("frames 150\nscreenshot " + start.string() + "\nbuild-level 2\nframes 5\nscreenshot " +
-                         level.string() + "\nquit\n"),
+    ASSERT_EQ(run_script("frames 150\nscreenshot " + start.string() +
+                         "\nbuild-level 2\nframes 5\nscreenshot " + level.string() + "\nquit\n"),
               0)
         << output();
     for (const auto& p : {start, level}) {

@@ -41,7 +41,7 @@ inline float synthetic_bold_px(float size_px) {
 }
 
 class FontSet {
-  public:
+public:
     // Loads the default Debian font files (fonts-noto-core, fonts-droid-fallback).
     FontSet();
     // Starts with the given files per role instead (indexed by FontRole); empty lists allowed.
@@ -65,7 +65,7 @@ class FontSet {
     uint64_t generation() const { return generation_; }
     FT_Library library() const { return library_; }
 
-  private:
+private:
     struct LoadedFont;
     void rebuild();
 

@@ -14,7 +14,7 @@
 namespace eng {
 
 class TextCache {
-  public:
+public:
     // CAPACITY is a number of images; 0 = no limit.
     explicit TextCache(FontSet& fonts, size_t capacity = 256) : fonts_(fonts), capacity_(capacity) {}
 
@@ -25,7 +25,7 @@ class TextCache {
     size_t size() const { return entries_.size(); }
     size_t renders() const { return renders_; }  // how many images were actually rendered
 
-  private:
+private:
     struct Entry {
         std::string key;
         std::shared_ptr<const TextImage> image;

@@ -15,7 +15,7 @@ struct Calls {
 };
 
 class RecordingBackend final : public AudioBackend {
-  public:
+public:
     explicit RecordingBackend(Calls* calls) : calls_(calls) {}
     std::string_view name() const override { return "recording"; }
     void play(SourceId id, const ClipPtr& clip, float, bool loop, double offset) override {
@@ -28,7 +28,7 @@ class RecordingBackend final : public AudioBackend {
     void release(SourceId id) override { calls_->log.push_back("release " + std::to_string(id)); }
     void set_listener_gain(float) override {}
 
-  private:
+private:
     Calls* calls_;
 };
 
@@ -39,7 +39,7 @@ ClipPtr clip_of(const std::string& name, double seconds) {
 }
 
 class AudioDeviceTest : public ::testing::Test {
-  protected:
+protected:
     AudioDevice device{make_null_backend()};
     ClipPtr half = clip_of("Audio/Half", 0.5);
 };

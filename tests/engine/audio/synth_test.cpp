@@ -140,7 +140,8 @@ TEST(Synth, MalformedDescriptionNamesFileAndPosition) {
 // Values JSON can hold but the description cannot: a number beyond a double (the parser itself refuses it)
 // or a value of the wrong kind. Each is an error naming the file and the field, and no clip is made.
 TEST(Synth, ValuesOfTheWrongKindNameTheField) {
-    const std::string one = R"("instruments": { "x": {} }, "tracks": [ { "instrument": "x", "notes": "C4" } ])";
+    const std::string one =
+        R"("instruments": { "x": {} }, "tracks": [ { "instrument": "x", "notes": "C4" } ])";
     struct Case {
         std::string text;
         std::string expected;  // part of the message after "test.json: "

@@ -190,16 +190,20 @@ TEST_F(Lifecycle, ActiveInHierarchyFollowsActivationAndReparenting) {
         {"root off under an inactive middle", [&] { chain[0]->set_active(false); }},
         {"middle back on, root still off", [&] { chain[2]->set_active(true); }},
         {"root on", [&] { chain[0]->set_active(true); }},
-        {"inactive branch moved under an active object", [&] {
+        {"inactive branch moved under an active object",
+         [&] {
              chain[3]->set_active(false);
              chain[3]->transform().set_parent(&other->transform(), false);
          }},
-        {"its parent turned off, then it on", [&] {
+        {"its parent turned off, then it on",
+         [&] {
              other->set_active(false);
              chain[3]->set_active(true);
          }},
-        {"moved back to the root's chain", [&] { chain[3]->transform().set_parent(&chain[2]->transform(), false); }},
-        {"child made under an inactive parent", [&] {
+        {"moved back to the root's chain",
+         [&] { chain[3]->transform().set_parent(&chain[2]->transform(), false); }},
+        {"child made under an inactive parent",
+         [&] {
              other->set_active(false);
              chain.push_back(GameObject::create("late", other));
          }},
@@ -246,7 +250,7 @@ TEST_F(Transforms, EulerAnglesReadBackInZeroTo360) {
     struct Case {
         vec3 in, out;
     } cases[] = {
-        {{-90, 0, 0}, {270, 0, 0}}, {{0, 370, 0}, {0, 10, 0}},   {{0, -45, 0}, {0, 315, 0}},
+        {{-90, 0, 0}, {270, 0, 0}},   {{0, 370, 0}, {0, 10, 0}},  {{0, -45, 0}, {0, 315, 0}},
         {{30, 45, 60}, {30, 45, 60}}, {{0, 0, -10}, {0, 0, 350}}, {{0, 720, 0}, {0, 0, 0}},
     };
     for (const auto& k : cases) {
@@ -256,7 +260,8 @@ TEST_F(Transforms, EulerAnglesReadBackInZeroTo360) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_GE(e[i], 0.0f);
             EXPECT_LT(e[i], 360.0f);
-            EXPECT_NEAR(e[i], k.out[i], 1e-3) << "axis " << i << " of (" << k.in.x << "," << k.in.y << "," << k.in.z << ")";
+            EXPECT_NEAR(e[i], k.out[i], 1e-3)
+                << "axis " << i << " of (" << k.in.x << "," << k.in.y << "," << k.in.z << ")";
         }
     }
 }

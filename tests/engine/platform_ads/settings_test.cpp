@@ -90,7 +90,8 @@ TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheDefault) {
     ASSERT_EQ(log_.size(), named.size()) << joined_log();
     for (const auto& [key, needs] : named)
         EXPECT_NE(joined_log().find(std::string("\"") + key + "\" must be " + needs), std::string::npos)
-            << key << "\n" << joined_log();
+            << key << "\n"
+            << joined_log();
     EXPECT_EQ(joined_log().find("SECRET"), std::string::npos);
     EXPECT_EQ(joined_log().find("nothing.here"), std::string::npos);
 }

@@ -40,7 +40,7 @@ struct CapturedLog {
 };
 
 class AnalyticsSdkTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::clock().set(eng::DateTime{2024, 3, 9, 14, 5, 7}); }
     void TearDown() override { eng::clock().use_system_time(); }
 };

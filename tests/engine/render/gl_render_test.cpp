@@ -295,11 +295,20 @@ TEST_F(GlRender, UnchangedFramesAreSkippedAndEveryVisibleChangeDraws) {
     EXPECT_EQ(pixels_, before) << "a skipped frame leaves the last picture in place";
 
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"material colour", [&] { mat.set_color("_Color", {0.2f, 0.8f, 0.2f, 1}); }},
+        {"material colour",
+         [&] {
+             mat.set_color("_Color", {0.2f, 0.8f, 0.2f, 1});
+         }},
         {"outline width", [&] { mat.set_float("_Outline", 3); }},
-        {"camera", [&] { camera_->transform().set_position({0.1f, 1, -8}); }},
+        {"camera",
+         [&] {
+             camera_->transform().set_position({0.1f, 1, -8});
+         }},
         {"light", [&] { light.color = vec3(0.5f); }},
-        {"quad colour", [&] { quads[0].color = {0, 0, 1, 1}; }},
+        {"quad colour",
+         [&] {
+             quads[0].color = {0, 0, 1, 1};
+         }},
         {"texture contents", [&] { renderer_->update_texture(tex, 0, 0, 1, 1, texel); }},
         {"invalidate", [&] { renderer_->invalidate(); }},
         {"shown texture destroyed", [&] { renderer_->destroy_texture(tex); }},
@@ -336,7 +345,8 @@ TEST_F(GlRender, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     vec3 cube_at{0, 1.5f, 0};
     Material ground_mat(vec4(1));
     auto frame = [&] {
-        draw({{ground, at_pos({0, -0.1f, 0}), &ground_mat, true, true}, {cube, at_pos(cube_at), &white, true, true}},
+        draw({{ground, at_pos({0, -0.1f, 0}), &ground_mat, true, true},
+              {cube, at_pos(cube_at), &white, true, true}},
              light);
         return renderer_->frame_stats().shadow_redrawn;
     };
@@ -348,10 +358,22 @@ TEST_F(GlRender, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     };
     const Case cases[] = {
         {"nothing", [] {}, false},
-        {"camera moves", [&] { camera_->transform().set_position({0.3f, 1.2f, -8}); }, false},
-        {"receiver colour", [&] { ground_mat.set_color("_Color", {0.9f, 0.9f, 1, 1}); }, false},
+        {"camera moves",
+         [&] {
+             camera_->transform().set_position({0.3f, 1.2f, -8});
+         },
+         false},
+        {"receiver colour",
+         [&] {
+             ground_mat.set_color("_Color", {0.9f, 0.9f, 1, 1});
+         },
+         false},
         {"caster moves", [&] { cube_at.x += 0.2f; }, true},
-        {"light turns", [&] { light.direction = {1, -1.2f, 0.1f}; }, true},
+        {"light turns",
+         [&] {
+             light.direction = {1, -1.2f, 0.1f};
+         },
+         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -370,8 +392,9 @@ TEST_F(GlRender, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     MeshCache fresh_cache(*fresh);
     fresh->begin_frame(W, H, kBackground);
     fresh->draw_3d(render_camera(),
-                   std::vector<DrawItem>{{fresh_cache.get("box 8 0.2 8"), at_pos({0, -0.1f, 0}), &ground_mat, true, true},
-                                         {fresh_cache.get("box 1 1 1"), at_pos(cube_at), &white, true, true}},
+                   std::vector<DrawItem>{
+                       {fresh_cache.get("box 8 0.2 8"), at_pos({0, -0.1f, 0}), &ground_mat, true, true},
+                       {fresh_cache.get("box 1 1 1"), at_pos(cube_at), &white, true, true}},
                    light);
     fresh->end_frame();
     EXPECT_EQ(fresh->read_pixels(0, 0, W, H), reused);

@@ -174,9 +174,12 @@ TEST(MeshCache, SharesMeshesByNormalisedDescriptor) {
 
 TEST(MeshLod, CurvesGetFewerSegmentsOnlyWhenSmallOnScreen) {
     const LodShape corner{0.02f, true, 4}, round{0.5f, false, 32}, authored{0.5f, false, 12};
-    const std::pair<float, int> corners[] = {{0.5f, 1}, {1.7f, 1}, {2, 2}, {6.5f, 2}, {7, 3}, {14, 3}, {20, 4}, {500, 4}};
-    for (auto [px, segments] : corners) EXPECT_EQ(lod_segments_for(corner, px), segments) << px << " px corner";
-    const std::pair<float, int> rounds[] = {{2, 8}, {6.5f, 8}, {7, 12}, {14, 12}, {20, 16}, {50, 24}, {500, 32}};
+    const std::pair<float, int> corners[] = {{0.5f, 1}, {1.7f, 1}, {2, 2},  {6.5f, 2},
+                                             {7, 3},    {14, 3},   {20, 4}, {500, 4}};
+    for (auto [px, segments] : corners)
+        EXPECT_EQ(lod_segments_for(corner, px), segments) << px << " px corner";
+    const std::pair<float, int> rounds[] = {{2, 8},   {6.5f, 8}, {7, 12},  {14, 12},
+                                            {20, 16}, {50, 24},  {500, 32}};
     for (auto [px, segments] : rounds) EXPECT_EQ(lod_segments_for(round, px), segments) << px << " px round";
     EXPECT_EQ(lod_segments_for(authored, 500), 12) << "never more than the descriptor gives";
     EXPECT_EQ(lod_segments_for(authored, 2), 8);

@@ -5,12 +5,12 @@
 
 #include "engine/assets/template.h"
 #include "engine/core/time.h"
+#include "engine/driver/driver.h"
+#include "engine/driver/ui_commands.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_components.h"
 #include "tests/engine/ui/ui_fixture.h"
-#include "engine/driver/driver.h"
-#include "engine/driver/ui_commands.h"
 
 namespace eng::test {
 namespace {

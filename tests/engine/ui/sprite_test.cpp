@@ -37,7 +37,8 @@ TEST(Sprite, ParseErrorsNameTheFileShapeAndField) {
         {R"({"size": [8, 8], "border": [5, 0, 5, 0], "shapes": []})",
          "field 'border': the insets are larger"},
         // Values of the wrong kind where the reader took them for granted (found by fuzzing).
-        {R"({"size": [8, 8], "shapes": [{"type": 60, "fill": "#fff"}]})", "shapes[0]: field 'type': expected a text"},
+        {R"({"size": [8, 8], "shapes": [{"type": 60, "fill": "#fff"}]})",
+         "shapes[0]: field 'type': expected a text"},
         {R"({"size": [8, 8], "shapes": [{"type": "rect", "rect": [0, 0, 8, 8], "radius": [1, "2", 3, 4]}]})",
          "shapes[0]: field 'radius': expected a number or [tl, tr, br, bl]"},
         {R"({"size": [8, 8], "shapes": [{"type": "star", "center": [4, 4], "outer": 6e40, "fill": "#fff"}]})",

@@ -14,7 +14,7 @@ namespace eng {
 namespace {
 
 class TextTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { fonts_ = new FontSet(); }
     static void TearDownTestSuite() {
         delete fonts_;

@@ -114,7 +114,8 @@ protected:
 TEST_F(AdViewsTest, ConsentButtonsAnswerTheFormAndTheCardGoes) {
     for (bool accept : {true, false}) {
         SetUp();
-        consent_->request_info_update({}, [this](const auto&) { consent_->load_and_show_form_if_required({}); });
+        consent_->request_info_update({},
+                                      [this](const auto&) { consent_->load_and_show_form_if_required({}); });
         EXPECT_FALSE(Shown(views_->m_Consent_Obj)) << "no card before the SDK puts up its form";
         Run(0.3);
         ASSERT_TRUE(Shown(views_->m_Consent_Obj));

@@ -160,8 +160,7 @@ TEST_F(PlayBoostersTest, NoneLeftOpensThePurchasePanelForThatKind) {
         play->OnInit_Refresh_Btn();
         eng::GameObject* btn = (play->*k.button).get();
         EXPECT_TRUE(btn->get_component<eng::Button>()->interactable);
-        EXPECT_TRUE(btn->transform().child(1)->child(1)->game_object()->active_self())
-            << "the buy badge";
+        EXPECT_TRUE(btn->transform().child(1)->child(1)->game_object()->active_self()) << "the buy badge";
         const std::vector<std::vector<int>> before = Layout();
         Click(play->*k.button);
         ASSERT_TRUE(BuyPropShown());

@@ -287,8 +287,9 @@ TEST_F(ValidatorTest, LanguageFilesNeedEveryKeyAndKeyValueLines) {
 // its figures), two levels in a row dealing the same puzzle warn, a change of boards does not.
 TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
     auto level = [](int n, int time, const char* ids, int boards) {
-        return std::string(R"(    {"mode": 1, "level": )") + std::to_string(n) + R"(, "type": 0, "levelTime": )" +
-               std::to_string(time) + R"(, "triesNum": 0, "modelScale": 1, "cabinetID": 2, "modelIDs": ")" + ids +
+        return std::string(R"(    {"mode": 1, "level": )") + std::to_string(n) +
+               R"(, "type": 0, "levelTime": )" + std::to_string(time) +
+               R"(, "triesNum": 0, "modelScale": 1, "cabinetID": 2, "modelIDs": ")" + ids +
                R"(", "boardNum": )" + std::to_string(boards) +
                R"(, "scene": "Scene_1", "passAwardType": 0, "passAwardNum": "0"})";
     };
@@ -302,12 +303,14 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
     opt.checkDifficulty = difficulty::MeasureForValidator;
     auto [rc, out] = run(opt);
     EXPECT_EQ(rc, 1) << out;
-    EXPECT_NE(out.find("error: Config/LevelConfig.json:4:5: level 2: time pressure "), std::string::npos) << out;
+    EXPECT_NE(out.find("error: Config/LevelConfig.json:4:5: level 2: time pressure "), std::string::npos)
+        << out;
     EXPECT_NE(out.find("s timer) exceeds 0.90"), std::string::npos) << out;
     EXPECT_EQ(out.find("level 3: time pressure"), std::string::npos) << out;
     EXPECT_EQ(out.find("level 3: deals the same"), std::string::npos) << out;
-    EXPECT_NE(out.find("warning: Config/LevelConfig.json:6:5: level 4: deals the same puzzle as the level before"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("warning: Config/LevelConfig.json:6:5: level 4: deals the same puzzle as the level before"),
+        std::string::npos)
         << out;
     EXPECT_EQ(out.find("level 5: deals the same"), std::string::npos) << out;
     opt.checkDifficulty = nullptr;

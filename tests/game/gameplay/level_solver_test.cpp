@@ -40,7 +40,8 @@ int BreadthFirst(const LevelDeal& deal) {
             for (int i = 0; i < (from < nb ? static_cast<int>(s.first[from].size()) : 1); ++i) {
                 if (from >= nb && s.second[from - nb] == -1) continue;
                 for (int to = 0; to < places; ++to) {
-                    if (to == from || (to < nb && s.first[to].size() == 3) || (to >= nb && s.second[to - nb] != -1))
+                    if (to == from || (to < nb && s.first[to].size() == 3) ||
+                        (to >= nb && s.second[to - nb] != -1))
                         continue;
                     State n = s;
                     int id;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/app.h"
 #include "engine/core/context.h"
@@ -287,7 +287,7 @@ TEST_F(GameAdvertTest, RewardIsPaidOnceHalfASecondAfterTheLaterReport) {
         const auto events = Events();
         EXPECT_EQ(Count(events, "Advert_Reward"), 1);
         EXPECT_GE(Count(events, "Ad_Impression_Revenue"), 1);  // paid value reached analytics
-        EXPECT_TRUE(Loaded(ga_->rewarded));                     // the next one is loaded
+        EXPECT_TRUE(Loaded(ga_->rewarded));                    // the next one is loaded
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(GameAdvertTest, OverlayBlocksFurtherInterstitials) {
     EXPECT_TRUE(ga_->IsOverlayVisible());
     ga_->IsShowInterstitial(10);  // while the overlay is up: refused
     Run(1.0);
-    EXPECT_FALSE(OnScreen());     // still the 2 s break
+    EXPECT_FALSE(OnScreen());  // still the 2 s break
     EXPECT_EQ(UserData::GetInterstitialSum(), 0);
     Run(1.2);
     EXPECT_EQ(OnScreen(), AdFormat::Interstitial);
@@ -523,9 +523,10 @@ TEST_F(GameAdvertTest, DriverForcesOutcomesAndReportsTheScreen) {
         const char* line;
         const char* message;
     };
-    for (const Bad& b : {Bad{"ads close", "no advert open"}, Bad{"ads fill video on", "unknown format"},
-                         Bad{"ads fill banner maybe", "on, off or auto"}, Bad{"ads consent accept", "no consent form"},
-                         Bad{"ads dance", "unknown subcommand"}}) {
+    for (const Bad& b :
+         {Bad{"ads close", "no advert open"}, Bad{"ads fill video on", "unknown format"},
+          Bad{"ads fill banner maybe", "on, off or auto"}, Bad{"ads consent accept", "no consent form"},
+          Bad{"ads dance", "unknown subcommand"}}) {
         SCOPED_TRACE(b.line);
         try {
             driver.execute(b.line, out);

@@ -52,11 +52,11 @@ constexpr int kB = 6;
 
 class PlayTest : public game_test::GameTest {
 protected:
-    game_test::MapWidgets widgets;                                      // labels, the element under the pointer
+    game_test::MapWidgets widgets;  // labels, the element under the pointer
     std::map<const eng::GameObject*, std::string>& texts = widgets.texts;  // what each label shows
-    eng::GameObject* uiUnderPointer = nullptr;  // the interface element "under" the pointer
+    eng::GameObject* uiUnderPointer = nullptr;           // the interface element "under" the pointer
     game_test::FakeServices services{GameServiceSet()};  // the game's own, advert weights recorded
-    std::vector<float>& weights = services.weights;       // advert weights reported by arrivals
+    std::vector<float>& weights = services.weights;      // advert weights reported by arrivals
     UIManager* manager = nullptr;
     UI_Play* play = nullptr;
     TM_Game* game = nullptr;

@@ -132,7 +132,8 @@ TEST_F(PlayTest, SameDragTurnsAlikeAtEveryFrameRate) {
                     {eng::PointerEvent::Kind::Move, at + eng::vec2(path.pixelsPerSecond * k / fps, 0)});
                 eng::app().frame(1.0 / fps);
             }
-            eng::input().queue({eng::PointerEvent::Kind::Release, at + eng::vec2(path.pixelsPerSecond * path.seconds, 0)});
+            eng::input().queue(
+                {eng::PointerEvent::Kind::Release, at + eng::vec2(path.pixelsPerSecond * path.seconds, 0)});
             eng::app().frame(1.0 / fps);
             atRelease.push_back(play->turn.heading());
             for (int k = 0; k < 3 * fps; ++k) eng::app().frame(1.0 / fps);
@@ -147,7 +148,7 @@ TEST_F(PlayTest, SameDragTurnsAlikeAtEveryFrameRate) {
         EXPECT_NEAR(atRest[0], std::round(atRest[0] / step) * step, 1e-3f) << "rests with a box facing front";
         // A swipe coasts on past where the finger let go, the way it went.
         EXPECT_GT(std::abs(atRest[0]), std::abs(atRelease[0]) - step / 2) << path.pixelsPerSecond;
-        EXPECT_EQ(atRelease[0] < 0, path.pixelsPerSecond > 0);
+        EXPECT_EQ(atRelease[0]<0, path.pixelsPerSecond> 0);
     }
 }
 

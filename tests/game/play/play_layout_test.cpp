@@ -114,7 +114,9 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
                 EXPECT_GT(at.x, 0);
                 EXPECT_LT(at.x, shape.w);
                 rowTop = std::max(
-                    rowTop, cam->world_to_screen(board->transform().transform_point({0, TM_GameTra::kRowFoot + TM_GameTra::kRowHeight, 0})).y);
+                    rowTop, cam->world_to_screen(board->transform().transform_point(
+                                                     {0, TM_GameTra::kRowFoot + TM_GameTra::kRowHeight, 0}))
+                                .y);
             }
 
             // The whole cabinet, whichever way it is turned, between the row and the header; the front
@@ -124,7 +126,8 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
             for (int a = 0; a < 32; ++a) {
                 const float th = a * 3.14159265f / 16;
                 for (float y : {yMin, yMax}) {
-                    const eng::vec3 p = cam->world_to_screen({radius * std::cos(th), y, radius * std::sin(th)});
+                    const eng::vec3 p =
+                        cam->world_to_screen({radius * std::cos(th), y, radius * std::sin(th)});
                     EXPECT_GE(p.y, rowTop) << "angle " << a;
                     EXPECT_LE(p.y, headerBottom + 0.5f) << "angle " << a;
                 }
@@ -138,7 +141,8 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
                     const eng::vec3 slot = front->SlotLocalPosition(s);
                     const eng::vec3 foot = holder.transform_point(slot);
                     const eng::vec3 head = holder.transform_point(slot + eng::vec3(0, kSlotClearHeight, 0));
-                    smallest = std::min(smallest, cam->world_to_screen(head).y - cam->world_to_screen(foot).y);
+                    smallest =
+                        std::min(smallest, cam->world_to_screen(head).y - cam->world_to_screen(foot).y);
                     const float x = cam->world_to_screen(foot).x;
                     EXPECT_GT(x, 0);
                     EXPECT_LT(x, shape.w);

@@ -5,8 +5,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/monetisation/advert_odd.h"
-#include "game/ui/ui_loading.h"
 #include "game/ui/ui_hand.h"
+#include "game/ui/ui_loading.h"
 #include "game/ui/ui_loading_text_anim.h"
 #include "game/ui/ui_novice_guide.h"
 #include "game/ui/ui_pause.h"
@@ -223,7 +223,6 @@ TEST_F(ScreensSmallPanelsTest, TypingLabel) {
         eng::GameObject::destroy(o);
     }
 }
-
 
 // ---- pointer hand ----
 

@@ -196,8 +196,9 @@ TEST_F(StarBarTest, LabelCountsUpToTheNewTotal) {
         int cycles;  // bars started
     };
     // 95 -> 130 steps by 1 up to the boundary (a tenth of 5 is 0), then by 10.
-    for (const Case& c : {Case{0, 30, "30 / 100", 1}, Case{95, 130, "130 / 100", 2}, Case{7, 100, "100 / 100", 1},
-                          Case{0, 250, "250 / 100", 3}, Case{40, 40, "40 / 100", 0}}) {
+    for (const Case& c :
+         {Case{0, 30, "30 / 100", 1}, Case{95, 130, "130 / 100", 2}, Case{7, 100, "100 / 100", 1},
+          Case{0, 250, "250 / 100", 3}, Case{40, 40, "40 / 100", 0}}) {
         SCOPED_TRACE(std::to_string(c.start) + " -> " + std::to_string(c.end));
         Win(5, 0, 0);
         bar().Init(c.start, c.end, {0, 0, 0});

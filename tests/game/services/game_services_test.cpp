@@ -122,7 +122,10 @@ TEST_F(GameServicesTest, AMissingServiceLogsOneLineNamingTheServiceAndTheCall) {
         {[](GameServices& s) { s.AddAwardAnim(RewardKind::Stars, 4, {}); }, "fly-ins",
          "AddAwardAnim(stars, 4)"},
         {[](GameServices& s) { s.SetWidgetText(nullptr, "Next"); }, "widgets", "SetWidgetText(null)"},
-        {[](GameServices& s) { s.ElementUnder({540, 960}); }, "widgets", "ElementUnder(540, 960)"},
+        {[](GameServices& s) {
+             s.ElementUnder({540, 960});
+         },
+         "widgets", "ElementUnder(540, 960)"},
     };
     GameServices none;
     for (const Case& c : cases) {

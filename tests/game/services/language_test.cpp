@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "engine/core/input.h"
-#include "game/services/text_node.h"
 #include "engine/core/log.h"
+#include "game/services/text_node.h"
 #include "services_fixture.h"
 #include "tests/game/common/fake_services.h"
 
@@ -51,8 +51,10 @@ TEST(LangFile, DeviceLanguagesReachTheirFiles) {
         const char* file;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", "German"}, {"zh_CN", "Chinese"}, {"zh_TW.UTF-8", "English"}, {"zh_HK", "English"},
-        {"ko_KR.UTF-8", "English"}, {"ar_EG", "Arabic"}, {"ChineseTraditional", "English"},
+        {"de_DE.UTF-8", "German"},         {"zh_CN", "Chinese"},
+        {"zh_TW.UTF-8", "English"},        {"zh_HK", "English"},
+        {"ko_KR.UTF-8", "English"},        {"ar_EG", "Arabic"},
+        {"ChineseTraditional", "English"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);

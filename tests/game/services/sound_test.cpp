@@ -221,10 +221,17 @@ TEST_F(HapticsTest, TypesPlayTheirPatternsAndOthersNothing) {
     };
     using P = eng::HapticPattern;
     const Case cases[] = {
-        {0, {P::DeviceVibrate}}, {1, {P::Vibrate}},      {2, {P::Selection}},
-        {3, {P::Success}},       {4, {P::Warning}},      {5, {P::Failure}},
-        {6, {P::LightImpact}},   {7, {P::MediumImpact}}, {8, {P::HeavyImpact}},
-        {9, {}},                 {-1, {}},
+        {0, {P::DeviceVibrate}},
+        {1, {P::Vibrate}},
+        {2, {P::Selection}},
+        {3, {P::Success}},
+        {4, {P::Warning}},
+        {5, {P::Failure}},
+        {6, {P::LightImpact}},
+        {7, {P::MediumImpact}},
+        {8, {P::HeavyImpact}},
+        {9, {}},
+        {-1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -13,12 +13,12 @@ TEST(NumConversions, AbbreviatesByThousandsGroups) {
     const Case cases[] = {
         {0, 2, "0"},
         {999, 2, "999"},
-        {999.99, 2, "999"},   // decimals dropped below a thousand
-        {999.999, 2, "1K"},   // rounds to 1,000.00 first
+        {999.99, 2, "999"},  // decimals dropped below a thousand
+        {999.999, 2, "1K"},  // rounds to 1,000.00 first
         {1000, 2, "1K"},
-        {1005, 2, "1K"},      // 1.00 shows no decimals
+        {1005, 2, "1K"},  // 1.00 shows no decimals
         {1050, 2, "1.05K"},
-        {1200, 2, "1.2K"},    // trailing zero dropped
+        {1200, 2, "1.2K"},  // trailing zero dropped
         {1234, 2, "1.23K"},
         {1234567, 2, "1.23M"},
         {1000000000, 2, "1B"},
@@ -45,13 +45,10 @@ TEST(TimeTexts, MinutesAndHoursArePaddedAndTruncated) {
         const char* hour;
     };
     const Case cases[] = {
-        {0, "00:00", "00:00:00"},
-        {59.9f, "00:59", "00:00:59"},
-        {125, "02:05", "00:02:05"},
-        {3725, "62:05", "01:02:05"},
-        {7200, "120:00", "02:00:00"},  // minutes are not capped
-        {90000, "1500:00", "25:00:00"},
-        {-65, "-01:-05", "00:-01:-05"},  // truncated toward zero: the sign repeats on each part
+        {0, "00:00", "00:00:00"},       {59.9f, "00:59", "00:00:59"},   {125, "02:05", "00:02:05"},
+        {3725, "62:05", "01:02:05"},    {7200, "120:00", "02:00:00"},    // minutes are not capped
+        {90000, "1500:00", "25:00:00"}, {-65, "-01:-05", "00:-01:-05"},  // truncated toward zero: the sign
+                                                                         // repeats on each part
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);

@@ -178,7 +178,8 @@ TEST_F(RankTest, ClimbStopsAtFirstPlace) {
 TEST_F(RankTest, PlayerRowSitsOnTheRowsOfItsRanks) {
     struct Case {
         int old_rank, climb, new_rank;
-    } cases[] = {{10000, 30, 9970}, {40, 30, 10}, {32, 30, 2}, {31, 30, 1}, {10, 30, 1}, {4, 2, 2}, {2, 30, 1}};
+    } cases[] = {{10000, 30, 9970}, {40, 30, 10}, {32, 30, 2}, {31, 30, 1},
+                 {10, 30, 1},       {4, 2, 2},    {2, 30, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.old_rank) + " to " + std::to_string(c.new_rank));
         UserData::SetPlayerRankAndScore(c.old_rank, 0);
