@@ -11,6 +11,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
 #include "engine/core/parse.h"
+#include "engine/core/stop_signal.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
 
@@ -132,7 +133,7 @@ float Driver::flip_y(float y) {
 }
 
 void Driver::frames(int n) {
-    for (int i = 0; i < n && !quit_; ++i) host_.step_frame();
+    for (int i = 0; i < n && !quit_ && stop_signal() == 0; ++i) host_.step_frame();
 }
 
 nlohmann::json Driver::state() const {
@@ -339,7 +340,7 @@ int Driver::run(std::istream& in, std::ostream& out, std::ostream& err) {
         err << "line " << number << ": " << message << std::endl;
         failed = true;
     };
-    while (!quit_) {
+    while (!quit_ && stop_signal() == 0) {
         std::string read_error;
         const ReadResult r = read_line(in, &line, &read_error);
         if (r == ReadResult::End) break;
@@ -359,7 +360,13 @@ int Driver::run(std::istream& in, std::ostream& out, std::ostream& err) {
             report(e.what());
             if (!keep_going_) return 1;
         }
+        if (host_.after_command) host_.after_command();
         out.flush();
+        if (!out) {
+            err << "line " << number << ": cannot write the output (it was closed): the run ends"
+                << std::endl;
+            return 1;
+        }
     }
     return failed ? 1 : 0;
 }

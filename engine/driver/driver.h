@@ -43,6 +43,9 @@ public:
         std::function<void()> step_frame;  // runs one frame of 1/60 s
         std::function<void()> restart;     // ends the game and starts it again on the same data
         std::function<PrefsStore*()> prefs;
+        // Runs after each command of a script, before the next line is read (which may wait): the
+        // game saves what the command changed here, since no frame may follow for a while.
+        std::function<void()> after_command;
     };
 
     explicit Driver(Host host);
@@ -65,7 +68,9 @@ public:
     static constexpr int64_t kMaxFrames = 2147483647;
 
     // Runs the script; returns the exit code (0, or 1 after a failing line). Output is flushed after
-    // every command so a bot can read `state` as soon as it asks.
+    // every command so a bot can read `state` as soon as it asks; an output that cannot be written (its
+    // reader went away) ends the run with 1 and says so on the error stream. A stop signal
+    // (stop_signal()) ends the run between commands or frames; the caller tells it apart.
     int run(std::istream& in, std::ostream& out, std::ostream& err);
     // With keep-going a failing line is reported and the run goes on (the exit code is still 1).
     void set_keep_going(bool on) { keep_going_ = on; }

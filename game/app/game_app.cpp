@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/stop_signal.h"
 #include "engine/core/time.h"
 #include "engine/platform/analytics_sdk.h"
 #include "engine/platform/consent_sdk.h"
@@ -64,6 +65,7 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {
         if (!start_game(&error)) throw eng::DriverError("restart failed: " + error);
     };
     host.prefs = [this] { return prefs_.get(); };
+    host.after_command = [this] { save_after_command(); };
     driver_ = std::make_unique<eng::Driver>(std::move(host));
     driver_->set_keep_going(options_.keep_going);
     RegisterAppDriverCommands(*this);
@@ -233,8 +235,28 @@ bool GameApp::screenshot(const std::string& path, std::string* error) {
     return offscreen_->screenshot(path, error);
 }
 
+void GameApp::save_after_command() {
+    if (prefs_) prefs_->end_frame();
+}
+
+int GameApp::exit_for_stop_signal(int signal) const {
+    std::cerr << "cabinet-sort: " << eng::signal_name(signal) << ": ";
+    if (unsaved_at_stop_ > 0)
+        std::cerr << unsaved_at_stop_ << " unsaved change" << (unsaved_at_stop_ == 1 ? "" : "s")
+                  << " could not be saved";
+    else
+        std::cerr << "progress saved";
+    std::cerr << "; the game ends" << std::endl;
+    return 128 + signal;
+}
+
 int GameApp::run_script() {
-    if (options_.script == "-") return driver_->run(std::cin, std::cout, std::cerr);
+    if (options_.script == "-") {
+        // Standard input read so that a stop signal wakes the wait for the next line.
+        eng::StopAwareInput buffer(0);
+        std::istream in(&buffer);
+        return driver_->run(in, std::cout, std::cerr);
+    }
     std::error_code ec;
     if (std::filesystem::is_directory(options_.script, ec)) {
         std::cerr << "cabinet-sort: cannot read script " << options_.script << ": it is a directory\n";
@@ -271,7 +293,7 @@ void GameApp::run_paced(double seconds) {
     last_frame_time_ = 0;
     int unchanged = 0;  // frames in a row that drew nothing
     bool resting = false, drew_last = false;
-    while (!driver_->quit_requested() && now_seconds() < end) {
+    while (!driver_->quit_requested() && eng::stop_signal() == 0 && now_seconds() < end) {
         const double start = now_seconds();
         const int drawn = frames_drawn_;
         step_frame();
@@ -336,6 +358,7 @@ int GameApp::run() {
     }
     int code = !options_.script.empty() ? run_script() : options_.headless ? 0 : run_window();
     stop_game();
+    if (const int signal = eng::stop_signal(); signal != 0) return exit_for_stop_signal(signal);
     if (unsaved_at_stop_ > 0 && options_.headless) {
         std::cerr << "cabinet-sort: quit with " << unsaved_at_stop_ << " unsaved change"
                   << (unsaved_at_stop_ == 1 ? "" : "s") << ": progress was not saved\n";

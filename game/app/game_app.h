@@ -65,6 +65,11 @@ private:
     // Tells the player, through the prompt panel, when saving starts failing or works again, and once
     // about a damaged save that lost rows.
     void show_save_notices();
+    // Between two script commands: hands what the command changed to the store's writer, so a change
+    // is saved even when no frame follows (a headless game waiting for its next line).
+    void save_after_command();
+    // After a stop signal: says on stderr what was saved and returns 128 + the signal.
+    int exit_for_stop_signal(int signal) const;
 
     Options options_;
     std::unique_ptr<eng::ContextScope> context_;  // the running game's engine context

@@ -7,6 +7,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/parse.h"
+#include "engine/core/stop_signal.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
 #include "game/data/data_validator.h"
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     // A file-size limit makes a growing save file fail as a write error the store reports and retries,
     // instead of killing the game.
     signal(SIGXFSZ, SIG_IGN);
+#ifndef __EMSCRIPTEN__
+    eng::install_stop_signals();
+#endif
     if (argc >= 2 && std::string(argv[1]) == "levels") return RunLevels(argc, argv);
     std::string error;
     auto options = cs::parse_options(argc, argv, &error);

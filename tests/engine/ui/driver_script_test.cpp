@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         UiFixture::SetUp();
         clock().set(DateTime{2026, 3, 2, 10, 0, 0});
-        driver_ = std::make_unique<Driver>(Driver::Host{[] { app().frame(1.0 / 60); }, {}, {}});
+        driver_ = std::make_unique<Driver>(Driver::Host{[] { app().frame(1.0 / 60); }, {}, {}, {}});
         register_ui_commands(*driver_);
     }
     void TearDown() override {

@@ -47,7 +47,7 @@ protected:
         panel_ = Templates::instantiate_json(json::parse(kPanel), canvas_, "Prefabs/UI/UI_Main", &error);
         ASSERT_TRUE(panel_) << error;
         driver_ = std::make_unique<Driver>(
-            Driver::Host{[] { app().frame(1.0 / 60); }, [] {}, [] { return nullptr; }});
+            Driver::Host{[] { app().frame(1.0 / 60); }, [] {}, [] { return nullptr; }, {}});
         register_ui_commands(*driver_);
     }
     std::string run(const std::string& line) {

@@ -491,7 +491,7 @@ TEST_F(GameAdvertTest, AppOpenShowFailureReachingThirtyStopsTheReloads) {
 
 TEST_F(GameAdvertTest, DriverForcesOutcomesAndReportsTheScreen) {
     consentCfg_.required = true;
-    eng::Driver driver({[] { eng::app().frame(1.0 / 60); }, {}, {}});
+    eng::Driver driver({[] { eng::app().frame(1.0 / 60); }, {}, {}, {}});
     RegisterMonetisationDriverCommands(driver);
     std::ostringstream out;
     Launch();
