@@ -36,10 +36,10 @@ pid_t lock_holder(int fd) {
         std::string id, kind, mode, access, where;
         long pid = 0;
         if (!(in >> id >> kind >> mode >> access >> pid >> where) || kind != "FLOCK") continue;
-        unsigned major = 0, minor = 0;
+        unsigned dev_major = 0, dev_minor = 0;
         unsigned long long inode = 0;
-        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
-        if (inode == st.st_ino && major == ::major(st.st_dev) && minor == ::minor(st.st_dev))
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &dev_major, &dev_minor, &inode) != 3) continue;
+        if (inode == st.st_ino && dev_major == major(st.st_dev) && dev_minor == minor(st.st_dev))
             return static_cast<pid_t>(pid);
     }
     return 0;
