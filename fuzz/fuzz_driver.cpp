@@ -4,7 +4,9 @@
 // control to LLVMFuzzerRunDriver, so every input meets a started game with its panels, save store and
 // driver commands. The game carries on from input to input (a restart every few hundred inputs brings it
 // back to a fresh start on the same data). The harness skips what only costs time or touches files
-// outside the run: the lines of an input past 4 s of frames, `screenshot` (writes any path), `quit`.
+// outside the run: game time past a small budget per input (a `frames` or `wait` line is cut to what is
+// left of it: depth comes from the game carrying on between inputs, not from long waits inside one),
+// `screenshot` (writes any path), `quit`.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +26,7 @@ namespace {
 
 cs::GameApp* g_app = nullptr;
 constexpr int kMaxLines = 32;
-constexpr double kMaxFrames = 240;  // per input: 4 s of game time
+constexpr double kMaxFrames = 12;  // per input: 0.2 s of game time (a frame costs about 1 ms here)
 
 // Frames a line asks for, as far as the harness can tell before running it (a line of no frames still
 // costs about one).
@@ -61,7 +63,13 @@ int run_one(const uint8_t* data, size_t size) {
             continue;
         }
         if (t.empty() || t[0] == "screenshot" || t[0] == "quit") continue;
-        if ((frames += frames_of(t)) > kMaxFrames) break;
+        const double cost = frames_of(t);
+        if (frames + cost > kMaxFrames) {
+            const int left = static_cast<int>(kMaxFrames - frames);
+            if ((t[0] != "frames" && t[0] != "wait") || left < 1) break;
+            line = "frames " + std::to_string(left);
+        }
+        frames += cost;
         try {
             d.execute(line, out);
         } catch (const std::exception&) {

@@ -150,7 +150,7 @@ Table<T> load_table(const fs::path& root, const std::string& stem, Report& r) {
         r.error(t.name, {err.line, err.column}, err.message);
         return t;
     }
-    auto mapped = GameTools::parseJson<T>(t.text, t.name);
+    auto mapped = GameTools::mapJson<T>(t.raw, t.name);
     if (!mapped) {
         const std::string& msg = mapped.error.message;
         r.error(t.name, path_pos(t, msg.substr(0, msg.find(':'))), msg);
@@ -198,6 +198,14 @@ public:
     const std::vector<DataError>& errors() const { return r_.found; }
 
     int run() {
+        if (opt_.checkTables) check_tables();
+        if (opt_.checkLanguages) check_languages();
+        r_.out << "data check: " << r_.errors << " error(s), " << r_.warnings << " warning(s)\n";
+        return r_.errors > 0 ? 1 : 0;
+    }
+
+private:
+    void check_tables() {
         levels_ = load_table<LevelConfig>(root_, "LevelConfig", r_);
         models_ = load_table<ModelConfig>(root_, "ModelConfig", r_);
         load_table<ShopConfig>(root_, "ShopConfig", r_);
@@ -216,12 +224,8 @@ public:
         if (names_.ok && names_.value.names.empty())
             r_.error(names_.name, {0, 0}, "no names for the rank list");
         if (hands_.ok) check_hands();
-        if (opt_.checkLanguages) check_languages();
-        r_.out << "data check: " << r_.errors << " error(s), " << r_.warnings << " warning(s)\n";
-        return r_.errors > 0 ? 1 : 0;
     }
 
-private:
     Report r_;
     fs::path root_;
     ValidateOptions opt_;

@@ -41,6 +41,7 @@ struct ValidateOptions {
     // Templates and pictures named by the tables (models, cabinet layers, avatars). A missing one is a
     // warning while the scene templates are still being authored; set true to make it an error.
     bool missingTemplateIsError = false;
+    bool checkTables = true;     // the eight tables and their references
     bool checkLanguages = true;  // the language files too (start-up checks the tables alone)
     // Deal and solve every level (a few seconds) with this measure: fail a level whose time pressure is
     // too high, warn on two levels in a row that deal the same puzzle. Empty: no difficulty check.

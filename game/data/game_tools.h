@@ -36,9 +36,16 @@ public:
     // Parses JSON text and maps it into a T; `file` only labels errors.
     template <class T>
     static DataResult<T> parseJson(std::string_view text, const std::string& file) {
-        DataResult<T> r;
         nlohmann::json j;
-        if (!parse(text, file, j, r.error)) return r;
+        DataError err;
+        if (!parse(text, file, j, err)) return DataResult<T>{std::nullopt, std::move(err)};
+        return mapJson<T>(j, file);
+    }
+
+    // Maps an already parsed tree into a T (the validator parses once and maps the same tree).
+    template <class T>
+    static DataResult<T> mapJson(const nlohmann::json& j, const std::string& file) {
+        DataResult<T> r;
         if (!j.is_object()) {
             r.error =
                 DataError{file, 0, 0, std::string("root must be a JSON object, found ") + j.type_name()};
