@@ -17,4 +17,7 @@ void persist_storage(bool now);
 // Opens ADDRESS in a new browser tab (the store link).
 void open_in_new_tab(const std::string& address);
 
+// PATH (relative, "third-party-notices.txt") resolved against the page's address.
+std::string page_address(const std::string& path);
+
 }  // namespace eng::browser

@@ -4,6 +4,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+
 #include "engine/platform/haptics.h"
 
 namespace eng::browser {
@@ -46,6 +48,13 @@ EM_JS(void, js_vibrate, (int ms), {
 EM_JS(void, js_open_tab, (const char* address), {
     window.open(UTF8ToString(address), "_blank", "noopener");
 });
+
+// Writes the absolute address of PATH into OUT (SIZE bytes, cut to fit); returns its length.
+EM_JS(int, js_page_address, (const char* path, char* out, int size), {
+    const href = new URL(UTF8ToString(path), document.baseURI).href;
+    stringToUTF8(href, out, size);
+    return lengthBytesUTF8(href);
+});
 // clang-format on
 
 // Milliseconds of vibration for each pattern (a browser has only plain vibration).
@@ -86,6 +95,13 @@ void persist_storage(bool now) {
 
 void open_in_new_tab(const std::string& address) {
     js_open_tab(address.c_str());
+}
+
+std::string page_address(const std::string& path) {
+    std::string out(4096, '\0');
+    const int n = js_page_address(path.c_str(), out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(std::min<int>(n, static_cast<int>(out.size()) - 1)));
+    return out;
 }
 
 }  // namespace eng::browser

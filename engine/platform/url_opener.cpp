@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -65,6 +66,28 @@ bool open_url(const std::string& url) {
         log_error("open_url: could not start xdg-open");
 #endif
     return true;
+}
+
+std::string shipped_file_address(const std::filesystem::path& file, const std::string& page_path) {
+#ifdef __EMSCRIPTEN__
+    (void)file;
+    return browser::page_address(page_path);
+#else
+    (void)page_path;
+    // Percent-encoded but for the characters a path keeps as they are.
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const unsigned char c : std::filesystem::absolute(file).lexically_normal().string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+#endif
 }
 
 std::vector<std::string> take_opened_urls() {

@@ -6,6 +6,7 @@
 // record); headless runs only record, so tests and bots never launch a browser. An address is refused
 // when it has no scheme ("https:", "market:"), starts with '-' (it would read as an option) or holds
 // control characters.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ namespace eng {
 
 // True when the address was accepted (recorded, and launched when not headless).
 bool open_url(const std::string& url);
+// The address that shows a file shipped with the game: a file: address of FILE (an absolute path) on the
+// desktop; in the browser, PAGE_PATH resolved against the page, which serves such files beside itself.
+std::string shipped_file_address(const std::filesystem::path& file, const std::string& page_path);
 // Addresses accepted since the last call, in order.
 std::vector<std::string> take_opened_urls();
 

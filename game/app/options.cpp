@@ -10,9 +10,13 @@
 namespace cs {
 
 std::string usage() {
-    return "usage: cabinet-sort [validate] [--headless] [--showcase] [--data-dir DIR] [--assets-dir DIR]\n"
+    return "usage: cabinet-sort [--headless] [--showcase] [--data-dir DIR] [--assets-dir DIR]\n"
            "                    [--seed N] [--screen WxH] [--clock \"yyyy-MM-dd HH:mm:ss\"]\n"
-           "                    [--device-language NAME] [--script FILE|-] [--keep-going]\n";
+           "                    [--device-language NAME] [--script FILE|-] [--keep-going]\n"
+           "       cabinet-sort validate [--assets-dir DIR]\n"
+           "           checks the shipped tables, language files and each level's time pressure\n"
+           "       cabinet-sort levels [--csv] [--deals N] [--search N] [--assets-dir DIR]\n"
+           "           prints the difficulty curve of the level table\n";
 }
 
 unsigned long long SeedFromClockAndProcess(long long clock_ns, long long pid) {

@@ -1,5 +1,7 @@
 #include "game/ui/ui_setting.h"
 
+#include "engine/assets/resources.h"
+#include "engine/platform/url_opener.h"
 #include "game/data/user_data.h"
 #include "game/monetisation/game_advert.h"
 #include "game/ui/ui_main_widgets.h"
@@ -28,10 +30,12 @@ void UI_Setting::awake() {
     m_Sound_Btn_Obj = FindWidget("m_Sound_Btn_Obj");
     m_Shake_Btn_Obj = FindWidget("m_Shake_Btn_Obj");
     m_Privacy_Btn_Obj = FindWidget("m_Privacy_Btn_Obj");
+    m_Licences_Btn_Obj = FindWidget("m_Licences_Btn_Obj");
     screen_widgets::OnClick(m_Close_Btn_Obj.get(), [this] { OnClick_Close_Btn(); });
     screen_widgets::OnClick(m_Sound_Btn_Obj.get(), [this] { OnClick_Sound_Btn(); });
     screen_widgets::OnClick(m_Shake_Btn_Obj.get(), [this] { OnClick_Shake_Btn(); });
     screen_widgets::OnClick(m_Privacy_Btn_Obj.get(), [this] { OnClick_Privacy_Btn(); });
+    screen_widgets::OnClick(m_Licences_Btn_Obj.get(), [this] { OnClick_Licences_Btn(); });
 }
 
 void UI_Setting::OpenPanel() {
@@ -77,6 +81,12 @@ void UI_Setting::OnClick_Shake_Btn() {
 void UI_Setting::OnClick_Privacy_Btn() {
     // The form is the consent SDK's own and covers the screen until answered; the panel stays open.
     if (GameAdvert::instance) GameAdvert::instance->ShowPrivacyOptions();
+}
+
+void UI_Setting::OnClick_Licences_Btn() {
+    // The browser build serves the same file beside the page (web/CMakeLists.txt).
+    eng::open_url(eng::shipped_file_address(eng::Resources::root() / "Licences/ThirdPartyNotices.txt",
+                                            "third-party-notices.txt"));
 }
 
 void UI_Setting::OnClick_Close_Btn() {

@@ -73,4 +73,12 @@ TEST_F(CommandLine, KeepGoingReportsAFailingLineAndRunsTheRest) {
     EXPECT_NE(read("out.txt").find("\"frame\":2"), std::string::npos) << read("out.txt");
 }
 
+TEST_F(CommandLine, HelpNamesEveryCommand) {
+    EXPECT_EQ(run("--help"), 0);
+    const std::string help = read("err.txt");
+    for (const char* c :
+         {"cabinet-sort [--headless]", "cabinet-sort validate", "cabinet-sort levels [--csv]"})
+        EXPECT_NE(help.find(c), std::string::npos) << c << " missing from:\n" << help;
+}
+
 }  // namespace
