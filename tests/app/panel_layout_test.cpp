@@ -1,0 +1,351 @@
+// Every panel of the game as shipped (templates, language files, fonts, the banner), in a headless game, in
+// all twelve languages and on six screen shapes from 3:4 to 9:21. On each screen a player sees:
+//  - no two buttons that take taps overlap;
+//  - every label's text stays in its box: it fits at its smallest size, no word breaks between letters
+//    (ideographs and kana may), it stays on the screen, inside the button it captions, and off the other
+//    buttons of its panel;
+//  - a panel that opens with the top bar keeps its window and its pieces out of the bar.
+// The panels are opened the way the game opens them, with the states that make texts long: a five-digit
+// gold total, booster counts of ten digits, the banner on screen, the shop's daily gold used up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/driver/driver.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
+#include "engine/ui/text/text_layout.h"
+#include "engine/ui/ui.h"
+#include "game/app/game_app.h"
+#include "game/app/options.h"
+#include "game/data/static_data.h"
+#include "game/data/ui_config.h"
+#include "game/data/user_data.h"
+#include "game/monetisation/ad_views.h"
+#include "game/ui/ui_buy_prop.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_open_chest.h"
+#include "game/ui/ui_parent.h"
+#include "game/ui/ui_prompt.h"
+#include "tests/common/fresh_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Shape {
+    int w, h;
+};
+// 3:4, 9:16 at two sizes, 9:19.5, 9:20, 9:21.
+constexpr Shape kShapes[] = {{900, 1200}, {540, 960}, {1080, 1920}, {1080, 2340}, {1080, 2400}, {1080, 2520}};
+
+// One screen to look at: the panel, what it stands on, and how it is filled in once open.
+struct Screen {
+    UIID panel;
+    std::vector<UIID> under;     // opened first, in order (the play panel under the win screen)
+    std::function<void()> fill;  // after opening
+    bool closesHome = true;      // goes back to the main screen and the top bar afterwards
+};
+
+bool Overlap(const eng::Rect& a, const eng::Rect& b, float slack = 1) {
+    const eng::Rect i = a.intersect(b);
+    return i.w > slack && i.h > slack;
+}
+
+std::string Describe(const eng::Rect& r) {
+    std::ostringstream s;
+    s << "[" << r.x << ", " << r.y << " " << r.w << "x" << r.h << "]";
+    return s.str();
+}
+
+// The panel (or the banner's canvas) an object belongs to.
+const eng::GameObject* Owner(const eng::GameObject* o) {
+    for (; o; o = o->parent()) {
+        if (o->get_component<UIParent>() || o->get_component<AdViews>()) return o;
+    }
+    return nullptr;
+}
+
+bool Within(const eng::GameObject* o, const eng::GameObject* ancestor) {
+    return o == ancestor || o->transform().is_child_of(&ancestor->transform());
+}
+
+// Ideographs, kana and full-width forms may break between any two characters.
+bool BreaksAnywhere(const std::string& s, size_t at) {
+    auto lead = [&](size_t i) {
+        while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+        return i;
+    };
+    auto code = [&](size_t i) {
+        const unsigned char c = s[i];
+        if (c < 0x80) return static_cast<uint32_t>(c);
+        int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        uint32_t v = c & (0x3F >> n);
+        for (int k = 1; k <= n && i + k < s.size(); ++k) v = (v << 6) | (s[i + k] & 0x3F);
+        return v;
+    };
+    if (at == 0 || at >= s.size()) return true;
+    const uint32_t before = code(lead(at - 1)), after = code(at);
+    return before >= 0x2E80 || after >= 0x2E80;
+}
+
+class PanelLayout {
+public:
+    // One entry per object and kind of fault: the first screen it was seen on and how many showed it.
+    struct Found {
+        std::string first;
+        int screens = 0;
+    };
+    std::map<std::string, Found> faults;
+    int checked = 0;
+
+    void Fault(const std::string& where, const std::string& path, const std::string& kind,
+               const std::string& detail = "") {
+        Found& f = faults[path + " " + kind];
+        if (f.screens++ == 0) f.first = where + (detail.empty() ? "" : ", " + detail);
+    }
+    std::string Report() const {
+        std::string all;
+        for (const auto& [what, f] : faults)
+            all += "\n  " + what + " (" + std::to_string(f.screens) + " screens; first " + f.first + ")";
+        return all;
+    }
+
+    // Looks at what is on the screen now: the panel, the top bar and the banner.
+    void Check(UIID id, const std::string& where) {
+        ++checked;
+        const eng::GameObject* panel = UIManager::GetUi(id);
+        const eng::GameObject* top = UIManager::GetUi(UIID::UI_Top);
+        const bool topShown = top && top->active_in_hierarchy() && id != UIID::UI_Top;
+        std::vector<const eng::GameObject*> roots{panel};
+        if (topShown) roots.push_back(top);
+
+        const float sw = static_cast<float>(eng::screen().width),
+                    sh = static_cast<float>(eng::screen().height);
+        struct Item {
+            const eng::GameObject* object;
+            const eng::GameObject* owner;
+            eng::ui::Element element;
+        };
+        std::vector<Item> buttons, texts, images;
+        for (const eng::ui::Element& e : eng::ui::walk()) {
+            const eng::GameObject* owner = Owner(e.object);
+            const bool inBanner = owner && owner->get_component<AdViews>();
+            if (!inBanner && std::find(roots.begin(), roots.end(), owner) == roots.end()) continue;
+            if (auto* b = e.object->get_component<eng::Button>()) {
+                // Only buttons a tap reaches: not those hidden under a backdrop or switched off.
+                eng::GameObject* hit = eng::event_system().element_under(e.hit_rect.center());
+                if (b->enabled() && hit && Within(hit, e.object)) buttons.push_back({e.object, owner, e});
+            }
+            if (!e.graphic || e.graphic->color.w * e.draw.tint.w < 0.05f) continue;
+            if (e.draw.clipped && !Overlap(e.draw.rect, e.draw.clip, 0)) continue;  // scrolled out of view
+            if (auto* t = dynamic_cast<const eng::Text*>(e.graphic)) {
+                if (!t->text().empty()) texts.push_back({e.object, owner, e});
+            } else if (!inBanner) {
+                images.push_back({e.object, owner, e});
+            }
+        }
+
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                const Item& a = buttons[i];
+                const Item& b = buttons[j];
+                if (Within(a.object, b.object) || Within(b.object, a.object)) continue;
+                if (Overlap(a.element.hit_rect, b.element.hit_rect))
+                    Fault(where, a.object->transform().path(), "overlaps " + b.object->transform().path());
+            }
+
+        for (const Item& t : texts) CheckText(where, t.object, t.owner, t.element, buttons, sw, sh);
+
+        // A panel that opens with the top bar keeps out of it (full-width strips and backdrops aside).
+        const auto* parent = panel->get_component<UIParent>();
+        if (topShown && parent && parent->m_Top_UIID == UIID::UI_Top) {
+            std::vector<eng::Rect> bar;
+            for (const Item& i : images)
+                if (i.owner == top) bar.push_back(i.element.draw.rect);
+            for (const Item& i : images) {
+                if (i.owner != panel || i.element.draw.rect.w >= sw - 1) continue;
+                for (const eng::Rect& r : bar)
+                    if (Overlap(i.element.draw.rect, r, 2)) {
+                        Fault(where, i.object->transform().path(), "covers the top bar");
+                        break;
+                    }
+            }
+        }
+    }
+
+private:
+    template <class Items>
+    void CheckText(const std::string& where, const eng::GameObject* o, const eng::GameObject* owner,
+                   const eng::ui::Element& e, const Items& buttons, float sw, float sh) {
+        const auto* t = static_cast<const eng::Text*>(e.graphic);
+        const std::string path = o->transform().path();
+        eng::TextStyle st;  // as the label draws itself
+        st.size_px = t->font_size * e.draw.scale;
+        st.bold = t->bold;
+        st.line_spacing = t->line_spacing;
+        st.h_align = t->h_align;
+        st.v_align = t->v_align;
+        st.wrap = t->wrap;
+        st.best_fit = t->best_fit;
+        st.min_size_px = t->min_font_size * e.draw.scale;
+        st.outline_px = t->outline_width * e.draw.scale;
+        st.language = t->language;
+        const eng::Rect box = e.draw.rect;
+        const eng::TextLayout l = eng::layout_text(
+            eng::ui::fonts(), t->text(), st,
+            eng::TextBox{std::max(1, int(std::lround(box.w))), std::max(1, int(std::lround(box.h)))});
+        const std::string quoted = "\"" + t->text() + "\"";
+        if (!l.fits) Fault(where, path, "does not fit its box", quoted + " in " + Describe(box));
+        for (size_t i = 1; i < l.lines.size(); ++i)
+            if (l.lines[i].begin == l.lines[i - 1].end && !BreaksAnywhere(t->text(), l.lines[i].begin))
+                Fault(where, path, "breaks inside a word", quoted);
+        if (l.lines.empty()) return;
+        // The ink's rectangle on the screen (layout y runs down from the box's top).
+        float x0 = 1e9f, x1 = -1e9f, top = -1e9f, bottom = 1e9f;
+        for (const eng::TextLine& line : l.lines) {
+            x0 = std::min(x0, box.x + line.x);
+            x1 = std::max(x1, box.x + line.x + line.width);
+            top = std::max(top, box.y + box.h - line.top);
+            bottom = std::min(bottom, box.y + box.h - line.top - line.height);
+        }
+        const eng::Rect ink = eng::Rect::from_min_max({x0, bottom}, {x1, top});
+        if (!e.draw.clipped && (ink.x < -1 || ink.max().x > sw + 1 || ink.y < -1 || ink.max().y > sh + 1))
+            Fault(where, path, "leaves the screen", quoted);
+        for (const auto& b : buttons) {
+            if (b.owner != owner) continue;
+            const eng::Rect r = b.element.hit_rect;
+            if (Within(o, b.object)) {
+                if (ink.x < r.x - 1 || ink.max().x > r.max().x + 1 || ink.y < r.y - 1 ||
+                    ink.max().y > r.max().y + 1)
+                    Fault(where, path, "runs out of its button", quoted + " in " + Describe(r));
+            } else if (Overlap(ink, r, 2)) {
+                Fault(where, path, "runs under " + b.object->transform().path(), quoted);
+            }
+        }
+    }
+};
+
+void Frames(cs::GameApp& app, int n) {
+    for (int i = 0; i < n; ++i) app.step_frame();
+}
+
+// Back to the main screen with the top bar, nothing else open.
+void Home(cs::GameApp& app) {
+    for (int i = 1; i < kUIIDSlots; ++i) {
+        const UIID id = static_cast<UIID>(i);
+        if (id == UIID::UI_Main || id == UIID::UI_Top) continue;
+        eng::GameObject* p = UIManager::GetUi(id);
+        if (p && p->active_self()) UIManager::CloseUI(p, false);
+    }
+    Frames(app, 2);
+    UIManager::OpenUI(UIID::UI_Main);
+    UIManager::OpenUI(UIID::UI_Top);
+    Frames(app, 2);
+}
+
+std::vector<Screen> Screens() {
+    auto boosters = [] {
+        UserData::SetHintNum(2147483647);
+        UserData::SetRefreshNum(2147483647);
+        UserData::SetCoolTimeNum(2147483647);
+    };
+    return {
+        {UIID::UI_Main, {}, nullptr},
+        {UIID::UI_Top, {}, nullptr},
+        {UIID::UI_Setting, {}, nullptr},
+        {UIID::UI_AddPower, {}, nullptr},
+        {UIID::UI_Shop, {}, nullptr},
+        {UIID::UI_Rank, {}, nullptr},
+        {UIID::UI_Rate, {}, nullptr},
+        {UIID::UI_Prompt, {}, [] { UI_Prompt::instance->Init(0); }},
+        {UIID::UI_OpenChest, {}, [] { UI_OpenChest::instance->Init(1); }},
+        {UIID::UI_Loading, {}, nullptr},
+        {UIID::UI_Play, {}, boosters},
+        {UIID::UI_Pause, {UIID::UI_Play}, nullptr},
+        {UIID::UI_BuyProp, {UIID::UI_Play}, [] { UI_BuyProp::instance->Init(4); }},
+        {UIID::UI_NoviceGuide, {UIID::UI_Play}, nullptr},
+        {UIID::UI_Relive, {UIID::UI_Play}, nullptr},
+        {UIID::UI_Fail, {UIID::UI_Play}, nullptr},
+        {UIID::UI_Win, {UIID::UI_Play}, nullptr},
+    };
+}
+
+TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
+    const fs::path dir = test_support::FreshFolder("cs-panel-layout");
+    ASSERT_FALSE(dir.empty());
+    const fs::path script = dir / "layout.script";
+    // Long numbers on the top bar and the booster badges; the shop's free gold used up for today; the
+    // banner on screen.
+    std::ofstream(script) << "pref-set recentlevel int 6\npref-set Gold int 123450\n"
+                             "ads fill app_open off\nads fill interstitial off\nwait 2.6\n"
+                             "ads consent accept\nwait 5\nsweep\nquit\n";
+
+    cs::Options o;
+    o.headless = true;
+    o.data_dir = (dir / "data").string();
+    const char* assets = std::getenv("CS_ASSETS_DIR");
+    o.assets_dir = assets && *assets ? assets : CS_SOURCE_ASSETS_DIR;
+    o.seed = 1;
+    o.run_seed = 1;
+    o.screen_width = 1080;
+    o.screen_height = 1920;
+    o.screen_given = true;
+    o.device_language = "English";
+    o.script = script.string();
+
+    PanelLayout layout;
+    cs::GameApp app(o);
+    std::set<std::string> opened;
+    app.driver().add_command(
+        "sweep", "", "look at every panel", [&](const eng::Driver::Args&, std::ostream&) {
+            const eng::GameObject* banner = eng::scene().find("GameAdvert/AdViews/m_Banner_Btn_Obj");
+            EXPECT_TRUE(banner && banner->active_in_hierarchy()) << "the banner is not on screen";
+            for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+                UI_Config::SetLang(lang);
+                for (const Screen& s : Screens()) {
+                    Home(app);
+                    UserData::SetFreeDrawGoldNum(StaticData::addGold_LookADNum);
+                    for (UIID u : s.under) UIManager::OpenUI(u);
+                    ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
+                    if (s.fill) s.fill();
+                    Frames(app, 40);  // opening animations over
+                    opened.insert(UIIDName(s.panel));
+                    for (const Shape shape : kShapes) {
+                        eng::screen().width = shape.w;
+                        eng::screen().height = shape.h;
+                        eng::ui::layout();
+                        layout.Check(s.panel, std::string(UIIDName(s.panel)) + " " +
+                                                  UI_Config::LangName(lang) + " " + std::to_string(shape.w) +
+                                                  "x" + std::to_string(shape.h));
+                    }
+                    eng::screen().width = 1080;
+                    eng::screen().height = 1920;
+                    eng::ui::layout();
+                }
+            }
+            Home(app);
+        });
+    ASSERT_EQ(app.run(), 0);
+
+    EXPECT_EQ(opened.size(), Screens().size());
+    EXPECT_EQ(layout.checked, static_cast<int>(Screens().size()) * UI_Config::LangCount * std::size(kShapes));
+    EXPECT_TRUE(layout.faults.empty()) << layout.faults.size() << " layout faults:" << layout.Report();
+}
+
+}  // namespace
