@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/text/text_layout.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/vector_sprite.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
 #include "game/data/static_data.h"
@@ -41,6 +44,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
 #include "game/ui/ui_parent.h"
+#include "game/ui/ui_play.h"
 #include "game/ui/ui_prompt.h"
 #include "tests/common/fresh_folder.h"
 
@@ -59,7 +63,7 @@ struct Screen {
     UIID panel;
     std::vector<UIID> under;     // opened first, in order (the play panel under the win screen)
     std::function<void()> fill;  // after opening
-    bool closesHome = true;      // goes back to the main screen and the top bar afterwards
+    int level = 6;               // the player's level
 };
 
 bool Overlap(const eng::Rect& a, const eng::Rect& b, float slack = 1) {
@@ -277,6 +281,7 @@ std::vector<Screen> Screens() {
         {UIID::UI_OpenChest, {}, [] { UI_OpenChest::instance->Init(1); }},
         {UIID::UI_Loading, {}, nullptr},
         {UIID::UI_Play, {}, boosters},
+        {UIID::UI_Play, {}, boosters, 1},  // the tutorial's level: its banner, hand and a locked booster
         {UIID::UI_Pause, {UIID::UI_Play}, nullptr},
         {UIID::UI_BuyProp, {UIID::UI_Play}, [] { UI_BuyProp::instance->Init(4); }},
         {UIID::UI_NoviceGuide, {UIID::UI_Play}, nullptr},
@@ -286,16 +291,15 @@ std::vector<Screen> Screens() {
     };
 }
 
-TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
+// Runs the headless game on a fresh data folder: the script's lines, then COMMAND (the test's own look
+// at the screens), then quit.
+void RunGame(const std::string& lines, const std::function<void(cs::GameApp&)>& look) {
     const fs::path dir = test_support::FreshFolder("cs-panel-layout");
     ASSERT_FALSE(dir.empty());
     const fs::path script = dir / "layout.script";
-    // Long numbers on the top bar and the booster badges; the shop's free gold used up for today; the
-    // banner on screen.
-    std::ofstream(script) << "pref-set recentlevel int 6\npref-set Gold int 123450\n"
-                             "ads fill app_open off\nads fill interstitial off\nwait 2.6\n"
-                             "ads consent accept\nwait 5\nsweep\nquit\n";
-
+    std::ofstream(script) << lines
+                          << "ads fill app_open off\nads fill interstitial off\nwait 2.6\n"
+                             "ads consent accept\nwait 5\nlook\nquit\n";
     cs::Options o;
     o.headless = true;
     o.data_dir = (dir / "data").string();
@@ -308,44 +312,136 @@ TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
     o.screen_given = true;
     o.device_language = "English";
     o.script = script.string();
-
-    PanelLayout layout;
     cs::GameApp app(o);
-    std::set<std::string> opened;
-    app.driver().add_command(
-        "sweep", "", "look at every panel", [&](const eng::Driver::Args&, std::ostream&) {
-            const eng::GameObject* banner = eng::scene().find("GameAdvert/AdViews/m_Banner_Btn_Obj");
-            EXPECT_TRUE(banner && banner->active_in_hierarchy()) << "the banner is not on screen";
-            for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
-                UI_Config::SetLang(lang);
-                for (const Screen& s : Screens()) {
-                    Home(app);
-                    UserData::SetFreeDrawGoldNum(StaticData::addGold_LookADNum);
-                    for (UIID u : s.under) UIManager::OpenUI(u);
-                    ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
-                    if (s.fill) s.fill();
-                    Frames(app, 40);  // opening animations over
-                    opened.insert(UIIDName(s.panel));
-                    for (const Shape shape : kShapes) {
-                        eng::screen().width = shape.w;
-                        eng::screen().height = shape.h;
-                        eng::ui::layout();
-                        layout.Check(s.panel, std::string(UIIDName(s.panel)) + " " +
-                                                  UI_Config::LangName(lang) + " " + std::to_string(shape.w) +
-                                                  "x" + std::to_string(shape.h));
-                    }
-                    eng::screen().width = 1080;
-                    eng::screen().height = 1920;
-                    eng::ui::layout();
-                }
-            }
-            Home(app);
-        });
+    bool looked = false;
+    app.driver().add_command("look", "", "the test's look at the screens",
+                             [&](const eng::Driver::Args&, std::ostream&) {
+                                 look(app);
+                                 looked = true;
+                             });
     ASSERT_EQ(app.run(), 0);
+    EXPECT_TRUE(looked);
+}
 
-    EXPECT_EQ(opened.size(), Screens().size());
+void SetShape(int w, int h) {
+    eng::screen().width = w;
+    eng::screen().height = h;
+    eng::ui::layout();
+}
+
+TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
+    PanelLayout layout;
+    std::set<std::string> opened;
+    // Long numbers on the top bar and the booster badges; the shop's free gold used up for today; the
+    // banner on screen.
+    RunGame("pref-set recentlevel int 6\npref-set Gold int 123450\n", [&](cs::GameApp& app) {
+        const eng::GameObject* banner = eng::scene().find("GameAdvert/AdViews/m_Banner_Btn_Obj");
+        EXPECT_TRUE(banner && banner->active_in_hierarchy()) << "the banner is not on screen";
+        for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+            UI_Config::SetLang(lang);
+            for (const Screen& s : Screens()) {
+                Home(app);
+                UserData::SetFreeDrawGoldNum(StaticData::addGold_LookADNum);
+                UserData::SetRecentLevel(s.level);
+                for (UIID u : s.under) UIManager::OpenUI(u);
+                ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
+                if (s.fill) s.fill();
+                Frames(app, 40);  // opening animations over
+                opened.insert(UIIDName(s.panel));
+                for (const Shape shape : kShapes) {
+                    SetShape(shape.w, shape.h);
+                    layout.Check(s.panel, std::string(UIIDName(s.panel)) + " level " +
+                                              std::to_string(s.level) + " " + UI_Config::LangName(lang) +
+                                              " " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
+                }
+                SetShape(1080, 1920);
+            }
+        }
+        Home(app);
+    });
+    EXPECT_EQ(opened.size(), Screens().size() - 1);  // the play panel twice
     EXPECT_EQ(layout.checked, static_cast<int>(Screens().size()) * UI_Config::LangCount * std::size(kShapes));
     EXPECT_TRUE(layout.faults.empty()) << layout.faults.size() << " layout faults:" << layout.Report();
+}
+
+// WCAG's relative luminance and contrast ratio.
+float Luminance(eng::vec3 c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.x) + 0.7152f * lin(c.y) + 0.0722f * lin(c.z);
+}
+float Contrast(eng::vec3 a, eng::vec3 b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The booster locked until a later level says so in words a player can read on the smallest screen:
+// at least 36 reference pixels after shrinking to fit, in one box, at a contrast of at least 4.5:1 with
+// the cover it is written on (the median colour under its lines), in every language.
+TEST(PanelLayout, TheLockedBoosterIsReadableInEveryLanguage) {
+    int looked = 0;
+    RunGame("pref-set recentlevel int 1\n", [&](cs::GameApp& app) {
+        UIManager::CloseUIByID(UIID::UI_Top);
+        UIManager::OpenUI(UIID::UI_Play);
+        UIManager::CloseUIByID(UIID::UI_Main);
+        Frames(app, 40);
+        eng::GameObject* cover = eng::scene().find("Canvas/UI_Play/m_CoolTime_Btn_Obj/Lock");
+        eng::GameObject* label = eng::scene().find("Canvas/UI_Play/m_CoolTime_Btn_Obj/Lock/Lock_Text");
+        ASSERT_TRUE(cover && label && label->active_in_hierarchy()) << "the freeze booster is not locked";
+        const auto* image = cover->get_component<eng::Image>();
+        const auto* text = label->get_component<eng::Text>();
+        ASSERT_TRUE(image && image->sprite && text);
+        for (const Shape shape : {Shape{540, 960}, Shape{1080, 2400}}) {
+            SetShape(shape.w, shape.h);
+            for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+                UI_Config::SetLang(lang);
+                UI_Play::instance->OnInit_CoolTime_Btn();
+                SCOPED_TRACE(std::string(UI_Config::LangName(lang)) + " " + std::to_string(shape.w) + "x" +
+                             std::to_string(shape.h) + " \"" + text->text() + "\"");
+                ++looked;
+                eng::Rect coverRect, box;
+                ASSERT_TRUE(eng::ui::screen_rect(cover, &coverRect));
+                ASSERT_TRUE(eng::ui::screen_rect(label, &box));
+                const float scale = coverRect.w / cover->get_component<eng::RectTransform>()->rect().w;
+                eng::TextStyle st;
+                st.size_px = text->font_size * scale;
+                st.bold = text->bold;
+                st.line_spacing = text->line_spacing;
+                st.h_align = text->h_align;
+                st.v_align = text->v_align;
+                st.wrap = text->wrap;
+                st.best_fit = text->best_fit;
+                st.min_size_px = text->min_font_size * scale;
+                st.outline_px = text->outline_width * scale;
+                const eng::TextLayout l =
+                    eng::layout_text(eng::ui::fonts(), text->text(), st,
+                                     eng::TextBox{int(std::lround(box.w)), int(std::lround(box.h))});
+                EXPECT_TRUE(l.fits);
+                EXPECT_GE(l.size_px / scale, 36 - 0.5f) << "drawn at " << l.size_px << " px";
+
+                // The cover's pixels under the lines (raster rows run bottom-up, as the screen's y).
+                const int w = int(std::lround(coverRect.w)), h = int(std::lround(coverRect.h));
+                const eng::SpriteRaster r = eng::rasterize_sprite(*image->sprite, w, h);
+                std::vector<std::pair<float, eng::vec3>> under;
+                for (const eng::TextLine& line : l.lines)
+                    for (int y = int(box.y + box.h - line.top - line.height);
+                         y < int(box.y + box.h - line.top); ++y)
+                        for (int x = int(box.x + line.x); x < int(box.x + line.x + line.width); ++x) {
+                            const int px = x - int(coverRect.x), py = y - int(coverRect.y);
+                            if (px < 0 || py < 0 || px >= w || py >= h) continue;
+                            const uint8_t* p = &r.pixels[(size_t(py) * w + px) * 4];
+                            const eng::vec3 c =
+                                eng::vec3(p[0], p[1], p[2]) / 255.0f * eng::vec3(image->color);
+                            under.emplace_back(Luminance(c), c);
+                        }
+                ASSERT_FALSE(under.empty());
+                std::nth_element(under.begin(), under.begin() + under.size() / 2, under.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                const float ratio = Contrast(eng::vec3(text->color), under[under.size() / 2].second);
+                EXPECT_GE(ratio, 4.5f);
+            }
+        }
+    });
+    EXPECT_EQ(looked, 2 * UI_Config::LangCount);
 }
 
 }  // namespace
