@@ -42,7 +42,14 @@ void log(LogLevel level, std::string_view text) {
         sink()(level, text);
         return;
     }
-    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+#ifdef __EMSCRIPTEN__
+    // In the browser stderr is the console's warning stream: plain information goes to its log stream,
+    // so a clean start shows no warning.
+    std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
+#else
+    std::FILE* out = stderr;
+#endif
+    std::fprintf(out, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
 }
 
 LogSink set_log_sink(LogSink s) {

@@ -1,5 +1,5 @@
 // The browser build on an emulated phone: Debian's Chromium (headless, WebGL 2 on SwiftShader) driven by
-// playwright-core, 390×844 CSS pixels at a device pixel ratio of 3, touch, mobile.
+// playwright-core (started by chromium.mjs), 390×844 CSS pixels at a device pixel ratio of 3, touch, mobile.
 //
 //   node --test tests/web/browser.test.mjs        (build first: ./web.sh --build)
 //
@@ -7,21 +7,18 @@
 // player: first visit (consent card, loading, main screen), the tutorial level won with real touch
 // events, a reload that keeps the progress, the page hidden and shown, and a picture of a level.
 // Screenshots go to build/web-test/. CHROMIUM overrides the browser's path.
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { chromium } from 'playwright-core';
-
 import { serve } from '../../web/serve.mjs';
+import { launchChromium, phone } from './chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web');
 const shots = path.join(root, 'build/web-test');
-const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 let server, browser, context, page, cdp, url;
 let consoleLines = [];
@@ -31,14 +28,7 @@ before(async () => {
   fs.mkdirSync(shots, { recursive: true });
   server = await serve(site, '127.0.0.1', 0);
   url = `http://127.0.0.1:${server.address().port}/`;
-  try {
-    browser = await chromium.launch({
-      executablePath,
-      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--autoplay-policy=user-gesture-required'],
-    });
-  } catch (e) {
-    throw new Error(`Chromium cannot start (${executablePath}; scripts/setup.sh --tests installs Debian's chromium): ${e.message}`);
-  }
+  browser = await launchChromium();
   context = await browser.newContext(phone);
   page = await context.newPage();
   // Counts the vibrations the page asks for (a headless browser has no vibrator to ask).
@@ -49,6 +39,19 @@ before(async () => {
   page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
   cdp = await context.newCDPSession(page);
+});
+
+// A clean run logs no warning or error: each test fails on any console warning or error it provoked and
+// did not declare with expectConsole (a pattern of the line it means to provoke).
+let consoleChecked = 0, consoleExpected = [];
+const expectConsole = pattern => consoleExpected.push(pattern);
+afterEach(() => {
+  const lines = consoleLines.slice(consoleChecked);
+  consoleChecked = consoleLines.length;
+  const expected = consoleExpected;
+  consoleExpected = [];
+  const unexpected = lines.filter(l => /^(warning|error|assert|pageerror):/.test(l) && !expected.some(p => p.test(l)));
+  assert.deepEqual(unexpected, [], 'console warnings or errors nobody expected');
 });
 
 after(async () => {
@@ -355,7 +358,7 @@ test('the rate prompt sends five stars to the store page in a new tab', async ()
 });
 
 test('without WebGL 2 the page says so and does not load the game', async () => {
-  const bare = await chromium.launch({ executablePath, args: ['--disable-3d-apis', '--no-sandbox'] });
+  const bare = await launchChromium(['--disable-3d-apis', '--no-sandbox']);
   try {
     const p = await (await bare.newContext(phone)).newPage();
     await p.goto(url);

@@ -47,13 +47,11 @@ std::vector<std::filesystem::path> FontSet::default_files(FontRole role) {
 FontSet::FontSet() {
     FT_Init_FreeType(&library_);
     for (int r = 0; r < font_role_count; ++r) files_[r] = default_files(FontRole(r));
-    rebuild();
 }
 
 FontSet::FontSet(const std::vector<std::vector<std::filesystem::path>>& files_by_role) {
     FT_Init_FreeType(&library_);
     for (int r = 0; r < font_role_count && r < int(files_by_role.size()); ++r) files_[r] = files_by_role[r];
-    rebuild();
 }
 
 FontSet::~FontSet() {
@@ -65,10 +63,13 @@ FontSet::~FontSet() {
 
 void FontSet::set_fonts(FontRole role, std::vector<std::filesystem::path> files) {
     files_[int(role)] = std::move(files);
-    rebuild();
+    built_ = false;
+    ++generation_;
 }
 
-void FontSet::rebuild() {
+void FontSet::build() {
+    if (built_) return;
+    built_ = true;
     regular_chain_.clear();
     bold_chain_.clear();
     for (int r = 0; r < font_role_count; ++r) {
@@ -102,10 +103,10 @@ void FontSet::rebuild() {
         }
     }
     size_px_ = 0;
-    ++generation_;
 }
 
 void FontSet::set_size(float size_px) {
+    build();
     if (size_px == size_px_) return;
     size_px_ = size_px;
     const FT_F26Dot6 size = FT_F26Dot6(std::lround(size_px * 64));

@@ -8,7 +8,9 @@
 // same with each group's bold fonts, or the regular fonts emboldened by the rasteriser where a group has
 // no bold font (the CJK fallback has none).
 //
-// A file that does not open logs one warning naming it; with no font at all the layout is empty.
+// A file that does not open logs one warning naming it; with no font at all the layout is empty. Files
+// are opened on first use, so files set before then (the game's settings, the browser's own fonts)
+// replace the defaults without the defaults ever being probed.
 // Faces are resized per layout: a FontSet belongs to one thread (the main one).
 #include <cstdint>
 #include <filesystem>
@@ -42,7 +44,7 @@ inline float synthetic_bold_px(float size_px) {
 
 class FontSet {
 public:
-    // Loads the default Debian font files (fonts-noto-core, fonts-droid-fallback).
+    // The default Debian font files (fonts-noto-core, fonts-droid-fallback).
     FontSet();
     // Starts with the given files per role instead (indexed by FontRole); empty lists allowed.
     explicit FontSet(const std::vector<std::vector<std::filesystem::path>>& files_by_role);
@@ -57,8 +59,14 @@ public:
     const std::vector<std::filesystem::path>& fonts(FontRole role) const { return files_[int(role)]; }
 
     // The chain for regular or bold text; empty when no font file opened.
-    const std::vector<FontSlot>& chain(bool bold) const { return bold ? bold_chain_ : regular_chain_; }
-    bool empty() const { return regular_chain_.empty(); }
+    const std::vector<FontSlot>& chain(bool bold) {
+        build();
+        return bold ? bold_chain_ : regular_chain_;
+    }
+    bool empty() {
+        build();
+        return regular_chain_.empty();
+    }
     // Sets every face to SIZE_PX pixels per em and refreshes the slots' metrics.
     void set_size(float size_px);
     // Bumped whenever the fonts change, so caches of rendered labels can drop stale entries.
@@ -67,7 +75,7 @@ public:
 
 private:
     struct LoadedFont;
-    void rebuild();
+    void build();  // opens the files when they changed since the last use
 
     FT_Library library_ = nullptr;
     std::vector<std::filesystem::path> files_[font_role_count];
@@ -77,6 +85,7 @@ private:
     std::set<std::string> warned_;  // paths already reported missing
     float size_px_ = 0;
     uint64_t generation_ = 0;
+    bool built_ = false;
 };
 
 }  // namespace eng

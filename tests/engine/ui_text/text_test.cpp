@@ -297,11 +297,29 @@ TEST(TextFonts, MissingFontWarnsOnceAndFallsBack) {
     EXPECT_FALSE(img.ink.empty());  // drawn with the fallback font's Latin glyphs
 }
 
+// The browser replaces every role with its own files before the first label: the desktop paths of the
+// defaults are never opened, so a clean start logs nothing.
+TEST(TextFonts, FilesSetBeforeFirstUseReplaceTheDefaultsUnprobed) {
+    std::vector<std::string> warnings;
+    LogSink old = set_log_sink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Warning) warnings.emplace_back(text);
+    });
+    std::vector<std::vector<std::filesystem::path>> missing(font_role_count, {"/nonexistent/desktop.ttf"});
+    FontSet fonts(missing);
+    for (int r = 0; r < font_role_count; ++r)
+        fonts.set_fonts(FontRole(r), r == int(FontRole::Latin) ? FontSet::default_files(FontRole::Latin)
+                                                               : std::vector<std::filesystem::path>{});
+    TextImage img = render_text(fonts, "Play", TextStyle{}, TextBox{200, 50});
+    set_log_sink(old);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_FALSE(img.ink.empty());
+}
+
 TEST(TextFonts, NoFontAtAllGivesABlankBitmap) {
     LogSink old = set_log_sink([](LogLevel, std::string_view) {});
     FontSet fonts(std::vector<std::vector<std::filesystem::path>>(font_role_count, {"/nonexistent/x.ttf"}));
-    set_log_sink(old);
     EXPECT_TRUE(fonts.empty());
+    set_log_sink(old);
     for (ImageSize size : {ImageSize::Box, ImageSize::Tight}) {
         TextStyle s;
         s.best_fit = true;
