@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -125,15 +127,16 @@ public:
     }
     void wait_idle() {
         if (!thread_.joinable()) {  // stepped: nobody else will make them
-            while (make_next()) {
-            }
+            make_until(std::chrono::steady_clock::time_point::max());
             return;
         }
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
     void drop_queued() {
+        steps_.reset();
         std::unique_lock lock(mutex_);
+        stepping_.reset();
         jobs_.clear();
         idle_.wait(lock, [this] { return !busy_; });
     }
@@ -185,19 +188,41 @@ private:
     }
 
 public:
-    // The stepped mode's worker: the next waiting job, made on the calling thread.
-    bool make_next() {
-        Job job;
-        {
-            std::lock_guard lock(mutex_);
-            if (jobs_.empty()) return false;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        const bool made = make(job);
+    // The stepped mode's worker: slices of the waiting clips on the calling thread, the clip begun first
+    // carried on first, until DEADLINE (at least one slice). True while clips are left to make.
+    bool make_until(std::chrono::steady_clock::time_point deadline) {
+        do {
+            if (!stepping_) {
+                std::lock_guard lock(mutex_);
+                if (jobs_.empty()) return false;
+                stepping_ = std::move(jobs_.front());
+                jobs_.pop_front();
+                steps_ =
+                    std::make_unique<SynthSteps>(stepping_->text, stepping_->file, stepping_->clip->name);
+            }
+            if (steps_->step()) finish_stepped();
+        } while (std::chrono::steady_clock::now() < deadline);
+        return pending() > 0;
+    }
+    size_t pending() {
         std::lock_guard lock(mutex_);
-        if (made) loaded_.push_back(job.clip);
-        return true;
+        return jobs_.size() + (stepping_ || busy_ ? 1 : 0);
+    }
+
+private:
+    void finish_stepped() {
+        const Job& job = *stepping_;
+        const std::string& error = steps_->error();
+        if (!error.empty()) {
+            log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
+        } else {
+            steps_->take_into(job.clip.get());
+            if (!job.cached.empty()) write_cached(job.cached, *job.clip);
+        }
+        job.clip->set_ready(true);
+        if (error.empty()) loaded(job.clip);
+        steps_.reset();
+        stepping_.reset();
     }
 
 private:
@@ -220,6 +245,8 @@ private:
     bool busy_ = false, stopping_ = false;
     std::atomic<bool> cancel_{false};  // read by the synthesiser without the lock
     std::thread thread_;
+    std::optional<Job> stepping_;        // stepped mode: the clip being made, slice by slice
+    std::unique_ptr<SynthSteps> steps_;  // and its synthesis so far
 };
 
 Worker& worker() {
@@ -283,8 +310,14 @@ void wait_for_clips() {
     worker().wait_idle();
 }
 
-bool make_next_clip() {
-    return worker().make_next();
+bool make_clips_for(double seconds) {
+    const auto now = std::chrono::steady_clock::now();
+    return worker().make_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(std::max(seconds, 0.0))));
+}
+
+size_t clips_pending() {
+    return worker().pending();
 }
 
 std::vector<std::shared_ptr<AudioClip>> take_loaded_clips() {

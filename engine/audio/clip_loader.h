@@ -7,8 +7,10 @@
 // worker thread, so a first start does not wait for the music: load_clip checks the description at once
 // (errors are reported as before) and returns a clip that is not ready() yet. Sounds are made before
 // music (looping clips last), so the short ones a player hears first are there within a few frames.
-// Where there are no threads (the browser) the stepped mode queues the same way and make_next_clip()
-// makes one clip a call, which the page's loop runs between frames.
+// Where there are no threads (the browser) the stepped mode queues the same way and make_clips_for()
+// synthesises in slices of a few thousand samples for as long as it is given, which the page's loop
+// runs after each frame: no frame waits for a whole clip, and a clip not made yet plays as silence.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ namespace eng {
 enum class ClipLoading {
     Now,         // synthesise inside load_clip (tools, tests)
     Background,  // synthesise on the worker thread
-    Stepped,     // queue as Background, synthesise in make_next_clip() on the caller's thread
+    Stepped,     // queue as Background, synthesise in make_clips_for() on the caller's thread
 };
 void set_clip_loading(ClipLoading mode);
 
@@ -33,8 +35,11 @@ ClipPtr load_clip(std::string_view path, std::string* error = nullptr);
 void clear_clip_cache();
 // Blocks until the worker has made every clip asked for so far (stepped: makes them all now).
 void wait_for_clips();
-// Stepped mode: makes the next queued clip; false when none was waiting.
-bool make_next_clip();
+// Stepped mode: synthesises the waiting clips, slice by slice and in order, for about SECONDS (at least one
+// slice); false once none is left.
+bool make_clips_for(double seconds);
+// Clips asked for and not made yet (waiting or being made).
+size_t clips_pending();
 // Clips whose samples arrived since the last call (read from disk or synthesised), for the output to take
 // its copy of before the samples are released (AudioDevice::update does both).
 std::vector<std::shared_ptr<AudioClip>> take_loaded_clips();

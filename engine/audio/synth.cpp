@@ -407,125 +407,241 @@ double envelope(const Instrument& in, double t, double held) {
     return level(held) * std::exp(-4.0 * u / r) * (1.0 - u / r);
 }
 
-void render_voice(const Instrument& in, double midi, double held, double amp, double phase0, uint32_t seed,
-                  std::vector<double>& out, size_t at) {
-    const size_t frames = size_t((held + std::max(in.release, 0.002)) * kRate) + 1;
-    std::vector<double> phase(in.partials.size(), phase0);
-    uint32_t noise = seed;
-    Biquad filter;
-    const bool sweeping = in.filter != FilterType::None && in.cutoff_end > 0;
-    const double sweep = in.sweep_time > 0 ? in.sweep_time : held;
-    const double slide_time = in.slide_time > 0 ? in.slide_time : held;
-    if (in.filter != FilterType::None) filter.set(in.filter, in.cutoff, in.q);
-    // Per-partial decay as a per-sample factor; pitch and filter are updated every few samples.
-    std::vector<double> fade(in.partials.size(), 1.0), fade_step(in.partials.size(), 1.0);
-    for (size_t p = 0; p < in.partials.size(); ++p)
-        if (in.partials[p].decay > 0) fade_step[p] = std::exp(-1.0 / (in.partials[p].decay * kRate));
-    const bool bending = in.slide != 0 || in.vib_depth > 0;
-    double f = midi_hz(midi);
-    const size_t end = std::min(out.size(), at + frames);
-    for (size_t i = at; i < end; ++i) {
-        const double t = double(i - at) / kRate;
-        if (sweeping && (i - at) % 32 == 0) {
-            const double k = std::min(t / sweep, 1.0);
-            filter.set(in.filter, in.cutoff * std::pow(in.cutoff_end / in.cutoff, k), in.q);
-        }
-        if (bending && (i - at) % 8 == 0) {
-            double semis = in.slide * std::min(t / slide_time, 1.0);
-            if (in.vib_depth > 0 && t > in.vib_delay) {
-                const double ramp = std::min((t - in.vib_delay) / 0.2, 1.0);
-                semis += in.vib_depth * ramp * std::sin(2 * kPi * in.vib_rate * (t - in.vib_delay));
-            }
-            f = midi_hz(midi + semis);
-        }
-        double s = 0;
-        for (size_t p = 0; p < in.partials.size(); ++p) {
-            const Partial& part = in.partials[p];
-            const double dt = f * part.ratio / kRate;
-            if (dt >= 0.5) continue;  // above the Nyquist frequency: leave it out
-            s += oscillator(in.wave, phase[p], dt, noise) * part.amp * fade[p];
-            fade[p] *= fade_step[p];
-            phase[p] += dt;
-            phase[p] -= std::floor(phase[p]);
-        }
-        if (in.filter != FilterType::None) s = filter.run(s);
-        out[i] += s * amp * envelope(in, t, held);
+// One voice (a pitch of a note, or a unison copy of it) being rendered into a track's buffer. Its state is
+// kept here rather than on the stack, so the voice can stop after any number of samples and go on later.
+class Voice {
+public:
+    Voice(const Instrument& in, double midi, double held, double amp, double phase0, uint32_t seed,
+          size_t out_size, size_t at)
+        : in_(&in),
+          midi_(midi),
+          held_(held),
+          amp_(amp),
+          at_(at),
+          i_(at),
+          phase_(in.partials.size(), phase0),
+          fade_(in.partials.size(), 1.0),
+          fade_step_(in.partials.size(), 1.0),
+          noise_(seed) {
+        const size_t frames = size_t((held + std::max(in.release, 0.002)) * kRate) + 1;
+        end_ = std::min(out_size, at + frames);
+        sweeping_ = in.filter != FilterType::None && in.cutoff_end > 0;
+        sweep_ = in.sweep_time > 0 ? in.sweep_time : held;
+        slide_time_ = in.slide_time > 0 ? in.slide_time : held;
+        if (in.filter != FilterType::None) filter_.set(in.filter, in.cutoff, in.q);
+        // Per-partial decay as a per-sample factor; pitch and filter are updated every few samples.
+        for (size_t p = 0; p < in.partials.size(); ++p)
+            if (in.partials[p].decay > 0) fade_step_[p] = std::exp(-1.0 / (in.partials[p].decay * kRate));
+        bending_ = in.slide != 0 || in.vib_depth > 0;
+        f_ = midi_hz(midi);
     }
-}
+
+    // Adds up to COUNT more samples into OUT; true once the voice has ended.
+    bool run(std::vector<double>& out, size_t count) {
+        const Instrument& in = *in_;
+        const size_t stop = std::min(end_, i_ + count);
+        for (; i_ < stop; ++i_) {
+            const size_t i = i_;
+            const double t = double(i - at_) / kRate;
+            if (sweeping_ && (i - at_) % 32 == 0) {
+                const double k = std::min(t / sweep_, 1.0);
+                filter_.set(in.filter, in.cutoff * std::pow(in.cutoff_end / in.cutoff, k), in.q);
+            }
+            if (bending_ && (i - at_) % 8 == 0) {
+                double semis = in.slide * std::min(t / slide_time_, 1.0);
+                if (in.vib_depth > 0 && t > in.vib_delay) {
+                    const double ramp = std::min((t - in.vib_delay) / 0.2, 1.0);
+                    semis += in.vib_depth * ramp * std::sin(2 * kPi * in.vib_rate * (t - in.vib_delay));
+                }
+                f_ = midi_hz(midi_ + semis);
+            }
+            double s = 0;
+            for (size_t p = 0; p < in.partials.size(); ++p) {
+                const Partial& part = in.partials[p];
+                const double dt = f_ * part.ratio / kRate;
+                if (dt >= 0.5) continue;  // above the Nyquist frequency: leave it out
+                s += oscillator(in.wave, phase_[p], dt, noise_) * part.amp * fade_[p];
+                fade_[p] *= fade_step_[p];
+                phase_[p] += dt;
+                phase_[p] -= std::floor(phase_[p]);
+            }
+            if (in.filter != FilterType::None) s = filter_.run(s);
+            out[i] += s * amp_ * envelope(in, t, held_);
+        }
+        return i_ >= end_;
+    }
+
+private:
+    const Instrument* in_;
+    double midi_, held_, amp_;
+    size_t at_, i_, end_ = 0;
+    std::vector<double> phase_, fade_, fade_step_;
+    uint32_t noise_;
+    Biquad filter_;
+    bool sweeping_ = false, bending_ = false;
+    double sweep_ = 0, slide_time_ = 0, f_ = 0;
+};
+
+// The whole render as steps: each track's voices, one at a time, into the track's buffer, then its echo,
+// then the track into the mix; last the level and the clip. step() does a slice of about SLICE samples
+// of work and says whether the clip is done, so a caller without threads can spread a clip over frames.
+class Render {
+public:
+    static constexpr size_t kSlice = 4096;  // samples of one voice, or of a pass over a buffer, per slice
+
+    Render(Song song, std::string name) : song_(std::move(song)), name_(std::move(name)) {
+        spb_ = 60.0 / song_.tempo;  // seconds per beat
+        double end_beats = 0, tail = 0;
+        for (const Track& t : song_.tracks) {
+            const Instrument& in = song_.instruments[t.instrument];
+            for (const Note& n : t.notes) end_beats = std::max(end_beats, n.start + n.beats * t.gate);
+            double echo_tail = 0;
+            if (t.echo_mix > 0 && t.echo_feedback > 0)
+                echo_tail = t.echo_time * spb_ * std::ceil(std::log(0.001) / std::log(t.echo_feedback));
+            else if (t.echo_mix > 0)
+                echo_tail = t.echo_time * spb_;
+            tail = std::max(tail, in.release + std::min(echo_tail, 8.0));
+        }
+        const double natural = end_beats * spb_ + tail;
+        const double seconds = song_.length ? *song_.length * spb_ : natural;
+        if (seconds > kMaxSeconds || natural > kMaxSeconds * 2)
+            throw Error{"the clip would be longer than " + std::to_string(int(kMaxSeconds)) + " seconds"};
+        frames_ = std::max<size_t>(1, size_t(std::llround(seconds * kRate)));
+        work_ = std::max(frames_, size_t(natural * kRate) + 1);
+        mix_.assign(frames_, 0.0);
+        start_track();
+    }
+
+    // One slice of the work; true when the clip is made (take() has it).
+    bool step() {
+        switch (stage_) {
+            case Stage::Voices:
+                step_voices();
+                break;
+            case Stage::EchoWet: {  // the delay line fed back into itself
+                const Track& t = song_.tracks[track_];
+                const size_t d = std::max<size_t>(1, size_t(t.echo_time * spb_ * kRate));
+                if (pos_ == 0) wet_.assign(buf_.size(), 0.0), pos_ = d;
+                const size_t stop = std::min(buf_.size(), pos_ + kSlice * 16);
+                for (; pos_ < stop; ++pos_) wet_[pos_] = buf_[pos_ - d] + t.echo_feedback * wet_[pos_ - d];
+                if (pos_ >= buf_.size()) stage_ = Stage::EchoAdd, pos_ = 0;
+                break;
+            }
+            case Stage::EchoAdd: {
+                const double mix = song_.tracks[track_].echo_mix;
+                const size_t stop = std::min(buf_.size(), pos_ + kSlice * 16);
+                for (; pos_ < stop; ++pos_) buf_[pos_] += mix * wet_[pos_];
+                if (pos_ >= buf_.size()) stage_ = Stage::Mix, pos_ = 0, wet_ = {};
+                break;
+            }
+            case Stage::Mix: {  // past the end wraps to the start for a loop
+                const size_t stop = std::min(buf_.size(), pos_ + kSlice * 16);
+                for (; pos_ < stop; ++pos_) {
+                    if (pos_ < frames_)
+                        mix_[pos_] += buf_[pos_];
+                    else if (song_.loop)
+                        mix_[pos_ % frames_] += buf_[pos_];
+                }
+                if (pos_ >= buf_.size()) {
+                    ++track_;
+                    if (track_ < song_.tracks.size())
+                        start_track();
+                    else
+                        stage_ = Stage::Finish, buf_ = {};
+                }
+                break;
+            }
+            case Stage::Finish:
+                finish();
+                stage_ = Stage::Done;
+                break;
+            case Stage::Done:
+                break;
+        }
+        return stage_ == Stage::Done;
+    }
+
+    std::shared_ptr<AudioClip> take() { return std::move(clip_); }
+
+private:
+    enum class Stage { Voices, EchoWet, EchoAdd, Mix, Finish, Done };
+
+    void start_track() {
+        buf_.assign(work_, 0.0);
+        seed_ = 0x9e3779b9u * uint32_t(track_ + 1);
+        note_ = 0, pitch_ = 0, copy_ = 0;
+        voice_.reset();
+        stage_ = Stage::Voices;
+        pos_ = 0;
+    }
+
+    // Renders a slice of the current voice, starting the next one (note, pitch, unison copy) as needed.
+    void step_voices() {
+        const Track& t = song_.tracks[track_];
+        const Instrument& in = song_.instruments[t.instrument];
+        if (!voice_) {
+            while (note_ < t.notes.size() && pitch_ >= t.notes[note_].midi.size()) ++note_, pitch_ = 0;
+            if (note_ >= t.notes.size()) {
+                stage_ = t.echo_mix > 0 ? Stage::EchoWet : Stage::Mix;
+                pos_ = 0;
+                return;
+            }
+            const Note& n = t.notes[note_];
+            const size_t at = size_t(std::llround(n.start * spb_ * kRate));
+            const double held = n.beats * t.gate * spb_;
+            const int v = copy_;
+            const double spread = in.voices > 1 ? (2.0 * v / (in.voices - 1) - 1.0) : 0.0;
+            const double cents = spread * in.detune;
+            const double amp = n.velocity * in.gain * t.gain / std::sqrt(double(in.voices));
+            seed_ = seed_ * 747796405u + 2891336453u;
+            voice_.emplace(in, n.midi[pitch_] + t.transpose + cents / 100.0, held, amp, 0.25 * v, seed_,
+                           buf_.size(), at);
+        }
+        if (!voice_->run(buf_, kSlice)) return;
+        voice_.reset();
+        if (++copy_ >= in.voices) copy_ = 0, ++pitch_;
+    }
+
+    void finish() {
+        if (!song_.loop && song_.length && frames_ < work_) {  // cut short: fade the last 5 ms, no click
+            const size_t fade = std::min<size_t>(frames_, size_t(0.005 * kRate));
+            for (size_t i = 0; i < fade; ++i) mix_[frames_ - 1 - i] *= double(i) / double(fade);
+        }
+        double peak = 0;
+        for (double s : mix_) peak = std::max(peak, std::abs(s));
+        const double gain = !song_.peak_db ? song_.gain
+                            : peak > 0     ? std::pow(10.0, *song_.peak_db / 20.0) / peak
+                                           : 0.0;
+        size_t keep = frames_;
+        if (!song_.length && peak > 0) {  // natural length: drop the tail once it is 60 dB below the peak
+            while (keep > 1 && std::abs(mix_[keep - 1]) < peak * 0.001) --keep;
+        }
+        clip_ = std::make_shared<AudioClip>();
+        clip_->name = std::move(name_);
+        clip_->channels = 1;
+        clip_->samples.resize(keep);
+        for (size_t i = 0; i < keep; ++i) clip_->samples[i] = float(std::clamp(mix_[i] * gain, -1.0, 1.0));
+        mix_ = {};
+    }
+
+    Song song_;
+    std::string name_;
+    double spb_ = 0.5;
+    size_t frames_ = 0, work_ = 0;
+    std::vector<double> mix_, buf_, wet_;
+    Stage stage_ = Stage::Voices;
+    size_t track_ = 0, note_ = 0, pitch_ = 0, pos_ = 0;
+    int copy_ = 0;
+    uint32_t seed_ = 0;
+    std::optional<Voice> voice_;
+    std::shared_ptr<AudioClip> clip_;
+};
 
 std::shared_ptr<AudioClip> render(const Song& song, std::string name, const std::atomic<bool>* cancel) {
-    const double spb = 60.0 / song.tempo;  // seconds per beat
-    double end_beats = 0, tail = 0;
-    for (const Track& t : song.tracks) {
-        const Instrument& in = song.instruments[t.instrument];
-        for (const Note& n : t.notes) end_beats = std::max(end_beats, n.start + n.beats * t.gate);
-        double echo_tail = 0;
-        if (t.echo_mix > 0 && t.echo_feedback > 0)
-            echo_tail = t.echo_time * spb * std::ceil(std::log(0.001) / std::log(t.echo_feedback));
-        else if (t.echo_mix > 0)
-            echo_tail = t.echo_time * spb;
-        tail = std::max(tail, in.release + std::min(echo_tail, 8.0));
-    }
-    const double natural = end_beats * spb + tail;
-    const double seconds = song.length ? *song.length * spb : natural;
-    if (seconds > kMaxSeconds || natural > kMaxSeconds * 2)
-        throw Error{"the clip would be longer than " + std::to_string(int(kMaxSeconds)) + " seconds"};
-    const size_t frames = std::max<size_t>(1, size_t(std::llround(seconds * kRate)));
-    const size_t work = std::max(frames, size_t(natural * kRate) + 1);
-
-    std::vector<double> mix(frames, 0.0);
-    for (size_t ti = 0; ti < song.tracks.size(); ++ti) {
-        const Track& t = song.tracks[ti];
-        const Instrument& in = song.instruments[t.instrument];
-        std::vector<double> buf(work, 0.0);
-        uint32_t seed = 0x9e3779b9u * uint32_t(ti + 1);
-        for (const Note& n : t.notes) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) throw Error{"cancelled"};
-            const size_t at = size_t(std::llround(n.start * spb * kRate));
-            const double held = n.beats * t.gate * spb;
-            for (int midi : n.midi) {
-                for (int v = 0; v < in.voices; ++v) {
-                    const double spread = in.voices > 1 ? (2.0 * v / (in.voices - 1) - 1.0) : 0.0;
-                    const double cents = spread * in.detune;
-                    const double amp = n.velocity * in.gain * t.gain / std::sqrt(double(in.voices));
-                    seed = seed * 747796405u + 2891336453u;
-                    render_voice(in, midi + t.transpose + cents / 100.0, held, amp, 0.25 * v, seed, buf, at);
-                }
-            }
-        }
-        if (t.echo_mix > 0) {
-            const size_t d = std::max<size_t>(1, size_t(t.echo_time * spb * kRate));
-            std::vector<double> wet(buf.size(), 0.0);
-            for (size_t i = d; i < buf.size(); ++i) wet[i] = buf[i - d] + t.echo_feedback * wet[i - d];
-            for (size_t i = 0; i < buf.size(); ++i) buf[i] += t.echo_mix * wet[i];
-        }
-        for (size_t i = 0; i < buf.size(); ++i) {
-            if (i < frames)
-                mix[i] += buf[i];
-            else if (song.loop)
-                mix[i % frames] += buf[i];
-        }
-    }
-    if (!song.loop && song.length && frames < work) {  // cut short: fade the last 5 ms instead of clicking
-        const size_t fade = std::min<size_t>(frames, size_t(0.005 * kRate));
-        for (size_t i = 0; i < fade; ++i) mix[frames - 1 - i] *= double(i) / double(fade);
-    }
-
-    double peak = 0;
-    for (double s : mix) peak = std::max(peak, std::abs(s));
-    const double gain = !song.peak_db ? song.gain
-                        : peak > 0    ? std::pow(10.0, *song.peak_db / 20.0) / peak
-                                      : 0.0;
-    size_t keep = frames;
-    if (!song.length && peak > 0) {  // natural length: drop the tail once it is 60 dB below the peak
-        while (keep > 1 && std::abs(mix[keep - 1]) < peak * 0.001) --keep;
-    }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->channels = 1;
-    clip->samples.resize(keep);
-    for (size_t i = 0; i < keep; ++i) clip->samples[i] = float(std::clamp(mix[i] * gain, -1.0, 1.0));
-    return clip;
+    Render r(song, std::move(name));
+    while (!r.step())
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw Error{"cancelled"};
+    return r.take();
 }
 
 // Byte offset -> "line L, column C" (both from 1).
@@ -610,6 +726,47 @@ std::string synthesise_into(std::string_view json_text, std::string_view file, A
         return std::string(file) + ": " + e.what();
     }
     return {};
+}
+
+class SynthSteps::Impl : public Render {
+public:
+    using Render::Render;
+};
+
+SynthSteps::SynthSteps(std::string_view json_text, std::string_view file, std::string clip_name)
+    : file_(file) {
+    Song song;
+    error_ = read_song(json_text, file, &song);
+    try {
+        if (error_.empty()) impl_ = std::make_unique<Impl>(std::move(song), std::move(clip_name));
+    } catch (const Error& e) {
+        error_ = file_ + ": " + e.text;
+    }
+    done_ = !impl_;
+}
+
+SynthSteps::~SynthSteps() = default;
+
+bool SynthSteps::step() {
+    if (done_) return true;
+    try {
+        done_ = impl_->step();
+    } catch (const Error& e) {
+        error_ = file_ + ": " + e.text;
+        done_ = true;
+    } catch (const json::exception& e) {
+        error_ = file_ + ": " + e.what();
+        done_ = true;
+    }
+    return done_;
+}
+
+void SynthSteps::take_into(AudioClip* clip) {
+    if (!impl_ || !error_.empty()) return;
+    if (std::shared_ptr<AudioClip> made = impl_->take()) {
+        clip->channels = made->channels;
+        clip->samples = std::move(made->samples);
+    }
 }
 
 SynthCheck check_synthesis(std::string_view json_text, std::string_view file) {

@@ -34,6 +34,7 @@
 // notes of the track until changed (it starts at 1). VELOCITY (0..1) applies to that note only. "|" marks
 // a bar and is ignored. "gate" is the part of each note's beats that is held before the release.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,29 @@ SynthResult synthesise(std::string_view json_text, std::string_view file, std::s
 // (the process is ending), stops the work between notes with the error "FILE: cancelled".
 std::string synthesise_into(std::string_view json_text, std::string_view file, AudioClip* clip,
                             const std::atomic<bool>* cancel = nullptr);
+
+// The same made in slices, for a caller without threads (the browser), which spreads a clip over frames:
+// each step() renders a few thousand samples. The samples are those synthesise makes.
+class SynthSteps {
+public:
+    // Reads the description; a bad one leaves error() set and the steps done.
+    SynthSteps(std::string_view json_text, std::string_view file, std::string clip_name);
+    ~SynthSteps();
+    SynthSteps(const SynthSteps&) = delete;
+    SynthSteps& operator=(const SynthSteps&) = delete;
+
+    // One slice; true once the clip is made or has failed (then error() says why).
+    bool step();
+    const std::string& error() const { return error_; }
+    // The made clip's samples and channels into CLIP (its name stays); after step() returned true.
+    void take_into(AudioClip* clip);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string file_, error_;
+    bool done_ = false;
+};
 
 // Reads a description without rendering it (fast): the error synthesise would report (empty when none)
 // and whether the clip loops (music does, sounds do not).

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/clip_loader.h"
 #include "engine/core/app.h"
 #include "engine/driver/driver.h"
 #include "engine/platform/analytics_sdk.h"
@@ -33,6 +34,8 @@ void RegisterAppDriverCommands(GameApp& app) {
                   [](const eng::Driver::Args&, std::ostream& out) { out << TakeHapticsLine() << '\n'; });
     d.add_command("sounds", "", "print the sounds played since the last call as one JSON line",
                   [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
+    d.add_command("clips-pending", "", "print how many sounds and music clips are still being made",
+                  [](const eng::Driver::Args&, std::ostream& out) { out << eng::clips_pending() << '\n'; });
     d.add_state("frames_drawn", [&app] { return app.frames_drawn(); });
     d.add_state("services", [] { return ServicesState(); });
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });

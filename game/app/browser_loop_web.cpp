@@ -13,6 +13,10 @@
 namespace cs {
 namespace {
 
+// Synthesis per frame for the clips still to be made (the browser has no threads): about 20 ms of slices
+// after each frame, so no frame waits for a whole clip and the music is ready within seconds.
+constexpr double kClipSecondsPerFrame = 0.02;
+
 GameApp* g_app = nullptr;
 int g_lines = 0;
 std::string g_reply;  // the last cs_web_run answer; valid until the next call
@@ -27,8 +31,9 @@ void frame() {
         return;
     }
     g_app->step_frame();
-    // A clip still to be synthesised is made after the frame is shown, one per frame.
-    emscripten_async_call([](void*) { eng::make_next_clip(); }, nullptr, 0);
+    // Clips still to be synthesised are worked on after the frame is shown.
+    if (eng::clips_pending() > 0)
+        emscripten_async_call([](void*) { eng::make_clips_for(kClipSecondsPerFrame); }, nullptr, 0);
 }
 
 }  // namespace

@@ -135,16 +135,20 @@ TEST(ClipLoader, BackgroundSynthesisRefusesBadFilesAtOnceAndFillsTheDiskCache) {
     std::filesystem::remove_all(root);
 }
 
-// Without threads (the browser): clips wait, sounds before music, until make_next_clip makes them one
-// a call on the caller's thread; wait_for_clips makes the rest instead of waiting for a worker.
-TEST(ClipLoader, SteppedModeMakesOneClipACallSoundsFirst) {
+// Without threads (the browser): clips wait, sounds before music, until make_clips_for makes them slice by
+// slice on the caller's thread, a clip spread over many calls and the same samples as in one go;
+// wait_for_clips makes the rest instead of waiting for a worker.
+TEST(ClipLoader, SteppedModeMakesClipsInSlicesSoundsFirst) {
     const auto root =
         std::filesystem::temp_directory_path() / ("cs_audio_step_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Audio");
-    std::ofstream(root / "Audio" / "Tune.json")
-        << R"({ "tempo": 120, "length": 4, "loop": true, "instruments": { "x": {} },
-                                  "tracks": [ { "instrument": "x", "notes": "C4 E4 G4 C5" } ] })";
+    // Echo, unison voices and a chord: every stage of the synthesiser has to stop and go on.
+    const std::string tune = R"({ "tempo": 120, "length": 8, "loop": true,
+        "instruments": { "x": { "voices": 3, "detune": 8, "filter": { "cutoff": 900, "cutoff_end": 300 } } },
+        "tracks": [ { "instrument": "x", "notes": "C4 E4 G4+B4 C5:4", "echo": { "time": 0.5 } },
+                    { "instrument": "x", "notes": "C3:8", "transpose": 12 } ] })";
+    std::ofstream(root / "Audio" / "Tune.json") << tune;
     std::ofstream(root / "Audio" / "Blip.json")
         << R"({ "instruments": { "x": { "decay": 0.1 } }, "tracks": [ { "instrument": "x", "notes": "A5:0.25" } ] })";
     std::ofstream(root / "Audio" / "Blop.json")
@@ -159,15 +163,31 @@ TEST(ClipLoader, SteppedModeMakesOneClipACallSoundsFirst) {
                   other = load_clip("Audio/Blop");
     ASSERT_TRUE(music && sound && other);
     EXPECT_FALSE(music->ready() || sound->ready() || other->ready()) << "nothing made inside load_clip";
-    EXPECT_TRUE(make_next_clip());
-    EXPECT_TRUE(sound->ready()) << "the sound asked for first is made first";
+    EXPECT_EQ(clips_pending(), 3u);
+    while (!sound->ready()) ASSERT_TRUE(make_clips_for(0));
     EXPECT_FALSE(music->ready()) << "music waits for every sound, though asked for before them";
-    EXPECT_FALSE(other->ready()) << "one clip a call";
     EXPECT_EQ(take_loaded_clips().size(), 1u);
+    while (!other->ready()) ASSERT_TRUE(make_clips_for(0));
+    int calls = 0;
+    while (make_clips_for(0)) ++calls;
+    EXPECT_TRUE(music->ready());
+    EXPECT_GT(calls, 20) << "a clip of 4 s is made over many short calls, not in one";
+    EXPECT_EQ(clips_pending(), 0u);
+    EXPECT_FALSE(make_clips_for(1)) << "nothing left";
+    const SynthResult direct = synthesise(tune, "Tune.json", "Audio/Tune");
+    ASSERT_TRUE(direct.clip) << direct.error;
+    const auto loaded = take_loaded_clips();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1]->samples, direct.clip->samples) << "made in slices, the same samples as in one go";
+
+    // A clip asked for afterwards waits for wait_for_clips as well.
+    clear_clip_cache();
+    std::filesystem::remove_all(root / "cache");
+    const ClipPtr late = load_clip("Audio/Blop");
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->ready());
     wait_for_clips();
-    EXPECT_TRUE(music->ready() && other->ready());
-    EXPECT_FALSE(make_next_clip()) << "nothing left";
-    EXPECT_EQ(take_loaded_clips().size(), 2u);
+    EXPECT_TRUE(late->ready());
 
     set_clip_loading(ClipLoading::Now);
     clear_clip_cache();
