@@ -4,15 +4,29 @@
 
 namespace eng {
 
-std::optional<float> parse_float(std::string_view s) {
+namespace {
+
+template <typename T>
+std::optional<T> parse_real(std::string_view s) {
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (s.empty() || s.front() == '-' || s.front() == '+') return std::nullopt;
     }
-    float v = 0;
+    T v = 0;
+    // The general format takes no "0x" prefix, "inf" or "nan" is refused below.
     const auto [at, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || at != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+}  // namespace
+
+std::optional<float> parse_float(std::string_view s) {
+    return parse_real<float>(s);
+}
+
+std::optional<double> parse_double(std::string_view s) {
+    return parse_real<double>(s);
 }
 
 std::optional<glm::vec4> parse_hex_colour(std::string_view s) {

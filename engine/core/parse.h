@@ -55,6 +55,7 @@ inline std::optional<int64_t> parse_int64(std::string_view s) {
 // A finite decimal number under the same sign and whole-text rule ("1.5", "-2", "+.5", "1e3");
 // "inf", "nan" and out-of-range values are refused.
 std::optional<float> parse_float(std::string_view s);
+std::optional<double> parse_double(std::string_view s);
 
 // "#rrggbb" / "#rrggbbaa" as channels from 0 to 1; nullopt for any other length, a missing '#' or a
 // character that is not a hex digit.

@@ -44,7 +44,58 @@ bool synopsis_counts(const std::string& args, size_t* min_args, size_t* max_args
 // along instead of widening every line.
 constexpr size_t kHelpColumn = 34;
 
+// The length of the UTF-8 sequence at TEXT[AT] (1 to 4), or 0 when the bytes there are not one.
+size_t utf8_length(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) return 1;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+        cp = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        cp = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + n > text.size()) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(at + i) & 0x3f);
+    }
+    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+        (cp >= 0xd800 && cp <= 0xdfff))
+        return 0;
+    return n;
+}
+
 }  // namespace
+
+std::string printable(const std::string& text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t n = utf8_length(text, i);
+        if (n == 0 || c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
 
 Driver::Driver(Host host) : host_(std::move(host)) {
     add_base_commands();
@@ -116,15 +167,19 @@ std::string Driver::json_line(const nlohmann::ordered_json& j) {
 }
 
 double Driver::to_double(const std::string& s, const char* what) {
-    size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(s, &used);
-    } catch (...) {
-        used = 0;
+    // Decimal only, as every other number the game reads ("0x10" is refused, as pref-set int does).
+    const std::optional<double> v = parse_double(s);
+    if (!v) throw DriverError(std::string(what) + " must be a decimal number, got '" + s + "'");
+    return *v;
+}
+
+double Driver::to_double(const std::string& s, const char* what, double min, double max) {
+    const double v = to_double(s, what);
+    if (v < min || v > max) {
+        std::ostringstream range;
+        range << what << " must be from " << min << " to " << max << ", got '" << s << "'";
+        throw DriverError(range.str());
     }
-    if (used != s.size() || s.empty() || !std::isfinite(v))
-        throw DriverError(std::string(what) + " must be a number, got '" + s + "'");
     return v;
 }
 
@@ -182,8 +237,8 @@ std::string Driver::help(const std::string& name) const {
 
 void Driver::add_base_commands() {
     auto point = [](const Args& a, size_t i) {
-        return vec2(static_cast<float>(to_double(a[i], "x")),
-                    flip_y(static_cast<float>(to_double(a[i + 1], "y"))));
+        return vec2(static_cast<float>(to_double(a[i], "x", -kMaxPixel, kMaxPixel)),
+                    flip_y(static_cast<float>(to_double(a[i + 1], "y", -kMaxPixel, kMaxPixel))));
     };
     auto pointer = [this](PointerEvent::Kind kind, vec2 p) {
         input().queue({kind, p});
@@ -249,7 +304,9 @@ void Driver::add_base_commands() {
                     if (a[1] == "int")
                         p->set_int(a[0], to_int(a[2], "value"));
                     else if (a[1] == "float")
-                        p->set_float(a[0], static_cast<float>(to_double(a[2], "value")));
+                        p->set_float(a[0], static_cast<float>(to_double(a[2], "value",
+                                                                        -std::numeric_limits<float>::max(),
+                                                                        std::numeric_limits<float>::max())));
                     else if (a[1] == "string")
                         p->set_string(a[0], a[2]);
                     else
@@ -260,8 +317,13 @@ void Driver::add_base_commands() {
         "move the wall clock on by SECONDS, or set it to TIME (\"yyyy-MM-dd HH:mm:ss\")",
         [](const Args& a, std::ostream&) {
             if (!a[0].empty() && a[0][0] == '+') {
-                const int64_t s = to_int64(a[0].substr(1), "seconds", std::numeric_limits<int64_t>::min(),
-                                           std::numeric_limits<int64_t>::max());
+                // "+" then digits: the clock moves on (an earlier TIME sets it back).
+                const std::string digits = a[0].substr(1);
+                if (digits.empty() || digits[0] < '0' || digits[0] > '9')
+                    throw DriverError("clock +SECONDS takes a whole number of seconds from 0 to " +
+                                      std::to_string(std::numeric_limits<int64_t>::max()) + ", got '" + a[0] +
+                                      "'");
+                const int64_t s = to_int64(digits, "seconds", 0, std::numeric_limits<int64_t>::max());
                 if (!clock().advance(s))
                     throw DriverError("clock " + a[0] + " would leave the years 0001 to 9999");
                 return;
@@ -337,7 +399,7 @@ int Driver::run(std::istream& in, std::ostream& out, std::ostream& err) {
     bool failed = false;
     auto report = [&](const std::string& message) {
         out.flush();
-        err << "line " << number << ": " << message << std::endl;
+        err << "line " << number << ": " << printable(message) << std::endl;
         failed = true;
     };
     while (!quit_ && stop_signal() == 0) {

@@ -29,9 +29,14 @@ namespace eng {
 
 class PrefsStore;
 
-// Thrown by a command handler to fail the script line with a message.
+// TEXT as it may be shown on a terminal: control bytes (NUL included) and bytes that are not UTF-8 become
+// "\xNN"; valid UTF-8 stays as it is.
+std::string printable(const std::string& text);
+
+// Thrown by a command handler to fail the script line with a message. The message is made printable, so
+// script text quoted in it (a NUL, a raw byte) neither cuts it short nor reaches the terminal raw.
 struct DriverError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit DriverError(const std::string& message) : std::runtime_error(printable(message)) {}
 };
 
 class Driver {
@@ -83,7 +88,11 @@ public:
     // A whole number that fits an int; anything else (fractions, text, out of range) is an error.
     static int to_int(const std::string& s, const char* what);
     static int64_t to_int64(const std::string& s, const char* what, int64_t min, int64_t max);
+    // A finite decimal number ("1.5", "-2", "1e3"; no hex, "inf" or "nan"), or one from MIN to MAX.
     static double to_double(const std::string& s, const char* what);
+    static double to_double(const std::string& s, const char* what, double min, double max);
+    // How far from the screen a pointer coordinate may be, in pixels.
+    static constexpr double kMaxPixel = 100000;
     static std::vector<std::string> tokenize(const std::string& line);
     // Driver coordinates are top-left pixels; the engine's are bottom-left.
     static float flip_y(float y);

@@ -67,7 +67,16 @@ TEST_F(DriverScript, NumbersOutOfRangeFailTheLineAndChangeNothing) {
         {"wait 1e18", "seconds must be at most 35791394, got '1e18'"},
         {"wait -0.5", "seconds must not be negative"},
         {"clock +99999999999999", "clock +99999999999999 would leave the years 0001 to 9999"},
-        {"clock +-99999999999999", "clock +-99999999999999 would leave the years 0001 to 9999"},
+        {"clock +-99999999999999", "clock +SECONDS takes a whole number of seconds from 0 to"},
+        {"clock +-5",
+         "clock +SECONDS takes a whole number of seconds from 0 to 9223372036854775807, got '+-5'"},
+        {"clock ++5", "clock +SECONDS takes a whole number of seconds from 0 to"},
+        {"tap 1e23 0", "x must be from -100000 to 100000, got '1e23'"},
+        {"tap 5 -1e23", "y must be from -100000 to 100000, got '-1e23'"},
+        {"tap 0x10 5", "x must be a decimal number, got '0x10'"},
+        {"move inf 5", "x must be a decimal number, got 'inf'"},
+        {"drag 0 0 1e9 0", "x must be from -100000 to 100000, got '1e9'"},
+        {"wait 0x10", "seconds must be a decimal number, got '0x10'"},
         {"clock +99999999999999999999", "seconds must be from"},
         {"clock \"0000-12-31 23:59:59\"", "clock takes +SECONDS or \"yyyy-MM-dd HH:mm:ss\""},
         {"drag 0 0 10 10 4294967297", "frames must be from"},
@@ -132,6 +141,29 @@ TEST_F(DriverScript, InvalidUtf8InALabelIsPrintedReplaced) {
     EXPECT_EQ(out.str(),
               "{\"active\":true,\"path\":\"Canvas/Label\",\"text\":\"Pl\xef\xbf\xbd"
               "ay \xef\xbf\xbd\"}\n");
+}
+
+// Script bytes quoted in an error are shown escaped: a NUL no longer cuts the message, and control
+// bytes or bytes that are not UTF-8 never reach the terminal raw. Valid UTF-8 is shown as it is.
+TEST_F(DriverScript, ErrorsShowTheScriptsBytesEscaped) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string line, err;
+    } cases[] = {
+        {"frames 1\0x\n"s, "line 1: frames must be a whole number, got '1\\x00x'\n"},
+        {"bo\0gus\n"s, "line 1: unknown command 'bo\\x00gus' (help lists every command)\n"},
+        {"tap \x1b[2J 0\n", "line 1: x must be a decimal number, got '\\x1b[2J'\n"},
+        {"frames \xff\xc3\n", "line 1: frames must be a whole number, got '\\xff\\xc3'\n"},
+        {"frames \xc0\xaf\n", "line 1: frames must be a whole number, got '\\xc0\\xaf'\n"},  // overlong '/'
+        {"frames \xed\xa0\x80\n", "line 1: frames must be a whole number, got '\\xed\\xa0\\x80'\n"},
+        {"frames d\xc3\xa9j\xc3\xa0\n", "line 1: frames must be a whole number, got 'd\xc3\xa9j\xc3\xa0'\n"},
+        {"frames \x7f\n", "line 1: frames must be a whole number, got '\\x7f'\n"},
+    };
+    for (const Case& c : cases) {
+        const Run r = run(c.line);
+        EXPECT_EQ(r.code, 1) << printable(c.line);
+        EXPECT_EQ(r.err, c.err) << printable(c.line);
+    }
 }
 
 TEST_F(DriverScript, HelpListsEveryCommandSortedWithItsArgumentsThenTheStateFields) {
