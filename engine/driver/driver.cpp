@@ -272,6 +272,12 @@ void Driver::add_base_commands() {
                 [=](const Args&, std::ostream&) {
                     pointer(PointerEvent::Kind::Release, input().pointer_position());
                 });
+    add_command("fingers", "N", "put N other fingers on the screen beside the pointer and run a frame",
+                [this](const Args& a, std::ostream&) {
+                    input().queue({PointerEvent::Kind::Others, input().pointer_position(),
+                                   static_cast<int>(to_int64(a[0], "fingers", 0, 9))});
+                    frames(1);
+                });
     add_command("drag", "X1 Y1 X2 Y2 [FRAMES]",
                 "press at X1, Y1, move to X2, Y2 over FRAMES frames (10), release",
                 [=](const Args& a, std::ostream&) {

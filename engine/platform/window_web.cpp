@@ -2,7 +2,7 @@
 //
 // The canvas's drawing buffer follows its CSS size times the device pixel ratio, checked at every poll,
 // so the picture is sharp on a phone and follows rotation. Touch comes from the html5 touch callbacks
-// (the first finger down is the pointer until it lifts; other fingers are ignored), the mouse from the
+// (the first finger down is the pointer until it lifts; other fingers are only counted), the mouse from the
 // mouse callbacks; both are kept from turning into page scrolls, zooms or emulated mouse events.
 // Events arrive between frames and are handed out by the next poll_events. The page being hidden
 // (another tab, the phone locked, the browser in the background) is the pause.
@@ -61,6 +61,15 @@ struct WebWindowEvents {
                 }
             }
         }
+        // The other fingers still down: a second finger cancels a drag instead of driving it.
+        int others = 0;
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            const bool lifted =
+                t.isChanged && (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
+            if (t.identifier != win->touch_id_ && !lifted) ++others;
+        }
+        win->pending_.push_back({PointerEvent::Kind::Others, win->pointer_.position, others});
         return EM_TRUE;  // no scrolling, zooming or emulated mouse events
     }
 
@@ -95,6 +104,7 @@ struct WebWindowEvents {
         if (win->hidden_ && win->pointer_.down) {
             win->touch_id_ = -1;
             push(win, PointerEvent::Kind::Release, win->pointer_.position);
+            win->pending_.push_back({PointerEvent::Kind::Others, win->pointer_.position, 0});
         }
         win->update_paused();
         return EM_FALSE;

@@ -137,78 +137,19 @@ float TM_Game::ViewForScreen(float cameraSize, float width, float height) {
     return fov;
 }
 
-// The table's camera (field of view by the tall-screen rule, position) is the start; with a band from
-// the play screen the view is then fitted so the cabinet fills the space between the play header and
-// the board row, by width and by height, on every screen shape.
+// The cabinet's camera, from its table row: the field of view (widened on screens taller than 2:1) and
+// the position (x kept, the table's height and distance). The rows are framed for the play screen: on
+// 9:16 to 9:21 each cabinet stands between the play header and the board row (tests/game/play's layout
+// test measures it).
 void TM_Game::PlaceCamera() {
     const float w = static_cast<float>(eng::screen().width), h = static_cast<float>(eng::screen().height);
     viewSpacingAt1080 = ViewForScreen(static_cast<float>(cabinetData->cameraSize), w, h);
     eng::Camera* cam = UI_Config::MainCamera();
     if (!cam) return;
-    float cameraY = static_cast<float>(cabinetData->cameraY);
-    float radius = 0, yMin = 0, yMax = 0, front = 0;
-    if (viewBand.set && h > 0 && CabinetBounds(&radius, &yMin, &yMax, &front)) {
-        const float aspect = w / h;
-        const float bottom =
-            CabinetBandBottom(viewBand, levelData ? levelData->boardNum : 0, boardWidth, aspect);
-        const CabinetView v =
-            FitView(radius, yMin, yMax, static_cast<float>(cabinetData->cameraDistance), aspect, bottom,
-                    viewBand.top - kBandMargin, {front, kSlotClearHeight, viewBand.minSlotPixels, h});
-        if (v.fov > 0) {
-            viewSpacingAt1080 = v.fov;
-            cameraY = v.cameraY;
-        }
-    }
     cam->field_of_view = viewSpacingAt1080;
     eng::Transform& ct = cam->transform();
-    ct.set_position({ct.position().x, cameraY, static_cast<float>(cabinetData->cameraDistance)});
-}
-
-TM_Game::CabinetView TM_Game::FitView(float radius, float yMin, float yMax, float distance, float aspect,
-                                      float bottom, float top, const Slot& slot) {
-    const float d = -distance;  // from the camera to the cabinet's axis
-    if (d - radius <= 0 || aspect <= 0 || top <= bottom || yMax <= yMin) return {};
-    // With t the view's half-height tangent, a rim point at height y and depth z shows at (y - c) / (z t)
-    // for a camera at height c: it is inside the band when y - top t z <= c <= y - bottom t z. Over the
-    // cabinet's top and bottom rims, nearest and farthest, that bounds c from both sides; the smallest t
-    // that leaves room for c is the largest view, found by halving.
-    auto range = [&](float t, float* lo, float* hi) {
-        *lo = -1e30f;
-        *hi = 1e30f;
-        for (float y : {yMin, yMax})
-            for (float z : {d - radius, d + radius}) {
-                *lo = std::max(*lo, y - top * t * z);
-                *hi = std::min(*hi, y - bottom * t * z);
-            }
-        return *lo <= *hi;
-    };
-    // Width: the silhouette is the cylinder's tangent from the camera.
-    float t = radius / std::sqrt(d * d - radius * radius) / (aspect * kWidthFill);
-    // Front slots: a slot of clear height h at depth z shows h / (z t) half-screens tall.
-    const float nearFace = d - slot.front;
-    if (slot.minPixels > 0 && slot.height > 0 && slot.screenHeight > 0 && nearFace > 0)
-        t = std::min(t, slot.height * slot.screenHeight * 0.5f / (slot.minPixels * nearFace));
-    float lo = 0, hi = 0;
-    if (!range(t, &lo, &hi)) {
-        float fits = t * 2;
-        for (int i = 0; i < 64 && !range(fits, &lo, &hi); ++i) fits *= 2;
-        if (!range(fits, &lo, &hi)) return {};
-        float fails = t;
-        for (int i = 0; i < 40; ++i) {
-            const float mid = (fits + fails) * 0.5f;
-            (range(mid, &lo, &hi) ? fits : fails) = mid;
-        }
-        t = fits;
-        range(t, &lo, &hi);
-    }
-    CabinetView v;
-    v.cameraY = (lo + hi) * 0.5f;  // width-bound: the cabinet in the middle of the band
-    v.fov = 2.0f * std::atan(t) * 180.0f / 3.14159265f;
-    return v;
-}
-
-float TM_Game::CabinetBandBottom(const ViewBand& band, int boards, float boardWidth, float aspect) {
-    return band.floor + TM_GameTra::BoardRowScreenHeight(boards, boardWidth, aspect) + kBandMargin;
+    ct.set_position({ct.position().x, static_cast<float>(cabinetData->cameraY),
+                     static_cast<float>(cabinetData->cameraDistance)});
 }
 
 // Every mesh of the cabinet's layers but the goods, whose bounds are read from the mesh descriptors

@@ -102,36 +102,13 @@ public:
 
     // The part of the screen the play screen leaves the 3D scene, in normalised screen heights (-1 at
     // the bottom, +1 at the top): the cabinet stands below `top` (the play header's lower edge) and the
-    // board row on `floor` (above the booster buttons). Unset, the cabinet keeps its table camera.
-    // minSlotPixels: the least screen height a front slot may have (a comfortable tap on this screen).
+    // board row on `floor` (above the booster buttons). Unset, the board row keeps its place by the
+    // camera.
     struct ViewBand {
         float top = 1, floor = -1;
-        float minSlotPixels = 0;
         bool set = false;
     };
     ViewBand viewBand;
-    // A camera for a cabinet: vertical field of view (degrees) and camera height.
-    struct CabinetView {
-        float fov = 0, cameraY = 0;
-    };
-    // The camera at `distance` (negative z) looking along +z at a cabinet turning about the y axis that
-    // fits inside radius `radius` between heights yMin and yMax: the largest view that keeps the whole
-    // cabinet, whichever way it is turned, between the band's heights bottom and top and inside the
-    // screen's width (aspect = width / height). Where the width would leave the front slots (clear
-    // height slotHeight at `front` from the axis) under minSlotPixels of a screen `screenHeight` pixels
-    // tall, the view closes in to that size and the cabinet's sides run off the screen's edges; the band
-    // always holds. Nothing fits (camera inside the cabinet, an empty band): fov 0.
-    struct Slot {
-        float front = 0, height = 0, minPixels = 0, screenHeight = 0;
-    };
-    static CabinetView FitView(float radius, float yMin, float yMax, float distance, float aspect,
-                               float bottom, float top, const Slot& slot);
-    static constexpr float kSlotClearHeight = 1.04f;  // the box template's floor top to its roof's underside
-    // Where the cabinet may stand for a band: its top less a margin, and above the board row of
-    // `boards` boards standing on the band's floor (the row's height on screen, see TM_GameTra).
-    static float CabinetBandBottom(const ViewBand& band, int boards, float boardWidth, float aspect);
-    static constexpr float kBandMargin = 0.015f;  // normalised heights kept clear above and below the cabinet
-    static constexpr float kWidthFill = 0.94f;    // share of the screen's width the cabinet may span
     // The bounds of the built cabinet about its axis (every box's collider, in the cabinet root's space):
     // false when nothing is built.
     // front: how far box 0's open face stands from the axis.

@@ -9,10 +9,12 @@ PointerFrame PointerFrame::From(const eng::Input& in, float dt) {
     f.up = in.pointer_up();
     f.x = in.pointer_position().x;
     f.dt = dt;
+    f.others = in.other_touches();
     return f;
 }
 
-Gesture PlayGestures::Step(const PointerFrame& f, float degreesPerPixel, float slop, int boxes, bool track) {
+Gesture PlayGestures::Step(const PointerFrame& f, float degreesPerPixel, float slop, bool track) {
+    if (f.down) cancelled_ = false;
     if (f.down && track) {
         mouseStartPos = {f.x, 0};
         mouseEndPos = mouseStartPos;
@@ -20,15 +22,28 @@ Gesture PlayGestures::Step(const PointerFrame& f, float degreesPerPixel, float s
         rotateSpeed = 0;
         turn.Press(f.x);
     }
+    // A second finger (a pinch, a palm) is not a turn: the gesture ends where the cabinet is.
+    if (f.others > 0 && (f.held || f.up) && !cancelled_) {
+        cancelled_ = true;
+        turn.Release();
+        isBeginRotate = false;
+        rotateSpeed = 0;
+        mouseStartPos = mouseEndPos = eng::vec2(0);
+    }
+    if (cancelled_) {
+        if (!f.up) return Gesture::None;
+        cancelled_ = false;
+        return Gesture::Cancelled;
+    }
     // The release frame still moves the cabinet to where the finger left it.
     if ((f.held || f.up) && track && turn.pressed()) {
         const float before = turn.heading();
         mouseEndPos = {f.x, 0};
-        isBeginRotate = turn.Hold(f.x, f.dt, degreesPerPixel, slop);
+        isBeginRotate = turn.Hold(f.x, degreesPerPixel, slop);
         rotateSpeed = f.dt > 0 ? (turn.heading() - before) / (f.dt * 50) : 0;
     }
     if (!f.up) return Gesture::None;
-    const bool wasTurn = turn.pressed() && turn.Release(boxes);
+    const bool wasTurn = turn.pressed() && turn.Release();
     // A release always ends a turn, and a turn never picks or drops.
     if (wasTurn || isBeginRotate) {
         isBeginRotate = false;
@@ -39,16 +54,16 @@ Gesture PlayGestures::Step(const PointerFrame& f, float degreesPerPixel, float s
     return Gesture::Tap;
 }
 
-void PlayGestures::LetGo(int boxes) {
-    if (turn.pressed()) turn.Stop(boxes);
+void PlayGestures::LetGo() {
+    if (turn.pressed()) turn.Stop();
 }
 
-void PlayGestures::Stop(int boxes) {
+void PlayGestures::Stop() {
     isBeginRotate = false;
     rotateSpeed = 0;
     mouseStartPos = eng::vec2(0);
     mouseEndPos = eng::vec2(0);
-    turn.Stop(boxes);
+    turn.Stop();
 }
 
 void PlayGestures::Spin(float speed) {

@@ -108,23 +108,6 @@ bool IsHeadingInRange(float heading, const NewbieRange& range) {
     return range.min <= heading && heading <= range.max;
 }
 
-// The resting heading (a box facing the camera) inside the window nearest to REST, if the window holds
-// one; headings are unwrapped, the window is read on [0, 360).
-static std::optional<float> RestInRange(const CabinetTurn& turn, float rest, int boxes,
-                                        const NewbieRange& range) {
-    std::optional<float> best;
-    // Every rest within a turn either way: step just past each one found.
-    for (float probe = rest - 360; probe <= rest + 360; probe += 1) {
-        const float h = turn.NearestRestOf(probe, boxes);
-        float wrapped = std::fmod(h, 360.0f);
-        if (wrapped < 0) wrapped += 360;
-        if (std::abs(wrapped - 360) < 1e-3f) wrapped = 0;
-        if (!IsHeadingInRange(wrapped, range)) continue;
-        if (!best || std::abs(h - rest) < std::abs(*best - rest)) best = h;
-    }
-    return best;
-}
-
 // Child i of obj, counting only children not waiting for destruction: a rebuilt level's old layers and
 // boards stay in the tree until the end of the frame.
 static eng::GameObject* LiveChild(const eng::GameObject* obj, int i) {
@@ -360,15 +343,11 @@ void PlayTutorial::UpdateTurnStep(TM_Box* box) {
     if (in.pointer_held() && panel_.isBeginRotate) turned_ = true;
     const bool inRange = IsNewbieHeadingInRange();
     if (in.pointer_up()) {
-        // The release has set the cabinet coasting: where it comes to rest counts as well as where the
-        // finger let go, and a step done comes to rest in its window (the target box facing the camera).
-        const auto range = ParseNewbieRange(curNewbieData->rotateRange_3);
-        const auto rest =
-            range ? RestInRange(panel_.turn, panel_.turn.rest(), panel_.boxLength, *range) : std::nullopt;
-        const bool done = turned_ && (inRange || (rest && *rest == panel_.turn.rest()));
+        // Where the finger let go is where the cabinet stays: a turn released in the window completes
+        // the step. A gesture a second finger cancelled is no turn.
+        const bool done = turned_ && panel_.lastGesture == Gesture::TurnEnd && inRange;
         turned_ = false;
         if (done) {
-            if (rest) panel_.turn.TurnTo(*rest);
             panel_.mouseState = MouseState::Newbie;
             CompleteStep();
             return;

@@ -234,13 +234,15 @@ void UI_Play::fixed_update() {
 
 void UI_Play::OnUpdate_GetModel() {
     if (GameManager::State() != GameState::Playing) {
-        gestures.LetGo(boxLength);  // a finger held into a pause or the win lets go
+        gestures.LetGo();  // a finger held into a pause or the win lets go
+        lastGesture = Gesture::None;
         return;
     }
     // Presses and holds in Newbie mode neither turn nor pick; their release is still a tap.
     const Gesture g =
         gestures.Step(PointerFrame::From(eng::input(), eng::time().delta), TurnDegreesPerPixel(),
-                      StaticData::mouseDistance, boxLength, mouseState != MouseState::Newbie);
+                      StaticData::mouseDistance, mouseState != MouseState::Newbie);
+    lastGesture = g;
     // A release always ends a turn, wherever it happens, and a turn never picks or drops.
     if (g != Gesture::Tap) return;
     if (!IsTutorialLevel() && UI_Config::Instance && UI_Config::Instance->GetClickUIObject()) return;
@@ -290,8 +292,6 @@ TM_Game::ViewBand UI_Play::ViewBand() const {
     if (!haveTop || !haveFloor || floor >= top) return band;
     band.top = 2 * top / h - 1;
     band.floor = 2 * floor / h - 1 + kRowGap;
-    const eng::Canvas* canvas = eng::canvas_of(game_object());
-    band.minSlotPixels = kMinSlotPoints * kReferencePixelsPerPoint * (canvas ? canvas->scale_factor() : 1.0f);
     band.set = true;
     return band;
 }
@@ -700,12 +700,12 @@ void UI_Play::OnClick_Hint_Btn() {
     boosters::Take(boosters::kHint);
     OnInit_Hint_Btn();
     // Hinted goods in boxes facing away: the cabinet turns to show the most of them.
-    // The press on the button is this panel's gesture too: it ends here, so its release cannot settle
-    // the cabinet back.
+    // The press on the button is this panel's gesture too: it ends here, so the finger cannot stop or
+    // drag the turn.
     const float from = turn.pressed() ? turn.heading() : turn.rest();
     const float to = boosters::HintHeading(shown, from, turn.rests());
     if (to != from) {
-        if (turn.pressed()) turn.Stop(boxLength);
+        if (turn.pressed()) turn.Stop();
         turn.TurnTo(to);
     }
     start_routine(boosters::IHintGlow({shown.begin(), shown.end()}, boosters::kHintGlowSeconds));

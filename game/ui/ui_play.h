@@ -45,6 +45,8 @@ public:
     float& rotateSpeed = gestures.rotateSpeed;
     bool& isBeginRotate = gestures.isBeginRotate;
     CabinetTurn& turn = gestures.turn;
+    Gesture lastGesture =
+        Gesture::None;        // how this frame's pointer input ended a gesture (the tutorial reads it)
     int boxLength = 3;        // boxes per cabinet layer
     bool isCoolTime = false;  // timer frozen
     float coolTime = 0;       // freeze seconds granted
@@ -88,22 +90,18 @@ public:
     void OnNext_Newbie() { tutorial.OnNext_Newbie(); }
     void CloseHand() { tutorial.CloseHand(); }
     void SetCanvasScene(eng::GameObject* _parent, eng::vec3 _pos) { tutorial.SetCanvasScene(_parent, _pos); }
-    // Ends the turn gesture; the cabinet settles where a box faces the camera.
-    void StopRotate() { gestures.Stop(boxLength); }
+    // Ends the turn gesture and any spin; the cabinet stays where it is.
+    void StopRotate() { gestures.Stop(); }
     // Degrees of turn per screen pixel of drag (dragging right lowers the heading): the cabinet's
     // speed per reference pixel of the interface, so a swipe turns alike on every screen size.
     float TurnDegreesPerPixel() const;
     // The part of the screen this panel leaves the cabinet and the board row: under the header, above
-    // the booster buttons (the level builder fits its camera to it).
+    // the booster buttons (the level builder stands the board row on it).
     TM_Game::ViewBand ViewBand() const;
     // While the top bar is shown over the play screen (pause, relive, fail, purchase) the play header
     // under it is hidden, so nothing shows through the top bar's pills.
     void OnUpdate_Header();
     static constexpr float kRowGap = 0.025f;  // normalised heights between the booster buttons and the row
-    // Goods stay big enough to tap: a front slot at least 44 points (about 7 mm) tall, on the 1080 x
-    // 1920 reference layout of a 411-point-wide phone.
-    static constexpr float kMinSlotPoints = 44;
-    static constexpr float kReferencePixelsPerPoint = 1080.0f / 411;
     // A cabinet turned by someone else (a level build, a test, the driver) is taken as it stands.
     void AdoptCabinetHeading();
     void ShakeAtBox(eng::GameObject* _boxTra);

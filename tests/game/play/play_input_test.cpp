@@ -112,18 +112,20 @@ TEST_F(PlayTest, DragTurnsByDistanceFromThePressAndNeverPicks) {
     EXPECT_NEAR(std::abs(glm::dot(before, after)), 1.0f, 1e-6f);
 }
 
-// One drag path, sampled at different frame rates, turns the cabinet alike: while dragging, at the
-// release and where it comes to rest (a box facing the camera). Durations are whole frames at 30 Hz.
-TEST_F(PlayTest, SameDragTurnsAlikeAtEveryFrameRate) {
+// One drag path, sampled at different frame rates, turns the cabinet alike, by the distance dragged;
+// and there is no inertia: where the finger lets go the cabinet stays, however fast the drag. Durations
+// are whole frames at 30 Hz.
+TEST_F(PlayTest, SameDragTurnsAlikeAtEveryFrameRateAndStopsAtTheRelease) {
     struct Path {
         float pixelsPerSecond, seconds;
     };
-    for (const Path path : {Path{300, 0.6f}, Path{1500, 0.2f}, Path{-900, 0.3f}}) {
-        std::vector<float> atRelease, atRest;
+    for (const Path path : {Path{300, 0.6f}, Path{1500, 0.2f}, Path{-900, 0.3f}, Path{1000, 0.1f}}) {
         for (int fps : {30, 60, 120, 240}) {
+            SCOPED_TRACE(testing::Message() << path.pixelsPerSecond << " px/s at " << fps << " Hz");
             UseLevel();
             Open({{kA}, {}, {}});
             const eng::vec2 at = Screen(Centre(game->BoxAt(0)->game_object()));
+            const float perPixel = play->TurnDegreesPerPixel();
             const int n = static_cast<int>(std::lround(path.seconds * fps));
             eng::input().queue({eng::PointerEvent::Kind::Press, at});
             eng::app().frame(1.0 / fps);
@@ -132,27 +134,22 @@ TEST_F(PlayTest, SameDragTurnsAlikeAtEveryFrameRate) {
                     {eng::PointerEvent::Kind::Move, at + eng::vec2(path.pixelsPerSecond * k / fps, 0)});
                 eng::app().frame(1.0 / fps);
             }
-            eng::input().queue(
-                {eng::PointerEvent::Kind::Release, at + eng::vec2(path.pixelsPerSecond * path.seconds, 0)});
+            const float dragged = path.pixelsPerSecond * path.seconds;
+            eng::input().queue({eng::PointerEvent::Kind::Release, at + eng::vec2(dragged, 0)});
             eng::app().frame(1.0 / fps);
-            atRelease.push_back(play->turn.heading());
-            for (int k = 0; k < 3 * fps; ++k) eng::app().frame(1.0 / fps);
+            EXPECT_NEAR(play->turn.heading(), dragged * perPixel, 1e-2f);
+            const eng::quat released = TM_GameTra::instance->m_Box_Tra->transform().local_rotation();
+            for (int k = 0; k < fps; ++k) eng::app().frame(1.0 / fps);
             EXPECT_FALSE(play->turn.moving());
-            atRest.push_back(play->turn.heading());
+            EXPECT_NEAR(play->turn.heading(), dragged * perPixel, 1e-2f) << "a second after the release";
+            EXPECT_NEAR(
+                std::abs(glm::dot(released, TM_GameTra::instance->m_Box_Tra->transform().local_rotation())),
+                1.0f, 1e-6f);
         }
-        const float step = 360.0f / play->boxLength;
-        for (size_t i = 1; i < atRelease.size(); ++i) {
-            EXPECT_NEAR(atRelease[i], atRelease[0], 1.0f) << path.pixelsPerSecond << " px/s, run " << i;
-            EXPECT_NEAR(atRest[i], atRest[0], 1.0f) << path.pixelsPerSecond << " px/s, run " << i;
-        }
-        EXPECT_NEAR(atRest[0], std::round(atRest[0] / step) * step, 1e-3f) << "rests with a box facing front";
-        // A swipe coasts on past where the finger let go, the way it went.
-        EXPECT_GT(std::abs(atRest[0]), std::abs(atRelease[0]) - step / 2) << path.pixelsPerSecond;
-        EXPECT_EQ(atRelease[0]<0, path.pixelsPerSecond> 0);
     }
 }
 
-TEST_F(PlayTest, TurnEndingOverAWidgetStillEndsAndComesToRestFacingABox) {
+TEST_F(PlayTest, TurnEndingOverAWidgetStillEndsWhereTheFingerLetGo) {
     UseLevel();
     Open({{kA}, {}, {}});
     const eng::vec2 at = Screen(Centre(game->BoxAt(0)->game_object()));
@@ -170,13 +167,10 @@ TEST_F(PlayTest, TurnEndingOverAWidgetStillEndsAndComesToRestFacingABox) {
     uiUnderPointer = nullptr;
     EXPECT_FALSE(play->isBeginRotate);
     EXPECT_EQ(play->mouseState, MouseState::Free);
+    const eng::quat released = cabinet.local_rotation();
     seconds(2);
-    const eng::quat rest = cabinet.local_rotation();
-    const float step = 360.0f / play->boxLength;
-    const float yaw = cabinet.local_euler_angles().y;
-    EXPECT_NEAR(std::remainder(yaw, step), 0, 0.05f) << yaw;
-    seconds(1);
-    EXPECT_NEAR(std::abs(glm::dot(rest, cabinet.local_rotation())), 1.0f, 1e-6f);
+    EXPECT_NEAR(play->turn.heading(), 80 * play->TurnDegreesPerPixel(), 1e-3f);
+    EXPECT_NEAR(std::abs(glm::dot(released, cabinet.local_rotation())), 1.0f, 1e-6f);
 }
 
 TEST_F(PlayTest, ReleasesOverWidgetsReachTheCabinetOnlyOnTheTutorialLevel) {

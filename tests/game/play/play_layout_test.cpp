@@ -1,10 +1,12 @@
 // The play screen as shipped (its panel template, every cabinet of the table) on every screen shape from
 // 3:4 to 9:21 with the banner's height kept free at the bottom: no control reaches into the banner, the
-// camera fits the cabinet between the header and the board row, every front slot of every cabinet is big
-// enough to tap, and the header hides under the top bar.
+// camera is the cabinet table's (its field of view widened on screens taller than 2:1) and frames the
+// cabinet between the header and the board row, every front slot of every cabinet is big enough to tap
+// (the smallest is printed per cabinet and screen), and the header hides under the top bar.
 #include "tests/game/play/play_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
@@ -105,9 +107,15 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
             const float headerBottom = (band.top + 1) * 0.5f * shape.h;
             ASSERT_GT(boostersTop, bannerTop);
 
+            // The camera is the table's: no fit of its own.
+            const eng::Camera* cam = eng::Camera::main();
+            EXPECT_FLOAT_EQ(cam->field_of_view, TM_Game::ViewForScreen(static_cast<float>(cabinet.cameraSize),
+                                                                       float(shape.w), float(shape.h)));
+            EXPECT_FLOAT_EQ(cam->transform().position().y, static_cast<float>(cabinet.cameraY));
+            EXPECT_FLOAT_EQ(cam->transform().position().z, static_cast<float>(cabinet.cameraDistance));
+
             // The board row stands above the boosters and inside the screen's width.
             float rowTop = 0;
-            const eng::Camera* cam = eng::Camera::main();
             for (TM_Board* board : game->Boards()) {
                 const eng::vec3 at = cam->world_to_screen(board->transform().position());
                 EXPECT_GT(at.y, boostersTop) << "board " << board->BoardID;
@@ -148,7 +156,9 @@ TEST_F(PlayLayoutTest, EveryCabinetOnEveryScreenShapeFitsBetweenHeaderAndBoardsA
                     EXPECT_LT(x, shape.w);
                 }
             }
-            EXPECT_GE(smallest, minSlot) << smallest / (kReferencePixelsPerPoint * Scale()) << " pt a slot";
+            const float points = smallest / (kReferencePixelsPerPoint * Scale());
+            EXPECT_GE(smallest, minSlot) << points << " pt a slot";
+            std::printf("front slot: cabinet %d at %dx%d: %.1f pt\n", cabinet.id, shape.w, shape.h, points);
             UIManager::CloseUIByID(UIID::UI_Play);
             frames(1);
         }

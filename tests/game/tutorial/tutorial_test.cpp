@@ -107,8 +107,7 @@ TEST_F(TutorialTest, OnlyTheStepsOwnTargetAdvancesIt) {
 }
 
 TEST_F(TutorialTest, TurnStepIgnoresTapsAndNeedsAReleaseInsideItsWindow) {
-    // A drag to the right lowers the heading; the cabinet rests where a box faces the camera (every 120
-    // degrees here), and the window 200..300 holds one rest, 240.
+    // A drag to the right lowers the heading; the window is 200..300.
     StartTutorialLevel({Step(1, 3, 1, 0, 0, "200/300"), Step(2, 0, 1, 0)}, {{kA}, {kB}, {}});
     frames(1);
     EXPECT_EQ(play->mouseState, MouseState::NewbieRotate);
@@ -120,15 +119,48 @@ TEST_F(TutorialTest, TurnStepIgnoresTapsAndNeedsAReleaseInsideItsWindow) {
     const float h = Heading();
     ASSERT_FALSE(h >= 200 && h <= 300) << h;
     seconds(2);
-    EXPECT_NEAR(Heading(), 0, 0.1f) << "a short turn comes back to rest";
+    EXPECT_NEAR(Heading(), h, 1e-3f) << "a released turn stays where the finger let go";
     EXPECT_EQ(UserData::GetNewbieID(), 1);
     EXPECT_EQ(play->mouseState, MouseState::NewbieRotate);
 
-    for (int i = 0; i < 20 && UserData::GetNewbieID() == 1; ++i) Drag(60);
+    for (int i = 0; i < 40 && UserData::GetNewbieID() == 1; ++i) Drag(60);
     EXPECT_EQ(UserData::GetNewbieID(), 2);
     EXPECT_EQ(play->mouseState, MouseState::Newbie);
+    const float done = Heading();
+    EXPECT_TRUE(done >= 200 && done <= 300) << done;
     seconds(2);
-    EXPECT_NEAR(Heading(), 240, 0.1f) << "the step done comes to rest inside its window";
+    EXPECT_NEAR(Heading(), done, 1e-3f) << "judged where the finger let go, and it stays there";
+}
+
+// A pinch is not a turn: a second finger stops the cabinet, and releasing inside the window does not
+// complete the step.
+TEST_F(TutorialTest, PinchNeverPassesTheTurnStep) {
+    StartTutorialLevel({Step(1, 3, 1, 0, 0, "200/300"), Step(2, 0, 1, 0)}, {{kA}, {kB}, {}});
+    frames(1);
+    const float perPixel = play->TurnDegreesPerPixel();
+    ASSERT_LT(perPixel, 0);
+    // Far enough right to land in the window (heading 250) if the fingers drove the turn.
+    const float px = -110.0f / perPixel;
+    const eng::vec2 from{300, 900};
+    eng::input().queue({eng::PointerEvent::Kind::Press, from});
+    frames(1);
+    eng::input().queue({eng::PointerEvent::Kind::Move, from + eng::vec2(10, 0)});
+    frames(1);
+    const float before = Heading();
+    eng::input().queue({eng::PointerEvent::Kind::Others, from, 1});
+    for (int i = 1; i <= 6; ++i) {
+        eng::input().queue({eng::PointerEvent::Kind::Move, from + eng::vec2(10 + px * i / 6, 0)});
+        frames(1);
+    }
+    EXPECT_NEAR(Heading(), before, 1e-3f) << "two fingers do not turn the cabinet";
+    eng::input().queue({eng::PointerEvent::Kind::Release, from + eng::vec2(10 + px, 0)});
+    eng::input().queue({eng::PointerEvent::Kind::Others, from, 0});
+    frames(2);
+    EXPECT_EQ(UserData::GetNewbieID(), 1);
+    EXPECT_EQ(play->mouseState, MouseState::NewbieRotate);
+    // The same drag with one finger lands in the window and completes the step.
+    Drag(px);
+    EXPECT_EQ(UserData::GetNewbieID(), 2) << Heading();
 }
 
 TEST_F(TutorialTest, PressesDuringATapStepNeverTurnTheCabinet) {
