@@ -147,13 +147,9 @@ eng::Routine UI_Rank::IInit() {
         if (m_PlayerPos_Tra_2) moveTween_ = eng::tween::move(tr, Raised(m_PlayerPos_Tra_2, endRise_), 0.5f);
         scaleTween_ = eng::tween::scale(tr, 1.3f, 0.5f);
     }
-    if (m_PlayerRank_Text_Obj)
-        m_PlayerRank_Text_Obj->Init(static_cast<float>(curRank), static_cast<float>(curRank - subRank), "#",
-                                    10, 0);
+    if (m_PlayerRank_Text_Obj) m_PlayerRank_Text_Obj->Init(curRank, curRank - subRank, "# ", 10, 0);
     if (m_PlayerScore_Text_Obj)
-        m_PlayerScore_Text_Obj->Init(static_cast<float>(curScore),
-                                     static_cast<float>(UserData::SaturatedAdd(curScore, addScore)), "", 10,
-                                     0);
+        m_PlayerScore_Text_Obj->Init(curScore, UserData::SaturatedAdd(curScore, addScore), "", 10, 0);
     isValue = true;
 }
 

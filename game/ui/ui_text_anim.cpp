@@ -1,12 +1,13 @@
 #include "game/ui/ui_text_anim.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "engine/core/time.h"
 #include "game/ui/ui_main_widgets.h"
 
-void UI_TextAnim::Init(float _start, float _end, const std::string& _prefix, int _animsum, int _type) {
+void UI_TextAnim::Init(double _start, double _end, const std::string& _prefix, int _animsum, int _type) {
     prefix = _prefix;
     type = _type;
     isAnim = false;
@@ -21,7 +22,7 @@ void UI_TextAnim::Init(float _start, float _end, const std::string& _prefix, int
         Show(goldSum);
         return;
     }
-    goldInterval = (static_cast<double>(_end) - static_cast<double>(_start)) / animSum;
+    goldInterval = (_end - _start) / animSum;
     Show(start_);
     isAnim = true;
 }
@@ -42,8 +43,10 @@ void UI_TextAnim::OnAddAnim() {
         Show(goldSum);
         return;
     }
-    // The last step is the end value itself, whatever the rounding of start + interval x steps.
-    Show(animNum == animSum ? goldSum : start_ + goldInterval * animNum);
+    // The last step is the end value itself, whatever the rounding of start + interval x steps, and no
+    // step passes it.
+    const double v = start_ + goldInterval * animNum;
+    Show(animNum == animSum ? goldSum : std::clamp(v, std::min(start_, goldSum), std::max(start_, goldSum)));
 }
 
 std::string UI_TextAnim::Format(double value) const {

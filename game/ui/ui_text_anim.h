@@ -20,8 +20,9 @@ public:
     int type = 0;                // 0: whole numbers (truncated towards zero); else the plain decimal form
 
     // Starts a count from _start to _end in _animsum steps, replacing any count in progress. A step count
-    // below 1 shows the end value at once.
-    void Init(float _start, float _end, const std::string& _prefix, int _animsum, int _type);
+    // below 1 shows the end value at once. The values are doubles, so every whole number a save holds
+    // (up to 2147483647) is counted exactly, and no value shown lies outside start..end.
+    void Init(double _start, double _end, const std::string& _prefix, int _animsum, int _type);
     void OnAddAnim();
 
     // The label text for a value: prefix + the value in this count's number form.

@@ -48,10 +48,9 @@ void UI_Top::fixed_update() {
 }
 
 int UI_Top::ElapsedSinceStamp() {
-    const int e = UI_Config::GetTimeDifference(UserData::GetTodayTime("power"));
-    if (e >= 0) return e;
-    UserData::SetTodayTime("power");
-    return 0;
+    // A clock set back leaves the stamp alone: the countdown stays full until real time passes the
+    // stamp, so setting the clock forward again pays nothing twice.
+    return std::max(0, UI_Config::GetTimeDifference(UserData::GetTodayTime("power")));
 }
 
 std::string UI_Top::CountdownText(int secondsLeft) {
@@ -117,9 +116,10 @@ void UI_Top::OnUpdate_RecoverPower() {
     const int e = ElapsedSinceStamp();
     screen_widgets::SetText(m_PowerRecoveryTime_Text, CountdownText(P - e));
     if (P - e <= 0) {
-        // One point per completed period: one in play, more after the clock jumped while the bar was up.
+        // Exactly one point per completed countdown, even after the clock jumped while the bar was up;
+        // the next countdown starts from a full period.
         UserData::SetTodayTime("power");
-        OnAddPower(P > 0 ? std::max(1, e / P) : 1);
+        OnAddPower(1);
     }
 }
 

@@ -60,7 +60,7 @@ public:
     void OnClick_AddGold_Btn();
     void OnClick_Setting_Btn();
 
-    // Seconds since the power stamp (never negative: a future stamp is restarted at now).
+    // Seconds since the power stamp, 0 while the stamp lies ahead (a clock set back leaves it alone).
     static int ElapsedSinceStamp();
     // What the countdown shows: mm:ss of the seconds to the next point.
     static std::string CountdownText(int secondsLeft);

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OpeningCase{"LeftoverOfAPeriodIsDropped", 1, 3700, 3, "30:00", true},
                       OpeningCase{"OneSecondLeft", 4, 1799, 4, "00:01", false},
                       OpeningCase{"ExactlyOnePeriodWaitsForTheTick", 2, 1800, 2, "00:00", false},
-                      OpeningCase{"StampInTheFutureRestartsAtNow", 2, -600, 2, "30:00", true},
+                      OpeningCase{"StampInTheFutureShowsAFullPeriod", 2, -600, 2, "30:00", false},
                       OpeningCase{"FullStaysFull", 5, 99999, 5, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -78,14 +78,58 @@ TEST_F(TopBarTest, EachCompletedCountdownAddsExactlyOnePoint) {
     EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "29:58");
 }
 
-TEST_F(TopBarTest, ClockJumpWhileShownGrantsEveryWholePeriod) {
-    // The game sat in the background with the bar up: all whole periods come back, not just one.
+TEST_F(TopBarTest, ClockJumpWhileShownGrantsOnePointAndAFullCountdown) {
+    // The countdown completed once, however far the clock jumped: one point, and the next countdown
+    // from a full period. Whole periods come back only by the catch-up when the bar opens.
     UserData::SetPower(1);
     UIManager::OpenUI(UIID::UI_Top);
     eng::clock().advance(3 * 1800 + 100);
     frames(2);
-    EXPECT_EQ(UserData::GetPower(), 4);
+    EXPECT_EQ(UserData::GetPower(), 2);
     EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "30:00");
+    seconds(2);
+    EXPECT_EQ(UserData::GetPower(), 2);
+    UIManager::CloseUIByID(UIID::UI_Top);
+    eng::clock().advance(2 * 1800 + 100);
+    UIManager::OpenUI(UIID::UI_Top);
+    EXPECT_EQ(UserData::GetPower(), 4) << "the opening's catch-up grants every whole period";
+}
+
+// Setting the clock back never moves the power stamp: the countdown stays full until real time passes
+// the stamp, and setting the clock forward again pays only the real time since the stamp.
+TEST_F(TopBarTest, ClockSetBackThenForwardPaysNothingTwice) {
+    struct Case {
+        const char* what;
+        int power;
+        int back, forward;  // seconds, the bar shown throughout
+        int power_after;
+        const char* countdown;
+    };
+    const Case cases[] = {
+        {"back and forward by an hour", 4, 3600, 3600, 4, "30:00"},
+        {"back an hour, forward an hour and a half", 0, 3600, 5400, 1, "30:00"},
+        {"back a day, forward a minute", 2, 86400, 60, 2, "30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserData::SetPower(c.power);
+        SetPowerStampAge(0);
+        const std::string stamp = UserData::GetTodayTime("power");
+        UIManager::OpenUI(UIID::UI_Top);
+        eng::clock().advance(-c.back);
+        frames(2);
+        EXPECT_EQ(UserData::GetTodayTime("power"), stamp) << "a clock set back leaves the stamp alone";
+        EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), "30:00");
+        eng::clock().advance(c.forward);
+        frames(2);
+        EXPECT_EQ(UserData::GetPower(), c.power_after);
+        EXPECT_EQ(Text(UIID::UI_Top, "m_PowerRecoveryTime_Text"), c.countdown);
+        // Closed and opened again: the catch-up pays nothing more either.
+        UIManager::CloseUIByID(UIID::UI_Top);
+        UIManager::OpenUI(UIID::UI_Top);
+        EXPECT_EQ(UserData::GetPower(), c.power_after);
+        UIManager::CloseUIByID(UIID::UI_Top);
+    }
 }
 
 TEST_F(TopBarTest, RecoveryStopsWhileTheBarIsHidden) {

@@ -88,10 +88,10 @@ TEST_F(RankTest, FirstShowingStoresTheClimbAndListsTheRowsBetween) {
     eng::Transform& row = r.m_PlayerRanking_Obj->game_object()->transform();
     EXPECT_EQ(row.position(), r.m_PlayerPos_Tra_1->transform().position());
     seconds(1.15);
-    EXPECT_EQ(RankLabel(r).rfind("#600", 0), 0u) << "the count has started: " << RankLabel(r);
+    EXPECT_EQ(RankLabel(r).rfind("# 600", 0), 0u) << "the count has started: " << RankLabel(r);
     EXPECT_GT(row.position().y, r.m_PlayerPos_Tra_1->transform().position().y) << "the row is rising";
     seconds(1.2);
-    EXPECT_EQ(RankLabel(r), "#60069");
+    EXPECT_EQ(RankLabel(r), "# 60069") << "the count's prefix is '# '";
     EXPECT_EQ(ScoreLabel(r), "56");
     EXPECT_FALSE(r.m_PlayerRank_Text_Obj->isAnim);
     EXPECT_NEAR(row.position().y, r.m_PlayerPos_Tra_2->transform().position().y, 0.5f);
@@ -110,6 +110,26 @@ TEST_F(RankTest, SlowLevelLowersTheScore) {
     EXPECT_EQ(UserData::GetPlayerRank(), 470);
     seconds(2.5);
     EXPECT_EQ(ScoreLabel(r), "-10");
+}
+
+// The score label counts to the stored score and never past it, at the top of the store's range too.
+TEST_F(RankTest, ScoreCountNeverShowsMoreThanTheStoredScore) {
+    for (const int stored : {2147483647 - 44, 2147483647}) {
+        SCOPED_TRACE(stored);
+        UserData::SetPlayerRankAndScore(500, stored);
+        UI_Config::stageCache.star = 3;
+        UI_Config::stageCache.subTime = 45.5f;  // 44 more: saturates at the largest score
+        UI_Rank& r = Open();
+        const long long kept = UserData::GetPlayerScore();
+        EXPECT_EQ(kept, 2147483647);
+        for (int i = 0; i < 150; ++i) {
+            frames(1);
+            EXPECT_LE(std::stoll(ScoreLabel(r)), kept) << ScoreLabel(r);
+        }
+        EXPECT_EQ(ScoreLabel(r), "2147483647");
+        UIManager::CloseUI(r.game_object(), false);
+        frames(1);
+    }
 }
 
 TEST_F(RankTest, RowsAreCopiedWhenNeededAndKeptForLaterShowings) {
@@ -142,7 +162,7 @@ TEST_F(RankTest, OpeningAgainMidClimbStartsAFreshClimb) {
     EXPECT_EQ(r.m_PlayerRanking_Obj->game_object()->transform().position(),
               r.m_PlayerPos_Tra_1->transform().position());
     seconds(2.5);
-    EXPECT_EQ(RankLabel(r), "#930");
+    EXPECT_EQ(RankLabel(r), "# 930");
 }
 
 TEST_F(RankTest, CloseLeadsToTheWinScreen) {
@@ -169,7 +189,7 @@ TEST_F(RankTest, ClimbStopsAtFirstPlace) {
         EXPECT_NE(ranks.front(), "#0");
         EXPECT_NE(ranks.front(), "#-1");
         seconds(2.5);
-        EXPECT_EQ(RankLabel(r), "#" + std::to_string(c.new_rank));
+        EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
     }
 }
 
@@ -192,7 +212,7 @@ TEST_F(RankTest, PlayerRowSitsOnTheRowsOfItsRanks) {
         seconds(2.0);  // scrolled to the top end, the row has risen
         ASSERT_NE(RowOf(r, c.new_rank), nullptr);
         EXPECT_NEAR(CentreY(player), CentreY(RowOf(r, c.new_rank)), 0.5f);
-        EXPECT_EQ(RankLabel(r), "#" + std::to_string(c.new_rank));
+        EXPECT_EQ(RankLabel(r), "# " + std::to_string(c.new_rank));
         UIManager::CloseUI(r.game_object(), false);
     }
 }

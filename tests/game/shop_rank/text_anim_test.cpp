@@ -26,7 +26,7 @@ protected:
     }
     std::string Shown() const { return screen_widgets::Text(anim->game_object()); }
     // The label after Init and after each of `steps` steps.
-    std::vector<std::string> Run(float start, float end, const char* prefix, int sum, int type, int steps) {
+    std::vector<std::string> Run(double start, double end, const char* prefix, int sum, int type, int steps) {
         anim->Init(start, end, prefix, sum, type);
         std::vector<std::string> out{Shown()};
         for (int i = 0; i < steps; ++i) {
@@ -40,7 +40,7 @@ protected:
 TEST_F(TextAnimTest, StepsFromStartToTheExactEnd) {
     using V = std::vector<std::string>;
     struct Case {
-        float start, end;
+        double start, end;
         const char* prefix;
         int sum, type;
         V shown;  // after Init, then after each step up to the stopping one
@@ -54,6 +54,12 @@ TEST_F(TextAnimTest, StepsFromStartToTheExactEnd) {
         {5, -5, "", 4, 0, V{"5", "2", "0", "-2", "-5", "-5"}},
         // 61 / 7 x 7 is 60.99999999999999: the last step still shows the end itself.
         {0, 61, "", 7, 0, V{"0", "8", "17", "26", "34", "43", "52", "61", "61"}},
+        // The largest score a save holds is counted exactly and never passed.
+        {2147483637, 2147483647, "", 10, 0,
+         V{"2147483637", "2147483638", "2147483639", "2147483640", "2147483641", "2147483642", "2147483643",
+           "2147483644", "2147483645", "2147483646", "2147483647", "2147483647"}},
+        {-2147483647, -2147483645, "# ", 2, 0,
+         V{"# -2147483647", "# -2147483646", "# -2147483645", "# -2147483645"}},
         // Other types show the plain decimal form.
         {1, 2, "x", 4, 1, V{"x1", "x1.25", "x1.5", "x1.75", "x2", "x2"}},
     };
