@@ -121,6 +121,20 @@ bool PrefsFile::open(const fs::path& file, std::vector<std::pair<std::string, Pr
         return false;
     };
     std::error_code ec;
+    // The database library takes no full path longer than its limit (512 bytes, where the system takes
+    // 4096), and it would say only "unable to open database file": say which limit it is.
+    {
+        const std::string full = fs::absolute(file, ec).lexically_normal().string();
+        constexpr size_t kLongestSuffix = sizeof(".new-journal") - 1;  // the longest side file made
+        const size_t limit = prefs_vfs_max_path();
+        if (!ec && full.size() + kLongestSuffix > limit)
+            return fail("prefs: cannot use " + file.string() + ": its full path is " +
+                        std::to_string(full.size()) + " bytes long, and the save store's database library " +
+                        "takes at most " + std::to_string(limit) + " (" +
+                        std::to_string(limit - kLongestSuffix) +
+                        " for the store's file itself): use a shorter --data-dir");
+        ec.clear();
+    }
     if (file.has_parent_path()) {
         const fs::path dir = file.parent_path();
         fs::create_directories(dir, ec);

@@ -151,6 +151,11 @@ const char* prefs_vfs_name() {
     return g_vfs.zName;
 }
 
+size_t prefs_vfs_max_path() {
+    prefs_vfs_name();
+    return static_cast<size_t>(g_vfs.mxPathname);
+}
+
 int prefs_vfs_take_write_errno() {
     return std::exchange(t_write_errno, 0);
 }

@@ -269,6 +269,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Another process (here: another connection) holds the write lock: the store opens, reads, says it
 // cannot save and why, and saves once the lock is gone.
+// The database library's path limit (512 bytes) is far below the system's: a store in a folder just
+// within it opens and saves; one past it is refused saying which limit was hit, not "unable to open".
+TEST_F(PrefsFailTest, APathPastTheDatabaseLibrarysLimitIsRefusedNamingIt) {
+    const std::string base = std::filesystem::absolute(dir_).string();
+    const size_t file_part = std::string("/prefs.db.new-journal").size();
+    const struct {
+        size_t folder_bytes;
+        bool opens;
+    } cases[] = {{512 - file_part, true}, {512 - file_part + 1, false}, {1000, false}, {4000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder_bytes);
+        std::string folder = base;
+        while (folder.size() < c.folder_bytes)
+            folder += "/" + std::string(std::min<size_t>(200, c.folder_bytes - folder.size() - 1), 'd');
+        ASSERT_EQ(folder.size(), c.folder_bytes);
+        const std::filesystem::path file = std::filesystem::path(folder) / "prefs.db";
+        std::string report;
+        {
+            eng::PrefsStore store;
+            EXPECT_EQ(store.open(file, &report), c.opens) << report;
+            store.set_int("k", 7);
+        }
+        if (c.opens) {
+            eng::PrefsStore again;
+            ASSERT_TRUE(again.open(file, &report)) << report;
+            EXPECT_EQ(again.get_int("k"), 7);
+        } else {
+            EXPECT_NE(report.find("its full path is " + std::to_string(file.string().size()) + " bytes long"),
+                      std::string::npos)
+                << report;
+            EXPECT_NE(report.find("takes at most 512"), std::string::npos) << report;
+        }
+    }
+}
+
 TEST_F(PrefsFailTest, ALockHeldElsewhereIsReportedAtOpenAndSavingResumesAfter) {
     {
         eng::PrefsStore s;
