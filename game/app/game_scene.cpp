@@ -8,6 +8,7 @@
 #include "engine/platform/consent_sdk.h"
 
 #include "engine/assets/template.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -53,13 +54,18 @@
 namespace cs {
 namespace {
 
-// The simulated advertising and consent SDKs live for one game run; the consent answer persists in
-// the SDK's own file in the data directory.
-std::unique_ptr<eng::ConsentSdk> g_consent;
-std::unique_ptr<eng::AdsSdk> g_ads;
-// The game's services for this run: the interface's panels, the level builder's fly-ins and the
-// advertising controller, current from the scene's first object to its teardown.
-std::unique_ptr<GameServices> g_services;
+// What the scene builder makes for one run besides the scene, kept in the run's engine context: the
+// simulated advertising and consent SDKs (the consent answer persists in the SDK's own file in the data
+// directory) and the game's services (the interface's panels, the level builder's fly-ins and the
+// advertising controller), current from the scene's first object to its teardown.
+struct SceneRun {
+    std::unique_ptr<eng::ConsentSdk> consent;
+    std::unique_ptr<eng::AdsSdk> ads;
+    std::unique_ptr<GameServices> services;
+};
+SceneRun& scene_run() {
+    return eng::context().slot<SceneRun>();
+}
 
 }  // namespace
 
@@ -118,8 +124,9 @@ bool BuildGameScene(GameApp& app, std::string* error) {
         return true;
     }
     ApplyFontSettings();
-    g_services = std::make_unique<GameServices>(GameServiceSet());
-    GameServices::Use(g_services.get());
+    SceneRun& run = scene_run();
+    run.services = std::make_unique<GameServices>(GameServiceSet());
+    GameServices::Use(run.services.get());
     eng::ui::install(eng::app());
     UserData::SetStore(app.prefs());
     eng::GameObject* cam = eng::GameObject::create("Main Camera");
@@ -164,31 +171,34 @@ bool BuildGameScene(GameApp& app, std::string* error) {
 
     // Advertising: consent first, then the SDK, then the controller that paces and shows adverts.
     GameAdvert::LoadSettings(eng::settings());
-    g_consent =
+    run.consent =
         std::make_unique<eng::ConsentSdk>(eng::ConsentConfig::from_settings(eng::settings()),
                                           std::filesystem::path(app.options().data_dir) / "consent_sdk.json");
-    g_consent->attach(eng::app());
-    g_ads = std::make_unique<eng::AdsSdk>(eng::AdSimConfig::from_settings(eng::settings()),
-                                          app.options().run_seed);
-    g_ads->attach(eng::app());
+    run.consent->attach(eng::app());
+    run.ads = std::make_unique<eng::AdsSdk>(eng::AdSimConfig::from_settings(eng::settings()),
+                                            app.options().run_seed);
+    run.ads->attach(eng::app());
     eng::GameObject* advert_obj = eng::GameObject::create("GameAdvert");
     advert_obj->set_active(false);
     auto* advert = advert_obj->add_component<GameAdvert>();
-    advert->ads = g_ads.get();
+    advert->ads = run.ads.get();
     advert->showViews = true;  // the consent form, house adverts, banner and advert break are drawn
-    advert->consent = g_consent.get();
+    advert->consent = run.consent.get();
     advert_obj->set_active(true);
     return true;
 }
 
 void TeardownGameScene() {
-    if (g_ads) g_ads->detach();
-    if (g_consent) g_consent->detach();
-    g_ads.reset();
-    g_consent.reset();
-    UserData::SetStore(nullptr);  // the store closes next
+    // In this order while the context still stands: the SDKs take their hooks off the run's app, the
+    // store (which closes next) is let go, and the services stop being current before they go.
+    SceneRun& run = scene_run();
+    if (run.ads) run.ads->detach();
+    if (run.consent) run.consent->detach();
+    run.ads.reset();
+    run.consent.reset();
+    UserData::SetStore(nullptr);
     GameServices::Use(nullptr);
-    g_services.reset();
+    run.services.reset();
 }
 
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height) {

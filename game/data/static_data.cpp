@@ -1,5 +1,7 @@
 #include "game/data/static_data.h"
 
+#include "engine/core/context.h"
+
 int StaticData::deleteall = 0;
 int StaticData::defaultLang = 1;
 int StaticData::startLevel = 1;
@@ -18,7 +20,21 @@ int StaticData::longShakeType = 4;
 float StaticData::mouseDistance = 5;
 float StaticData::winRotateSpeed = 1.5f;
 float StaticData::winRotateTime = 2;
-int StaticData::lastRandomLevel = -1;
+StaticData::RunLevel StaticData::lastRandomLevel;
+
+namespace {
+struct LastRandomLevel {  // the context slot behind StaticData::lastRandomLevel
+    int level = -1;
+};
+}  // namespace
+
+StaticData::RunLevel::operator int() const {
+    return eng::context().slot<LastRandomLevel>().level;
+}
+StaticData::RunLevel& StaticData::RunLevel::operator=(int level) {
+    eng::context().slot<LastRandomLevel>().level = level;
+    return *this;
+}
 
 int StaticData::startGold = 0;
 int StaticData::startPower = 5;

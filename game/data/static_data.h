@@ -1,8 +1,10 @@
 #pragma once
 // Balance constants: every tuning number, switch, scene layer name and configuration path of the game.
 // Class-level fields only, read by name (StaticData::maxPower). All are fixed for the life of the process
-// except lastRandomLevel, the level builder's memory of its last random pick. The fields are not const so
-// that tests can flip a switch; the game itself never writes them.
+// except lastRandomLevel, the level builder's memory of its last random pick, which belongs to the run:
+// it reads and assigns like an int field but is kept in the engine context, so a restart or a test's
+// fresh context starts with none (-1). The other fields are not const so that tests can flip a switch;
+// the game itself never writes them.
 #include <string>
 
 #include "engine/core/math.h"
@@ -35,7 +37,12 @@ public:
     static float mouseDistance;        // pixels of horizontal travel that start a turn
     static float winRotateSpeed;       // cabinet turn speed in the win celebration
     static float winRotateTime;        // seconds of the win celebration turn
-    static int lastRandomLevel;        // runtime only: last level picked past the end of the table
+    // The run's last level picked past the end of the table (-1: none yet).
+    struct RunLevel {
+        operator int() const;
+        RunLevel& operator=(int level);
+    };
+    static RunLevel lastRandomLevel;
 
     // Gold and power
     static int startGold;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/clock.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/prefs/prefs.h"
@@ -14,8 +15,14 @@
 
 namespace {
 
-eng::PrefsStore* g_store = nullptr;
-UserDataEvents* g_events = nullptr;  // the analytics controller
+// What the save store reads and reports to in this run (one per engine context).
+struct UserDataRun {
+    eng::PrefsStore* store = nullptr;
+    UserDataEvents* events = nullptr;  // the analytics controller
+};
+UserDataRun& run() {
+    return eng::context().slot<UserDataRun>();
+}
 
 const char* kStampFormat = "yyyy-MM-dd-HH:mm:ss";
 
@@ -37,26 +44,27 @@ void warn_damaged(const std::string& key, const std::string& what) {
 }  // namespace
 
 void UserData::SetEvents(UserDataEvents* events) {
-    g_events = events;
+    run().events = events;
 }
 UserDataEvents* UserData::Events() {
-    return g_events;
+    return run().events;
 }
 
 void UserData::SetStore(eng::PrefsStore* store) {
-    g_store = store;
+    run().store = store;
     warned_keys().clear();
 }
 eng::PrefsStore* UserData::Store() {
-    return g_store;
+    return run().store;
 }
 
 int UserData::getInt(const std::string& key, int def) {
-    if (!g_store) return def;
-    const int v = g_store->get_int(key, def);
+    eng::PrefsStore* store = Store();
+    if (!store) return def;
+    const int v = store->get_int(key, def);
     // A stored value of another kind reads as the default; it is the same as a stored default only when
     // another default reads back too.
-    if (v == def && g_store->has_key(key) && g_store->get_int(key, def ^ 1) != def)
+    if (v == def && store->has_key(key) && store->get_int(key, def ^ 1) != def)
         warn_damaged(key, "holds a value that is not an integer; read as " + std::to_string(def));
     return v;
 }
@@ -71,40 +79,42 @@ int UserData::SaturatedAdd(int a, int b) {
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
 }
 float UserData::getFloat(const std::string& key, float def) {
-    if (!g_store) return def;
-    const float v = g_store->get_float(key, def);
-    if (v == def && g_store->has_key(key) && g_store->get_float(key, def + 1) != def)
+    eng::PrefsStore* store = Store();
+    if (!store) return def;
+    const float v = store->get_float(key, def);
+    if (v == def && store->has_key(key) && store->get_float(key, def + 1) != def)
         warn_damaged(key, "holds a value that is not a number; read as " + std::to_string(def));
     return v;
 }
 std::string UserData::getString(const std::string& key, const std::string& def) {
-    if (!g_store) return def;
-    std::string v = g_store->get_string(key, def);
-    if (v == def && g_store->has_key(key) && g_store->get_string(key, def + "?") != def)
+    eng::PrefsStore* store = Store();
+    if (!store) return def;
+    std::string v = store->get_string(key, def);
+    if (v == def && store->has_key(key) && store->get_string(key, def + "?") != def)
         warn_damaged(key, "holds a value that is not a text; read as \"" + def + "\"");
     return v;
 }
 void UserData::setInt(const std::string& key, int v) {
-    if (g_store)
-        g_store->set_int(key, v);
+    if (eng::PrefsStore* store = Store())
+        store->set_int(key, v);
     else
         warn_no_store();
 }
 void UserData::setFloat(const std::string& key, float v) {
-    if (g_store)
-        g_store->set_float(key, v);
+    if (eng::PrefsStore* store = Store())
+        store->set_float(key, v);
     else
         warn_no_store();
 }
 void UserData::setString(const std::string& key, const std::string& v) {
-    if (g_store)
-        g_store->set_string(key, v);
+    if (eng::PrefsStore* store = Store())
+        store->set_string(key, v);
     else
         warn_no_store();
 }
 
 void UserData::DeleteAll() {
-    if (g_store) g_store->delete_all();
+    if (Store()) Store()->delete_all();
 }
 
 // ---- Gold ----
@@ -188,7 +198,7 @@ bool UserData::IsRecentLevel(int n) {
 }
 void UserData::SetRecentLevel(int n) {
     setInt("recentlevel", n);
-    if (g_events) g_events->OnStatistic_LevelWin(std::to_string(SaturatedAdd(n, -1)));
+    if (Events()) Events()->OnStatistic_LevelWin(std::to_string(SaturatedAdd(n, -1)));
 }
 int UserData::GetNewbieID() {
     return getInt("NewbieID", 1);
@@ -351,8 +361,8 @@ void UserData::SetLoginDays(int n) {
 void UserData::AddLoginDays() {
     const int days = SaturatedAdd(GetLoginDays(), 1);
     SetLoginDays(days);
-    if ((days == 3 || days == 5 || days == 7) && g_events)
-        g_events->OnStatistic_LoginDays(days, GetRecentLevel());
+    if ((days == 3 || days == 5 || days == 7) && Events())
+        Events()->OnStatistic_LoginDays(days, GetRecentLevel());
 }
 int UserData::GetContinuousLoginDays() {
     return getInt("ContinuousLoginDays", 1);
@@ -408,7 +418,7 @@ int UserData::GetInterstitialSum() {
 }
 void UserData::SetInterstitialSum(int n) {
     setInt("InterstitialSum", n);
-    if (g_events) g_events->OnStatistic_Interstitial_Sum(n);
+    if (Events()) Events()->OnStatistic_Interstitial_Sum(n);
 }
 int UserData::GetDayLookADSum(const std::string& name) {
     return getInt("DayLookADSum_" + name, 0);
@@ -430,7 +440,7 @@ void UserData::AddDayLookADSum(const std::string& name) {
                          : (s == 2 && c == 10) ? "_10"
                                                : nullptr;
     if (suffix) {
-        if (g_events) g_events->OnStatistic_LookADSum("LookADSum", name + suffix);
+        if (Events()) Events()->OnStatistic_LookADSum("LookADSum", name + suffix);
         SetIsStatisticADSum(name, s + 1);
     }
     SetDayLookADSum(name, c);
@@ -451,7 +461,7 @@ void UserData::AddIsStatisticADSum(const std::string& name) {
 // ---- Rank list ----
 int UserData::GetPlayerRank() {
     // Ranks start at first place; a stored rank below it reads as the start rank.
-    if (g_store && g_store->has_key("PlayerRank"))
+    if (Store() && Store()->has_key("PlayerRank"))
         return getIntAtLeast("PlayerRank", StaticData::startRank, 1);
     return StaticData::startRank + eng::random().range(0, 100);
 }

@@ -4,8 +4,9 @@
 // There is no memory copy: every operation reads or writes the store at once, so a write is seen by the
 // next read anywhere and survives a restart. Reads supply their default, so a new player is an empty
 // store. The app sets the store with SetStore before anything runs; tests give each case its own store.
-// Analytics reports made by some setters go through the `events` hooks, which the analytics controller
-// fills; empty hooks report nothing.
+// Analytics reports made by some setters go to the UserDataEvents interface the analytics controller
+// installs with SetEvents; with none installed nothing is reported. The store and the events belong to
+// the run: they are kept in the engine context, so a fresh context (a restart, a test) starts with none.
 #include <string>
 
 namespace eng {

@@ -5,8 +5,9 @@
 // collider sits on a child on layer "Box"; boxModelsPos are the slot anchors under the holder.
 // A box completes when it is full with three equal model ids: it locks, plays the success sound, sends
 // its gold fly-ins and waves its models (slot 0, 2, 1), then asks for the win test. The fly-ins and the
-// win test belong to the play controller and reach it through TM_Game's hooks. The slots are a
-// ModelSlots (shared with TM_Board): a slot index outside the box is logged as a programmer error.
+// win test belong to the play panel and reach it through the game's services (PlayPanelService). The
+// slots are a ModelSlots (shared with TM_Board): a slot index outside the box is logged as a programmer
+// error.
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -11,12 +12,10 @@
 
 namespace {
 
-GameServices* g_current = nullptr;
-
-// The one line a call to a service that is not installed leaves behind.
-void Missing(const char* service, const std::string& call) {
-    eng::log_error(std::string("services: no ") + service + " for " + call);
-}
+// The services object current in this run (one per engine context; none in a fresh one).
+struct CurrentServices {
+    GameServices* current = nullptr;
+};
 
 std::string Call(const char* name, const std::string& args) {
     return std::string(name) + "(" + args + ")";
@@ -32,12 +31,147 @@ std::string KindArgs(RewardKind kind, int num) {
     return std::string(RewardKindName(kind)) + ", " + std::to_string(num);
 }
 
+std::string ObjectArg(const eng::GameObject* obj) {
+    return obj ? "'" + obj->name() + "'" : "null";
+}
+
 class EngineRandomService final : public RandomService {
 public:
     int Range(int min, int max) override { return eng::random().range(min, max); }
 };
 
+// ---- The stand-ins: one line per call, then the least harmful answer ----
+
+class MissingTopBar final : public TopBarService {
+public:
+    bool IsShown() override { return LogMissingService("top bar", "IsShown()"), false; }
+    void AddGold(int num) override { LogMissingService("top bar", Call("AddGold", std::to_string(num))); }
+    void AddPower(int num) override { LogMissingService("top bar", Call("AddPower", std::to_string(num))); }
+    eng::GameObject* Widget(RewardKind kind) override {
+        return LogMissingService("top bar", Call("Widget", RewardKindName(kind))), nullptr;
+    }
+};
+
+class MissingPlayPanel final : public PlayPanelService {
+public:
+    void RefreshBooster(RewardKind kind) override {
+        LogMissingService("play panel", Call("RefreshBooster", RewardKindName(kind)));
+    }
+    eng::GameObject* BoosterButton(RewardKind kind) override {
+        return LogMissingService("play panel", Call("BoosterButton", RewardKindName(kind))), nullptr;
+    }
+    void AddGoldAnim(eng::vec3) override { LogMissingService("play panel", "AddGoldAnim()"); }
+    void IsGameWin() override { LogMissingService("play panel", "IsGameWin()"); }
+    void GameRelive() override { LogMissingService("play panel", "GameRelive()"); }
+};
+
+class MissingPrompt final : public PromptService {
+public:
+    void ShowPrompt(int message) override {
+        LogMissingService("prompt", Call("ShowPrompt", std::to_string(message)));
+    }
+};
+
+class MissingPanels final : public PanelService {
+public:
+    void OpenChest(int type) override {
+        LogMissingService("panels", Call("OpenChest", std::to_string(type)));
+    }
+    void ReopenPlay() override { LogMissingService("panels", "ReopenPlay()"); }
+    void CloseLoadingPanel() override { LogMissingService("panels", "CloseLoadingPanel()"); }
+};
+
+class MissingAdverts final : public AdvertService {
+public:
+    void RequestRewardedVideo(const std::string& awardName, std::function<void()>) override {
+        LogMissingService("adverts", Call("RequestRewardedVideo", awardName));
+    }
+    void IsShowInterstitial(float weight) override {
+        LogMissingService("adverts", Call("IsShowInterstitial", Number(weight)));
+    }
+    float BottomReserve() override { return LogMissingService("adverts", "BottomReserve()"), 0.0f; }
+};
+
+class MissingFlyIns final : public FlyInService {
+public:
+    void AddAwardAnim(RewardKind kind, int num, eng::vec3) override {
+        LogMissingService("fly-ins", Call("AddAwardAnim", KindArgs(kind, num)));
+        GameServices::Current().Credit(kind, num);  // the reward is the player's whether or not icons fly
+    }
+    void StartPowerFlyIn(eng::GameObject*, eng::vec3, eng::vec3) override {
+        LogMissingService("fly-ins", "StartPowerFlyIn()");
+    }
+    std::string RewardSprite(int kind) override {
+        return LogMissingService("fly-ins", Call("RewardSprite", std::to_string(kind))), std::string();
+    }
+};
+
+class MissingRandom final : public RandomService {
+public:
+    int Range(int min, int max) override {
+        LogMissingService("random", Call("RandomRange", std::to_string(min) + ", " + std::to_string(max)));
+        return eng::random().range(min, max);
+    }
+};
+
+class MissingWidgets final : public WidgetService {
+public:
+    std::optional<std::string> GetText(const eng::GameObject* obj) override {
+        return LogMissingService("widgets", Call("WidgetText", ObjectArg(obj))), std::nullopt;
+    }
+    bool SetText(eng::GameObject* obj, const std::string&) override {
+        return LogMissingService("widgets", Call("SetWidgetText", ObjectArg(obj))), false;
+    }
+    eng::GameObject* ElementUnder(eng::vec2 point) override {
+        LogMissingService("widgets", Call("ElementUnder", Number(point.x) + ", " + Number(point.y)));
+        return nullptr;
+    }
+};
+
+template <class T>
+T* OrStandIn(T* service, T& standIn) {
+    return service ? service : &standIn;
+}
+
 }  // namespace
+
+void LogMissingService(const char* service, const std::string& call) {
+    eng::log_error(std::string("services: no ") + service + " for " + call);
+}
+
+// The stand-ins hold no state: one each serves every run.
+TopBarService& NoTopBar() {
+    static MissingTopBar s;
+    return s;
+}
+PlayPanelService& NoPlayPanel() {
+    static MissingPlayPanel s;
+    return s;
+}
+PromptService& NoPrompt() {
+    static MissingPrompt s;
+    return s;
+}
+PanelService& NoPanels() {
+    static MissingPanels s;
+    return s;
+}
+AdvertService& NoAdverts() {
+    static MissingAdverts s;
+    return s;
+}
+FlyInService& NoFlyIns() {
+    static MissingFlyIns s;
+    return s;
+}
+RandomService& NoRandom() {
+    static MissingRandom s;
+    return s;
+}
+WidgetService& NoWidgets() {
+    static MissingWidgets s;
+    return s;
+}
 
 RandomService& EngineRandom() {
     static EngineRandomService service;
@@ -45,16 +179,26 @@ RandomService& EngineRandom() {
 }
 
 GameServices& GameServices::Current() {
-    static GameServices empty;  // nothing installed: every call is reported as missing
-    return g_current ? *g_current : empty;
+    static GameServices none;  // nothing installed: every call goes to a stand-in
+    GameServices* current = eng::context().slot<CurrentServices>().current;
+    return current ? *current : none;
 }
 
 GameServices* GameServices::Use(GameServices* services) {
-    return std::exchange(g_current, services);
+    return std::exchange(eng::context().slot<CurrentServices>().current, services);
 }
 
 ServiceSet GameServices::Install(const ServiceSet& set) {
-    return std::exchange(set_, set);
+    ServiceSet filled;
+    filled.topBar = OrStandIn(set.topBar, NoTopBar());
+    filled.play = OrStandIn(set.play, NoPlayPanel());
+    filled.prompt = OrStandIn(set.prompt, NoPrompt());
+    filled.panels = OrStandIn(set.panels, NoPanels());
+    filled.adverts = OrStandIn(set.adverts, NoAdverts());
+    filled.flyIns = OrStandIn(set.flyIns, NoFlyIns());
+    filled.random = OrStandIn(set.random, NoRandom());
+    filled.widgets = OrStandIn(set.widgets, NoWidgets());
+    return std::exchange(set_, filled);
 }
 
 // ---- Rewards ----
@@ -64,8 +208,7 @@ void GameServices::Credit(RewardKind kind, int num) {
         case RewardKind::Gold:
         case RewardKind::Power: {
             const bool gold = kind == RewardKind::Gold;
-            if (!set_.topBar) Missing("top bar", Call("Credit", KindArgs(kind, num)));
-            if (set_.topBar && set_.topBar->IsShown()) {
+            if (set_.topBar->IsShown()) {
                 if (gold)
                     set_.topBar->AddGold(num);
                 else
@@ -84,40 +227,23 @@ void GameServices::Credit(RewardKind kind, int num) {
         case RewardKind::Refresh:
         case RewardKind::Freeze:
             UserData::AddBoosterNum(static_cast<int>(kind), num);
-            if (set_.play)
-                set_.play->RefreshBooster(kind);
-            else
-                Missing("play panel", Call("Credit", KindArgs(kind, num)));
+            set_.play->RefreshBooster(kind);
             return;
     }
 }
 
 void GameServices::AddAwardAnim(RewardKind kind, int num, eng::vec3 startPos) {
-    if (set_.flyIns) {
-        set_.flyIns->AddAwardAnim(kind, num, startPos);
-        return;
-    }
-    Missing("fly-ins", Call("AddAwardAnim", KindArgs(kind, num)));
-    Credit(kind, num);  // the reward is the player's whether or not icons fly
+    set_.flyIns->AddAwardAnim(kind, num, startPos);
 }
 
 eng::GameObject* GameServices::RewardTarget(RewardKind kind) {
-    if (kind == RewardKind::Gold || kind == RewardKind::Power) {
-        if (set_.topBar) return set_.topBar->Widget(kind);
-        Missing("top bar", Call("RewardTarget", RewardKindName(kind)));
-    } else if (IsBooster(kind)) {
-        if (set_.play) return set_.play->BoosterButton(kind);
-        Missing("play panel", Call("RewardTarget", RewardKindName(kind)));
-    }
+    if (kind == RewardKind::Gold || kind == RewardKind::Power) return set_.topBar->Widget(kind);
+    if (IsBooster(kind)) return set_.play->BoosterButton(kind);
     return nullptr;
 }
 
 std::string GameServices::RewardSprite(int kind) {
-    std::string name;
-    if (set_.flyIns)
-        name = set_.flyIns->RewardSprite(kind);
-    else
-        Missing("fly-ins", Call("RewardSprite", std::to_string(kind)));
+    std::string name = set_.flyIns->RewardSprite(kind);
     if (!name.empty()) return name;
     switch (kind) {
         case static_cast<int>(RewardKind::Hint):
@@ -132,100 +258,55 @@ std::string GameServices::RewardSprite(int kind) {
 }
 
 void GameServices::StartPowerFlyIn(eng::GameObject* parent, eng::vec3 from, eng::vec3 to) {
-    if (set_.flyIns)
-        set_.flyIns->StartPowerFlyIn(parent, from, to);
-    else
-        Missing("fly-ins", "StartPowerFlyIn()");
+    set_.flyIns->StartPowerFlyIn(parent, from, to);
 }
 
 // ---- Top bar, play panel ----
 
 bool GameServices::TopBarShown() {
-    if (set_.topBar) return set_.topBar->IsShown();
-    Missing("top bar", "TopBarShown()");
-    return false;
+    return set_.topBar->IsShown();
 }
-
 void GameServices::AddGoldAnim(eng::vec3 screenStart) {
-    if (set_.play)
-        set_.play->AddGoldAnim(screenStart);
-    else
-        Missing("play panel", "AddGoldAnim()");
+    set_.play->AddGoldAnim(screenStart);
 }
-
 void GameServices::IsGameWin() {
-    if (set_.play)
-        set_.play->IsGameWin();
-    else
-        Missing("play panel", "IsGameWin()");
+    set_.play->IsGameWin();
 }
-
 void GameServices::GameRelive() {
-    if (set_.play)
-        set_.play->GameRelive();
-    else
-        Missing("play panel", "GameRelive()");
+    set_.play->GameRelive();
 }
 
 // ---- Prompt, panels ----
 
 void GameServices::ShowPrompt(int message) {
-    if (set_.prompt)
-        set_.prompt->ShowPrompt(message);
-    else
-        Missing("prompt", Call("ShowPrompt", std::to_string(message)));
+    set_.prompt->ShowPrompt(message);
 }
-
 void GameServices::OpenChest(int type) {
-    if (set_.panels)
-        set_.panels->OpenChest(type);
-    else
-        Missing("panels", Call("OpenChest", std::to_string(type)));
+    set_.panels->OpenChest(type);
 }
-
 void GameServices::ReopenPlay() {
-    if (set_.panels)
-        set_.panels->ReopenPlay();
-    else
-        Missing("panels", "ReopenPlay()");
+    set_.panels->ReopenPlay();
 }
-
 void GameServices::CloseLoadingPanel() {
-    if (set_.panels)
-        set_.panels->CloseLoadingPanel();
-    else
-        Missing("panels", "CloseLoadingPanel()");
+    set_.panels->CloseLoadingPanel();
 }
 
 // ---- Adverts ----
 
 void GameServices::RequestRewardedVideo(const std::string& awardName, std::function<void()> onReward) {
-    if (set_.adverts)
-        set_.adverts->RequestRewardedVideo(awardName, std::move(onReward));
-    else
-        Missing("adverts", Call("RequestRewardedVideo", awardName));
+    set_.adverts->RequestRewardedVideo(awardName, std::move(onReward));
 }
-
 void GameServices::IsShowInterstitial(float weight) {
-    if (set_.adverts)
-        set_.adverts->IsShowInterstitial(weight);
-    else
-        Missing("adverts", Call("IsShowInterstitial", Number(weight)));
+    set_.adverts->IsShowInterstitial(weight);
 }
-
 float GameServices::BottomReserve() {
-    if (set_.adverts) return set_.adverts->BottomReserve();
-    Missing("adverts", "BottomReserve()");
-    return 0;
+    return set_.adverts->BottomReserve();
 }
 
 // ---- Random draws ----
 
 int GameServices::RandomRange(int min, int max) {
-    if (max <= min) return min;
-    if (set_.random) return set_.random->Range(min, max);
-    Missing("random", Call("RandomRange", std::to_string(min) + ", " + std::to_string(max)));
-    return eng::random().range(min, max);
+    return max <= min ? min : set_.random->Range(min, max);
 }
 
 eng::vec3 GameServices::WorldPosition(const eng::GameObject* obj) {
@@ -233,19 +314,11 @@ eng::vec3 GameServices::WorldPosition(const eng::GameObject* obj) {
 }
 
 std::optional<std::string> GameServices::WidgetText(const eng::GameObject* obj) {
-    if (set_.widgets) return set_.widgets->GetText(obj);
-    Missing("widgets", Call("WidgetText", obj ? "'" + obj->name() + "'" : "null"));
-    return std::nullopt;
+    return set_.widgets->GetText(obj);
 }
-
 bool GameServices::SetWidgetText(eng::GameObject* obj, const std::string& text) {
-    if (set_.widgets) return set_.widgets->SetText(obj, text);
-    Missing("widgets", Call("SetWidgetText", obj ? "'" + obj->name() + "'" : "null"));
-    return false;
+    return set_.widgets->SetText(obj, text);
 }
-
 eng::GameObject* GameServices::ElementUnder(eng::vec2 point) {
-    if (set_.widgets) return set_.widgets->ElementUnder(point);
-    Missing("widgets", Call("ElementUnder", Number(point.x) + ", " + Number(point.y)));
-    return nullptr;
+    return set_.widgets->ElementUnder(point);
 }

@@ -22,10 +22,15 @@
 // The reward credit (Credit) is this object's own: it writes the save store and refreshes the top bar or
 // the booster buttons through the services above.
 //
-// A call whose service is not installed logs one error line naming the service and the call
-// ("services: no prompt for ShowPrompt(0)") and does the least harmful thing (a reward is still
-// credited to the save store; a query answers "none"). Tests install a set of fakes with one call
-// (Install) and remove them with one call (Install({}) or Use of the previous object).
+// No member of a set is ever null: a set starts with a logging stand-in for each service (NoTopBar(),
+// NoPrompt(), ...), and Install puts one back wherever it is handed a null. A call to a stand-in logs one
+// error line naming the service and the call ("services: no prompt for ShowPrompt(0)") and does the
+// least harmful thing (a reward is still credited to the save store; a query answers "none"). Tests
+// install a set of fakes with one call (Install) and remove them with one call (Install({}) or Use of the
+// previous object).
+//
+// The current object belongs to the run: it is kept in the engine context (a restart or a test's
+// context starts with none current), never in a process-wide pointer.
 //
 // Why one current object instead of a pointer handed to each unit: the units that call services are
 // components made by the template loader deep inside panels, icons and cabinets (panel items, fly-in
@@ -114,22 +119,36 @@ public:
     virtual eng::GameObject* ElementUnder(eng::vec2 point) = 0;
 };
 
-// What is installed. A null member is a missing service.
+// The logging stand-ins for services that are not installed, one per service (see above). The fly-in
+// stand-in credits the reward at once through the current services; the random one draws from the
+// engine's generator.
+TopBarService& NoTopBar();
+PlayPanelService& NoPlayPanel();
+PromptService& NoPrompt();
+PanelService& NoPanels();
+AdvertService& NoAdverts();
+FlyInService& NoFlyIns();
+RandomService& NoRandom();
+WidgetService& NoWidgets();
+// The line a missing service leaves behind; also for a service whose object is gone at the call.
+void LogMissingService(const char* service, const std::string& call);
+
+// What is installed: the stand-in wherever nothing real is.
 struct ServiceSet {
-    TopBarService* topBar = nullptr;
-    PlayPanelService* play = nullptr;
-    PromptService* prompt = nullptr;
-    PanelService* panels = nullptr;
-    AdvertService* adverts = nullptr;
-    FlyInService* flyIns = nullptr;
-    RandomService* random = nullptr;
-    WidgetService* widgets = nullptr;
+    TopBarService* topBar = &NoTopBar();
+    PlayPanelService* play = &NoPlayPanel();
+    PromptService* prompt = &NoPrompt();
+    PanelService* panels = &NoPanels();
+    AdvertService* adverts = &NoAdverts();
+    FlyInService* flyIns = &NoFlyIns();
+    RandomService* random = &NoRandom();
+    WidgetService* widgets = &NoWidgets();
 };
 
 class GameServices {
 public:
     GameServices() = default;
-    explicit GameServices(const ServiceSet& set) : set_(set) {}
+    explicit GameServices(const ServiceSet& set) { Install(set); }
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
@@ -138,7 +157,8 @@ public:
     // Makes `services` current (nullptr: none); returns the one that was.
     static GameServices* Use(GameServices* services);
 
-    // Replaces every service at once; returns what was installed.
+    // Replaces every service at once (a null member installs that service's stand-in); returns what was
+    // installed.
     ServiceSet Install(const ServiceSet& set);
     const ServiceSet& Installed() const { return set_; }
 
@@ -147,7 +167,7 @@ public:
     // straight into the save store otherwise; stars to the save store; boosters to their counts, with
     // their play-panel button refreshed.
     void Credit(RewardKind kind, int num);
-    // The reward fly-in, which credits on arrival; without fly-ins, logged and credited at once.
+    // The reward fly-in, which credits on arrival (the stand-in logs and credits at once).
     void AddAwardAnim(RewardKind kind, int num, eng::vec3 startPos);
     // The widget a reward kind's icons fly to: the top bar's gold or power icon, a booster's button.
     eng::GameObject* RewardTarget(RewardKind kind);
@@ -173,8 +193,7 @@ public:
     float BottomReserve();
 
     // ---- Random draws ----
-    // Uniform integer in [min, max) (min when max <= min); without a random service, logged and drawn
-    // from the engine's generator.
+    // Uniform integer in [min, max) (min when max <= min).
     int RandomRange(int min, int max);
 
     // ---- Interface widgets ----

@@ -14,16 +14,28 @@
 
 namespace {
 
+// The panel behind a call, or nullptr with the missing-service line: a call that would have counted up
+// gold or ended a level is never dropped in silence.
+UI_Top* TopBarFor(const std::string& call) {
+    if (!UI_Top::instance) LogMissingService("top bar", call);
+    return UI_Top::instance;
+}
+UI_Play* PlayPanelFor(const std::string& call) {
+    if (!UI_Play::instance) LogMissingService("play panel", call);
+    return UI_Play::instance;
+}
+
 class TopBar final : public TopBarService {
 public:
     bool IsShown() override { return UI_Top::IsShown(); }
     void AddGold(int num) override {
-        if (UI_Top::instance) UI_Top::instance->OnAddGold(num);
+        if (UI_Top* top = TopBarFor("AddGold(" + std::to_string(num) + ")")) top->OnAddGold(num);
     }
     void AddPower(int num) override {
-        if (!UI_Top::instance) return;
-        UI_Top::instance->OnAddPower(num);
-        UI_Top::instance->Init();
+        UI_Top* top = TopBarFor("AddPower(" + std::to_string(num) + ")");
+        if (!top) return;
+        top->OnAddPower(num);
+        top->Init();
     }
     // The bar's panel object as the panel manager holds it, shown or not: icons fly to where it stands.
     eng::GameObject* Widget(RewardKind kind) override {
@@ -37,6 +49,7 @@ public:
 
 class PlayPanel final : public PlayPanelService {
 public:
+    // Before the play panel is first made there is no button to refresh: it reads the count when it opens.
     void RefreshBooster(RewardKind kind) override {
         UI_Play* play = UI_Play::instance;
         if (!play) return;
@@ -53,13 +66,13 @@ public:
         return nullptr;
     }
     void AddGoldAnim(eng::vec3 screenStart) override {
-        if (UI_Play::instance) UI_Play::instance->OnAddGoldAnim(screenStart);
+        if (UI_Play* play = PlayPanelFor("AddGoldAnim()")) play->OnAddGoldAnim(screenStart);
     }
     void IsGameWin() override {
-        if (UI_Play::instance) UI_Play::instance->IsGameWin();
+        if (UI_Play* play = PlayPanelFor("IsGameWin()")) play->IsGameWin();
     }
     void GameRelive() override {
-        if (UI_Play::instance) UI_Play::instance->OnRelive();
+        if (UI_Play* play = PlayPanelFor("GameRelive()")) play->OnRelive();
     }
 };
 

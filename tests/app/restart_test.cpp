@@ -1,7 +1,8 @@
 // The driver's `restart` in a headless game on a scratch data folder: each start runs in a fresh engine
 // context, so what a run leaves behind (objects, frame hooks, tweens, a press on the interface, queued
-// pointer events, template origins, routines, time) is gone after it, and two restarts in a row leave the
-// game as the first restart did.
+// pointer events, template origins, routines, time, the level builder's last random pick) is gone after
+// it, each run has its own services and save store, nothing of a run outlives it, and two restarts in a
+// row leave the game as the first restart did.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +26,9 @@
 #include "engine/ui/event_system.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
+#include "game/data/static_data.h"
+#include "game/data/user_data.h"
+#include "game/services/game_services.h"
 #include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +55,10 @@ nlohmann::json Snapshot() {
             {"pointer_held", eng::input().pointer_held()},
             {"pressed", eng::event_system().pressed_object() != nullptr},
             {"frame", eng::time().frame},
-            {"time_scale", eng::time().time_scale}};
+            {"time_scale", eng::time().time_scale},
+            {"last_random_level", static_cast<int>(StaticData::lastRandomLevel)},
+            {"services", GameServices::Current().Installed().topBar != &NoTopBar()},
+            {"store", UserData::Store() != nullptr}};
 }
 
 // Leaves state behind the way a run cut short would: a long value tween, a stray frame hook, a press on
@@ -64,6 +71,7 @@ void LeaveStateBehind(float* tweened) {
     eng::input().queue({eng::PointerEvent::Kind::Move, {600, 900}});
     eng::input().queue({eng::PointerEvent::Kind::Release, {600, 900}});
     eng::time().time_scale = 0.5f;
+    StaticData::lastRandomLevel = 42;
 }
 
 TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
@@ -114,6 +122,15 @@ TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
     EXPECT_EQ(snaps[1]["pressed"], false);
     EXPECT_EQ(snaps[1]["time_scale"], 1.0f);
     EXPECT_EQ(snaps[1]["frame"], 120) << "the second run's frames count from 0";
+    EXPECT_EQ(snaps[1]["last_random_level"], -1);
+    for (const auto& s : snaps) {  // each run has its own services and store
+        EXPECT_TRUE(s["services"].get<bool>()) << s.dump();
+        EXPECT_TRUE(s["store"].get<bool>()) << s.dump();
+    }
+    // Nothing of the runs is left outside them once the game has stopped.
+    EXPECT_EQ(UserData::Store(), nullptr);
+    EXPECT_EQ(GameServices::Current().Installed().topBar, &NoTopBar());
+    EXPECT_EQ(static_cast<int>(StaticData::lastRandomLevel), -1);
     EXPECT_EQ(snaps[1], snaps[2]) << "after the first restart:  " << snaps[1].dump()
                                   << "\nafter the second restart: " << snaps[2].dump();
 }

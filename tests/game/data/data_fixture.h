@@ -11,6 +11,7 @@
 
 #include "engine/assets/resources.h"
 #include "engine/core/clock.h"
+#include "engine/core/context.h"
 #include "engine/prefs/prefs.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
@@ -54,6 +55,7 @@ struct RecordedEvents final : UserDataEvents {
 
 class DataTest : public ::testing::Test {
 protected:
+    eng::ContextScope context;  // the run's state (save store, events, last random level) per test
     fs::path dir;
     std::unique_ptr<eng::PrefsStore> store;
     RecordedEvents events;  // installed for every test
@@ -67,7 +69,6 @@ protected:
         eng::Resources::set_root(shipped_assets());
         eng::clock().set(at("2024-03-07 10:00:00"));
         StaticData::deleteall = 0;
-        StaticData::lastRandomLevel = -1;
         UI_Config::deviceLanguage = "English";
     }
     void TearDown() override {

@@ -62,6 +62,7 @@ protected:
 
     void SetUp() override {
         context_.emplace();
+        GameServices::Use(&services_.services());  // the current services belong to the context
         services_.Record(game_test::FakeServices::kPanels);
         store_ = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store_->open(dir_ / "prefs.db"));

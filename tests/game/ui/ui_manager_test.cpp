@@ -3,11 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/assets/resources.h"
 #include "engine/assets/template.h"
 #include "engine/core/app.h"
 #include "engine/core/context.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
@@ -43,10 +47,10 @@ public:
 
 class UIManagerTest : public ::testing::Test {
 protected:
+    eng::ContextScope context;                           // each test's own scene and frame loop
     game_test::FakeServices services{GameServiceSet()};  // the game's own services while the test runs
     fs::path root;
     eng::PrefsStore store;
-    eng::ContextScope context;  // each test's own scene and frame loop
     void SetUp() override {
         root = fs::temp_directory_path() / ("cs_uim_" + std::to_string(::getpid()));
         fs::create_directories(root / "Prefabs/UI");
@@ -187,6 +191,39 @@ TEST_F(UIManagerTest, RatePromptDueLevels) {
     UserData::SetRecentLevel(8);
     UIManager::ShowWin();  // no rate panel here: the win screen opens instead
     EXPECT_TRUE(UIManager::GetUi(UIID::UI_Win)->active_self());
+}
+
+// The interface's services over panels that are not there: a call that would fly a coin, end a level or
+// count up the bar leaves the missing-service line instead of vanishing; a booster refresh before the
+// play panel exists has nothing to refresh and stays quiet.
+TEST_F(UIManagerTest, ServicesOverAbsentPanelsLogWhatTheyDrop) {
+    std::vector<std::string> errors;
+    const eng::LogSink saved = eng::set_log_sink([&](eng::LogLevel level, std::string_view line) {
+        if (level == eng::LogLevel::Error) errors.emplace_back(line);
+    });
+    const struct {
+        std::function<void()> call;
+        const char* line;  // "" for none
+    } cases[] = {
+        {[] { PlayPanelLink().AddGoldAnim({}); }, "services: no play panel for AddGoldAnim()"},
+        {[] { PlayPanelLink().IsGameWin(); }, "services: no play panel for IsGameWin()"},
+        {[] { PlayPanelLink().GameRelive(); }, "services: no play panel for GameRelive()"},
+        {[] { TopBarLink().AddGold(3); }, "services: no top bar for AddGold(3)"},
+        {[] { TopBarLink().AddPower(1); }, "services: no top bar for AddPower(1)"},
+        {[] { PlayPanelLink().RefreshBooster(RewardKind::Hint); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        errors.clear();
+        c.call();
+        if (*c.line) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], c.line);
+        } else {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+    }
+    eng::set_log_sink(saved);
 }
 
 }  // namespace
