@@ -13,6 +13,7 @@
 #include "engine/core/parse.h"
 #include "engine/core/stop_signal.h"
 #include "engine/core/time.h"
+#include "engine/driver/ui_commands.h"
 #include "engine/prefs/prefs.h"
 
 namespace eng {
@@ -353,6 +354,7 @@ void Driver::add_base_commands() {
                     host_.restart();
                 });
     add_command("quit", "", "end the run", [this](const Args&, std::ostream&) { quit_ = true; });
+    register_ui_commands(*this);  // click, where, text: the interface toolkit is the engine's
     add_command("help", "[COMMAND]", "list every command with its arguments, or show COMMAND's",
                 [this](const Args& a, std::ostream& out) { out << (a.empty() ? help() : help(a[0])); });
 }

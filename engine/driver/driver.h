@@ -9,7 +9,8 @@
 // prints `line N: message` to the error stream and the run ends with exit code 1; with keep-going on (for
 // people and bots at a prompt) the run goes on and ends with exit code 1. A script that cannot be read (a
 // read error, a line longer than kMaxLineBytes) always ends the run. The base commands need
-// no game (pointer input, frames, prefs, clock, pause, restart, quit, help); the game adds its own
+// no game (pointer input, frames, prefs, clock, pause, restart, quit, help, and the interface commands
+// click, where and text of ui_commands.h); the game adds its own
 // commands and `state` fields through add_command and add_state, so the dispatcher stays one table.
 //
 // Every command is registered with its argument synopsis and a one-line help text; `help` prints them

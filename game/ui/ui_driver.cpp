@@ -8,7 +8,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/driver/driver.h"
-#include "engine/driver/ui_commands.h"
 #include "engine/platform/url_opener.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
@@ -92,7 +91,6 @@ void RegisterScreens(eng::Driver& d) {
 }  // namespace
 
 void RegisterUiDriverCommands(eng::Driver& d) {
-    eng::register_ui_commands(d);
     RegisterPlayPanel(d);
     RegisterScreens(d);
     // The rate prompt's store page (and any other link) opens through the URL opener.
