@@ -9,14 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "tests/common/shipped_assets.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path shipped_assets() {
-    const char* env = std::getenv("CS_ASSETS_DIR");
-    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
-}
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -50,7 +47,7 @@ TEST(FatalErrors, AreSaidOnceAndExitOne) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        fs::copy(shipped_assets(), dir / "assets", fs::copy_options::recursive);
+        fs::copy(test_support::ShippedAssets(), dir / "assets", fs::copy_options::recursive);
         c.breakIt(dir / "assets");
         std::ofstream(dir / "script.txt") << "state\n";
         const std::string cmd = std::string(CS_GAME_EXE) + " --headless --data-dir " +

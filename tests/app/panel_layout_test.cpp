@@ -47,6 +47,7 @@
 #include "game/ui/ui_play.h"
 #include "game/ui/ui_prompt.h"
 #include "tests/common/fresh_folder.h"
+#include "tests/common/shipped_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -303,8 +304,7 @@ void RunGame(const std::string& lines, const std::function<void(cs::GameApp&)>& 
     cs::Options o;
     o.headless = true;
     o.data_dir = (dir / "data").string();
-    const char* assets = std::getenv("CS_ASSETS_DIR");
-    o.assets_dir = assets && *assets ? assets : CS_SOURCE_ASSETS_DIR;
+    o.assets_dir = test_support::ShippedAssets().string();
     o.seed = 1;
     o.run_seed = 1;
     o.screen_width = 1080;

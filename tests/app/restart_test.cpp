@@ -30,6 +30,7 @@
 #include "game/data/user_data.h"
 #include "game/services/game_services.h"
 #include "tests/common/fresh_folder.h"
+#include "tests/common/shipped_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -86,8 +87,7 @@ TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
     cs::Options o;
     o.headless = true;
     o.data_dir = (dir / "data").string();
-    const char* assets = std::getenv("CS_ASSETS_DIR");
-    o.assets_dir = assets && *assets ? assets : CS_SOURCE_ASSETS_DIR;
+    o.assets_dir = test_support::ShippedAssets().string();
     o.seed = 1;
     o.run_seed = 1;
     o.screen_width = 1080;

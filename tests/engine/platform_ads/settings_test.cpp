@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "tests/common/fresh_folder.h"
+#include "tests/common/shipped_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +24,7 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 fs::path shipped_settings() {
-    const char* assets = std::getenv("CS_ASSETS_DIR");
-    return eng::Settings::shipped_file(assets && *assets ? assets : CS_SOURCE_ASSETS_DIR);
+    return eng::Settings::shipped_file(test_support::ShippedAssets());
 }
 
 class SettingsTest : public ::testing::Test {

@@ -40,18 +40,12 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_parent.h"
 #include "game/ui/ui_services.h"
+#include "tests/common/shipped_assets.h"
 #include "tests/game/common/fake_services.h"
 
 namespace game_test {
 
 namespace fs = std::filesystem;
-
-// The shipped assets folder: CS_ASSETS_DIR (set by ctest), else the source tree's, so a test binary run by
-// hand finds the same files.
-inline fs::path AssetsDir() {
-    const char* assets = std::getenv("CS_ASSETS_DIR");
-    return assets && *assets ? fs::path(assets) : fs::path(CS_SOURCE_ASSETS_DIR);
-}
 
 // An inactive panel template whose only component is `type`.
 inline std::string StubTemplate(const std::string& type) {
@@ -111,7 +105,7 @@ protected:
     }
     // Resources from the shipped assets folder and a fresh template cache.
     static void UseShippedAssets() {
-        const fs::path assets = AssetsDir();
+        const fs::path assets = test_support::ShippedAssets();
         ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
         eng::Resources::set_root(assets);
         eng::Templates::clear_cache();
@@ -141,7 +135,7 @@ protected:
 
     // Shipped templates copied into root/Prefabs/UI, so a test sees only the panels it names.
     void ShipTemplates(std::initializer_list<const char*> names) {
-        const fs::path assets = AssetsDir();
+        const fs::path assets = test_support::ShippedAssets();
         ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
         fs::create_directories(root / "Prefabs/UI");
         for (const char* t : names)
@@ -150,7 +144,7 @@ protected:
     }
     // A shipped asset folder (relative to the assets root) linked into root.
     void LinkAssets(const char* rel) {
-        const fs::path assets = AssetsDir();
+        const fs::path assets = test_support::ShippedAssets();
         ASSERT_FALSE(assets.empty()) << "CS_ASSETS_DIR not set";
         fs::create_directory_symlink(assets / rel, root / rel);
     }

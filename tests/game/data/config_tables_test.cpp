@@ -5,6 +5,7 @@
 #include "data_fixture.h"
 #include "game/data/game_tools.h"
 #include "game/data/ui_config.h"
+#include "tests/common/shipped_assets.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(ConfigTest, ModelTypeTableKeepsFileOrder) {
 
 TEST_F(ConfigTest, BrokenTableStopsStartUpAndNamesTheFault) {
     const fs::path copy = make_temp_dir("assets");
-    fs::copy(shipped_assets() / "Config", copy / "Config", fs::copy_options::recursive);
+    fs::copy(test_support::ShippedAssets() / "Config", copy / "Config", fs::copy_options::recursive);
     {
         std::ofstream f(copy / "Config/NewbieConfig.json");
         f << "{\n  \"newbies\": [\n    {\"id\": 1 \"type\": 0}\n  ]\n}\n";
@@ -159,8 +160,8 @@ TEST_F(ConfigTest, BrokenTableStopsStartUpAndNamesTheFault) {
     EXPECT_TRUE(store->entries().empty());  // nothing after the tables ran
 
     fs::remove(copy / "Config/CabinetConfig.json");
-    fs::copy_file(shipped_assets() / "Config/NewbieConfig.json", copy / "Config/NewbieConfig.json",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(test_support::ShippedAssets() / "Config/NewbieConfig.json",
+                  copy / "Config/NewbieConfig.json", fs::copy_options::overwrite_existing);
     UI_Config again;
     EXPECT_FALSE(again.OnStartup());
     EXPECT_NE(again.StartupError()->text().find("Config/CabinetConfig: file not found"), std::string::npos)

@@ -16,6 +16,7 @@
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
+#include "tests/common/shipped_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,6 @@ inline fs::path make_temp_dir(const std::string& tag) {
     std::string pattern = (root / ("cs-data-" + tag + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     return made ? fs::path(made) : root;
-}
-
-inline fs::path shipped_assets() {
-    const char* env = std::getenv("CS_ASSETS_DIR");
-    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
 }
 
 inline eng::DateTime at(const char* text) {
@@ -66,7 +62,7 @@ protected:
         ASSERT_TRUE(store->open(dir / "prefs.db"));
         UserData::SetStore(store.get());
         UserData::SetEvents(&events);
-        eng::Resources::set_root(shipped_assets());
+        eng::Resources::set_root(test_support::ShippedAssets());
         eng::clock().set(at("2024-03-07 10:00:00"));
         StaticData::deleteall = 0;
         UI_Config::deviceLanguage = "English";

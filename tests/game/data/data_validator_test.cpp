@@ -8,6 +8,7 @@
 #include "game/data/data_validator.h"
 #include "game/data/ui_config.h"
 #include "game/gameplay/level_difficulty.h"
+#include "tests/common/shipped_assets.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ public:  // the case table's lambdas break the copy through these
     void SetUp() override {
         root = make_temp_dir("validate");
         for (const char* sub : {"Config", "Language", "Prefabs"})
-            if (fs::exists(shipped_assets() / sub))
-                fs::copy(shipped_assets() / sub, root / sub, fs::copy_options::recursive);
+            if (fs::exists(test_support::ShippedAssets() / sub))
+                fs::copy(test_support::ShippedAssets() / sub, root / sub, fs::copy_options::recursive);
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -228,7 +229,7 @@ TEST_F(ValidatorTest, StartUpRefusesWhatTheValidatorRejects) {
         EXPECT_FALSE(config.IsLoadedDone());
         ASSERT_TRUE(config.StartupError().has_value());
         EXPECT_EQ(config.StartupError()->text(), first);
-        eng::Resources::set_root(shipped_assets());
+        eng::Resources::set_root(test_support::ShippedAssets());
     }
     UI_Config shipped;
     EXPECT_TRUE(shipped.OnStartup()) << shipped.StartupError()->text();

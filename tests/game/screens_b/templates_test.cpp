@@ -10,13 +10,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_components.h"
 #include "screens_fixture.h"
+#include "tests/common/shipped_assets.h"
 
 namespace {
-
-fs::path shipped_assets() {
-    const char* env = std::getenv("CS_ASSETS_DIR");
-    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
-}
 
 class ShippedTemplatesTest : public ScreensTest {
 protected:
@@ -24,8 +20,9 @@ protected:
     eng::LogSink savedSink;
     void SetUp() override {
         ScreensTest::SetUp();
-        if (shipped_assets().empty()) GTEST_SKIP() << "CS_ASSETS_DIR is not set (run through ctest)";
-        eng::Resources::set_root(shipped_assets());
+        if (test_support::ShippedAssets().empty())
+            GTEST_SKIP() << "CS_ASSETS_DIR is not set (run through ctest)";
+        eng::Resources::set_root(test_support::ShippedAssets());
         eng::Templates::clear_cache();
         savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view text) {
             if (level == eng::LogLevel::Error) errors.emplace_back(text);
@@ -71,7 +68,7 @@ TEST_F(ShippedTemplatesTest, EveryWidgetBindsAndEveryLabelIsTranslated) {
     ASSERT_FALSE(keys.empty());
     for (const char* lang : {"Chinese", "English", "TraditionalChinese", "Spanish", "Portuguese", "Russian",
                              "Japanese", "Arabic", "Turkish", "German", "French", "Italian"}) {
-        std::ifstream in(shipped_assets() / "Language" / (std::string(lang) + ".txt"));
+        std::ifstream in(test_support::ShippedAssets() / "Language" / (std::string(lang) + ".txt"));
         std::set<std::string> present;
         for (std::string line; std::getline(in, line);)
             if (auto eq = line.find('='); eq != std::string::npos && eq + 1 < line.size())

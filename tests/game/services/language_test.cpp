@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "game/services/text_node.h"
 #include "services_fixture.h"
+#include "tests/common/shipped_assets.h"
 #include "tests/game/common/fake_services.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(LangFile, DeviceLanguagesReachTheirFiles) {
 }
 
 Table read_language(const std::string& name) {
-    std::ifstream in(services_assets() / "Language" / (name + ".txt"), std::ios::binary);
+    std::ifstream in(test_support::ShippedAssets() / "Language" / (name + ".txt"), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     Table t;
@@ -130,7 +131,7 @@ TEST(ShippedLanguages, LoadingTipsStateTheRulesTheGameKeeps) {
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(english.at("txt_loading_info_" + std::to_string(i)), tips[i]) << "tip " << i;
     EXPECT_FALSE(english.count("txt_loading_info_" + std::to_string(count))) << "a tip not reviewed here";
-    std::ifstream panel(services_assets() / "Prefabs" / "UI" / "UI_Loading.json");
+    std::ifstream panel(test_support::ShippedAssets() / "Prefabs" / "UI" / "UI_Loading.json");
     std::stringstream ss;
     ss << panel.rdbuf();
     EXPECT_NE(ss.str().find("\"infoSum\": " + std::to_string(count)), std::string::npos)
@@ -167,7 +168,7 @@ TEST_F(LangLoadTest, AnEmptyOrMissingFileIsReportedAndTheTextsStay) {
     UI_Config::SetLang(UI_Config::English);
     UI_Config::SetLang(UI_Config::French);  // no file at all
     eng::set_log_sink(saved);
-    eng::Resources::set_root(services_assets());
+    eng::Resources::set_root(test_support::ShippedAssets());
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "language file Language/English is empty; texts stay as they are");
     EXPECT_NE(errors[1].find("Language/French not found"), std::string::npos) << errors[1];

@@ -21,13 +21,9 @@
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "game/services/services_runtime.h"
+#include "tests/common/shipped_assets.h"
 
 namespace fs = std::filesystem;
-
-inline fs::path services_assets() {
-    const char* env = std::getenv("CS_ASSETS_DIR");
-    return env && *env ? fs::path(env) : fs::path(CS_SOURCE_ASSETS_DIR);
-}
 
 class ServicesTest : public ::testing::Test {
 protected:
@@ -45,7 +41,7 @@ protected:
         store = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store->open(dir / "prefs.db"));
         UserData::SetStore(store.get());
-        eng::Resources::set_root(services_assets());
+        eng::Resources::set_root(test_support::ShippedAssets());
         StartServicesAudio(eng::AudioOutput::Headless);
         eng::set_haptics(nullptr);
     }
