@@ -1,5 +1,5 @@
 // The game's services object: the reward credit by kind, the line a missing service leaves, and the
-// fakes a test installs and removes.
+// current object of each run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "game/data/static_data.h"
 #include "game/services/game_services.h"
 #include "services_fixture.h"
-#include "tests/game/common/fake_services.h"
 
 namespace {
 
@@ -150,23 +150,30 @@ TEST_F(GameServicesTest, AMissingFlyInStillCreditsTheReward) {
     EXPECT_EQ(UserData::GetStar(), 4);
 }
 
-TEST_F(GameServicesTest, FakesAreInstalledAndRemovedWithOneCallEach) {
-    GameServices& before = GameServices::Current();
+// The access point every unit calls: Use makes an object current for this run and hands back the one
+// before; a fresh context (a restart, another test) starts with none; an installed null is a stand-in.
+TEST_F(GameServicesTest, TheCurrentServicesBelongToTheRunAndNeverHoldANull) {
+    RecordingPlayPanel play;
+    GameServices first({nullptr, &play});
+    GameServices second;
+    GameServices& none = GameServices::Current();
+    EXPECT_EQ(none.Installed().play, &NoPlayPanel());
+
+    GameServices* before = GameServices::Use(&first);
+    EXPECT_EQ(&GameServices::Current(), &first);
+    EXPECT_EQ(first.Installed().play, &play);
+    EXPECT_EQ(first.Installed().topBar, &NoTopBar());  // the null handed in
+    EXPECT_EQ(GameServices::Use(&second), &first);
     {
-        game_test::FakeServices fakes;  // installs
-        fakes.Record(game_test::FakeServices::kPrompts | game_test::FakeServices::kPanels);
-        EXPECT_EQ(&GameServices::Current(), &fakes.services());
-        GameServices::Current().ShowPrompt(2);
-        GameServices::Current().OpenChest(0);
-        EXPECT_THAT(fakes.prompts, ElementsAre(2));
-        EXPECT_THAT(fakes.chests, ElementsAre(0));
-        GameServices::Current().ReopenPlay();
-        EXPECT_EQ(fakes.playReopens, 1);
-        EXPECT_TRUE(errors.empty());
-        GameServices::Current().IsGameWin();  // not recorded, and nothing real below it
-        EXPECT_THAT(errors, ElementsAre(HasSubstr("no play panel for IsGameWin()")));
-    }  // removes
-    EXPECT_EQ(&GameServices::Current(), &before);
+        eng::ContextScope another;  // another run: nothing of this one is current there
+        EXPECT_EQ(&GameServices::Current(), &none);
+        GameServices::Use(&first);
+    }
+    EXPECT_EQ(&GameServices::Current(), &second);
+    EXPECT_EQ(second.Install({nullptr, &play}).play, &NoPlayPanel());  // what was installed comes back
+    GameServices::Current().IsGameWin();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    GameServices::Use(before);
 }
 
 }  // namespace
