@@ -2,7 +2,7 @@
 // card, how soon a return visit shows the interactive main screen, and the longest frame of a first visit
 // after its first frame, at normal speed and with the CPU slowed (Chromium's emulation, as on a cheap phone).
 //
-//   node bench/web/start.mjs [--site DIR] [--runs N] [--slow RATE,...] [--trace FILE]
+//   node bench/web/start.mjs [--site DIR] [--runs N] [--slow RATE,...] [--trace FILE] [--verbose]
 //
 // DIR defaults to build/web (./web.sh --build); RATE to 1,4. A first visit is a fresh profile: the page
 // is opened, the consent card waited for and accepted, and frames are watched until every sound and
@@ -10,7 +10,8 @@
 // The return visit reloads the same profile once its save is written. A frame is the time between two
 // of the page's animation frames, so anything that holds the main thread counts, and so does the GPU; a
 // main-thread frame is a long animation frame as the browser reports it (over 50 ms). --trace writes a
-// Chromium performance trace of the first run (open it in the browser's performance panel).
+// Chromium performance trace of the first run (open it in the browser's performance panel); --verbose
+// lists every long frame with the scripts that ran in it.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -26,6 +27,7 @@ const runs = Number(option('--runs', '3'));
 const rates = option('--slow', '1,4').split(',').map(Number);
 const watch = Number(option('--watch', '12'));
 const traceFile = option('--trace', null);
+const verbose = args.includes('--verbose');
 
 if (!fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`${site}/index.html is missing: build it with ./web.sh --build`);
@@ -39,7 +41,7 @@ function recordFrames() {
   window.benchFrames = [];
   window.benchLong = [];
   new PerformanceObserver(list => {
-    for (const e of list.getEntries()) window.benchLong.push([e.startTime, e.duration]);
+    for (const e of list.getEntries()) window.benchLong.push([e.startTime, e.duration, e.scripts.map(s => `${s.invoker} ${Math.round(s.duration)}`).join(', ')]);
   }).observe({ type: 'long-animation-frame', buffered: true });
   let last = null;
   const tick = t => {
@@ -103,6 +105,7 @@ async function visit(browser, rate, trace) {
   let work = [0, 0];
   for (const f of long) if (f[0] >= firstAt && f[1] > work[1]) work = f;
   const mainRun = long.find(f => f[0] <= startedAt && f[0] + f[1] >= startedAt);
+  if (verbose) for (const f of long) console.log(`    long frame at ${Math.round(f[0])} ms: ${Math.round(f[1])} ms (${f[2]})`);
 
   await page.waitForFunction(() => !window.cabinetSort.persisting(), null, { timeout: 60000 });
   await page.reload();

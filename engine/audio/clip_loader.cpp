@@ -4,11 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,46 +57,74 @@ std::filesystem::path cache_file(std::string_view text) {
     return dir / "audio16" / name;  // its own folder: builds with the older float format share the cache
 }
 
+// The files are read and written with one call each: the browser's in-memory files copy on every call,
+// and grow (copying all they hold) on every write past their end, which a stream's small pieces made
+// into a frame of 40 ms for a piece of music.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 bool read_cached(const std::filesystem::path& file, AudioClip* clip) {
-    std::ifstream in(file, std::ios::binary);
+    File in(std::fopen(file.c_str(), "rb"));
+    if (!in) return false;
     uint32_t magic = 0, channels = 0;
     uint64_t count = 0;
-    if (!in.read(reinterpret_cast<char*>(&magic), 4) || magic != kCacheMagic) return false;
-    if (!in.read(reinterpret_cast<char*>(&channels), 4) || (channels != 1 && channels != 2)) return false;
-    if (!in.read(reinterpret_cast<char*>(&count), 8) || count > (1ull << 31)) return false;
+    if (std::fread(&magic, 4, 1, in.get()) != 1 || magic != kCacheMagic) return false;
+    if (std::fread(&channels, 4, 1, in.get()) != 1 || (channels != 1 && channels != 2)) return false;
+    if (std::fread(&count, 8, 1, in.get()) != 1 || count > (1ull << 31)) return false;
     std::vector<int16_t> pcm(count);
-    if (!in.read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(count * sizeof(int16_t))))
-        return false;
+    if (count && std::fread(pcm.data(), sizeof(int16_t) * count, 1, in.get()) != 1) return false;
     clip->channels = static_cast<int>(channels);
     clip->samples.resize(count);
     for (size_t i = 0; i < count; ++i) clip->samples[i] = float(pcm[i]) / 32767.0f;  // as to_pcm16 wrote it
     return true;
 }
 
-void write_cached(const std::filesystem::path& file, const AudioClip& clip) {
+// The cache file's bytes: a header, then the samples as 16 bits, filled from FROM to TO (in pieces, so
+// a caller without threads can spread a long clip over frames).
+std::vector<char> cache_bytes(const AudioClip& clip) {
+    const uint32_t channels = static_cast<uint32_t>(clip.channels);
+    const uint64_t count = clip.samples.size();
+    std::vector<char> bytes(16 + count * sizeof(int16_t));
+    std::memcpy(bytes.data(), &kCacheMagic, 4);
+    std::memcpy(bytes.data() + 4, &channels, 4);
+    std::memcpy(bytes.data() + 8, &count, 8);
+    return bytes;
+}
+
+void fill_cache_bytes(const AudioClip& clip, size_t from, size_t to, std::vector<char>& bytes) {
+    for (size_t i = from; i < to; ++i) {
+        const int16_t v = to_pcm16(clip.samples[i]);
+        std::memcpy(bytes.data() + 16 + i * sizeof(int16_t), &v, sizeof v);
+    }
+}
+
+void write_cache_file(const std::filesystem::path& file, const std::vector<char>& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return;
-    // Write aside and rename, so a reader never sees half a file.
+    // Written aside and renamed, so a reader never sees half a file.
     const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
     {
-        std::ofstream out(tmp, std::ios::binary);
-        const uint32_t channels = static_cast<uint32_t>(clip.channels);
-        const uint64_t count = clip.samples.size();
-        std::vector<int16_t> pcm(count);
-        for (size_t i = 0; i < count; ++i) pcm[i] = to_pcm16(clip.samples[i]);
-        out.write(reinterpret_cast<const char*>(&kCacheMagic), 4);
-        out.write(reinterpret_cast<const char*>(&channels), 4);
-        out.write(reinterpret_cast<const char*>(&count), 8);
-        out.write(reinterpret_cast<const char*>(pcm.data()),
-                  static_cast<std::streamsize>(count * sizeof(int16_t)));
-        if (!out) {
+        File out(std::fopen(tmp.c_str(), "wb"));
+        if (!out) return;
+        // Unbuffered: the one write goes straight to the file.
+        std::setvbuf(out.get(), nullptr, _IONBF, 0);
+        const bool written = std::fwrite(bytes.data(), bytes.size(), 1, out.get()) == 1;
+        if (std::fclose(out.release()) != 0 || !written) {
             std::filesystem::remove(tmp, ec);
             return;
         }
     }
     std::filesystem::rename(tmp, file, ec);
     if (ec) std::filesystem::remove(tmp, ec);
+}
+
+void write_cached(const std::filesystem::path& file, const AudioClip& clip) {
+    std::vector<char> bytes = cache_bytes(clip);
+    fill_cache_bytes(clip, 0, clip.samples.size(), bytes);
+    write_cache_file(file, bytes);
 }
 
 // One clip to synthesise: the description and where its samples go.
@@ -135,6 +163,7 @@ public:
     }
     void drop_queued() {
         steps_.reset();
+        cache_bytes_ = {};
         std::unique_lock lock(mutex_);
         stepping_.reset();
         jobs_.clear();
@@ -200,7 +229,7 @@ public:
                 steps_ =
                     std::make_unique<SynthSteps>(stepping_->text, stepping_->file, stepping_->clip->name);
             }
-            if (steps_->step()) finish_stepped();
+            step_stepped();
         } while (std::chrono::steady_clock::now() < deadline);
         return pending() > 0;
     }
@@ -210,15 +239,34 @@ public:
     }
 
 private:
-    void finish_stepped() {
-        const Job& job = *stepping_;
-        const std::string& error = steps_->error();
-        if (!error.empty()) {
-            log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
-        } else {
-            steps_->take_into(job.clip.get());
-            if (!job.cached.empty()) write_cached(job.cached, *job.clip);
+    // One slice of the stepped clip: synthesis, then its cache file's samples in pieces, then the file and
+    // the clip's publication (its samples are released once the output has them, so not before).
+    void step_stepped() {
+        constexpr size_t kPiece = 1 << 16;  // samples converted for the cache file per slice
+        Job& job = *stepping_;
+        if (!steps_->done()) {
+            if (!steps_->step()) return;
+            if (steps_->error().empty()) {
+                steps_->take_into(job.clip.get());
+                if (!job.cached.empty()) cache_bytes_ = cache_bytes(*job.clip);
+                converted_ = 0;
+                return;
+            }
         }
+        if (steps_->error().empty() && !job.cached.empty()) {
+            const size_t count = job.clip->samples.size();
+            if (converted_ < count) {
+                const size_t to = std::min(count, converted_ + kPiece);
+                fill_cache_bytes(*job.clip, converted_, to, cache_bytes_);
+                converted_ = to;
+                return;
+            }
+            write_cache_file(job.cached, cache_bytes_);
+            cache_bytes_ = {};
+        }
+        const std::string error = steps_->error();
+        if (!error.empty())
+            log_error("audio: " + error);  // checked at load, so only a fault of the synthesiser
         job.clip->set_ready(true);
         if (error.empty()) loaded(job.clip);
         steps_.reset();
@@ -247,6 +295,8 @@ private:
     std::thread thread_;
     std::optional<Job> stepping_;        // stepped mode: the clip being made, slice by slice
     std::unique_ptr<SynthSteps> steps_;  // and its synthesis so far
+    std::vector<char> cache_bytes_;      // and its cache file, CONVERTED_ samples of it filled
+    size_t converted_ = 0;
 };
 
 Worker& worker() {

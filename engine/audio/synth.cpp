@@ -547,14 +547,20 @@ public:
                     if (track_ < song_.tracks.size())
                         start_track();
                     else
-                        stage_ = Stage::Finish, buf_ = {};
+                        stage_ = Stage::Peak, pos_ = 0, buf_ = {};
                 }
                 break;
             }
-            case Stage::Finish:
-                finish();
-                stage_ = Stage::Done;
+            case Stage::Peak:
+                step_peak();
                 break;
+            case Stage::Convert: {  // to the clip's floats, at the level found
+                const size_t stop = std::min(keep_, pos_ + kSlice * 16);
+                for (; pos_ < stop; ++pos_)
+                    clip_->samples.push_back(float(std::clamp(mix_[pos_] * gain_, -1.0, 1.0)));
+                if (pos_ >= keep_) stage_ = Stage::Done, mix_ = {};
+                break;
+            }
             case Stage::Done:
                 break;
         }
@@ -564,7 +570,7 @@ public:
     std::shared_ptr<AudioClip> take() { return std::move(clip_); }
 
 private:
-    enum class Stage { Voices, EchoWet, EchoAdd, Mix, Finish, Done };
+    enum class Stage { Voices, EchoWet, EchoAdd, Mix, Peak, Convert, Done };
 
     void start_track() {
         buf_.assign(work_, 0.0);
@@ -602,32 +608,32 @@ private:
         if (++copy_ >= in.voices) copy_ = 0, ++pitch_;
     }
 
-    void finish() {
-        if (!song_.loop && song_.length && frames_ < work_) {  // cut short: fade the last 5 ms, no click
+    void step_peak() {
+        if (pos_ == 0 && !song_.loop && song_.length && frames_ < work_) {  // cut short: fade the last 5 ms
             const size_t fade = std::min<size_t>(frames_, size_t(0.005 * kRate));
             for (size_t i = 0; i < fade; ++i) mix_[frames_ - 1 - i] *= double(i) / double(fade);
         }
-        double peak = 0;
-        for (double s : mix_) peak = std::max(peak, std::abs(s));
-        const double gain = !song_.peak_db ? song_.gain
-                            : peak > 0     ? std::pow(10.0, *song_.peak_db / 20.0) / peak
-                                           : 0.0;
-        size_t keep = frames_;
-        if (!song_.length && peak > 0) {  // natural length: drop the tail once it is 60 dB below the peak
-            while (keep > 1 && std::abs(mix_[keep - 1]) < peak * 0.001) --keep;
+        const size_t stop = std::min(mix_.size(), pos_ + kSlice * 16);
+        for (; pos_ < stop; ++pos_) peak_ = std::max(peak_, std::abs(mix_[pos_]));
+        if (pos_ < mix_.size()) return;
+        gain_ = !song_.peak_db ? song_.gain : peak_ > 0 ? std::pow(10.0, *song_.peak_db / 20.0) / peak_ : 0.0;
+        keep_ = frames_;
+        if (!song_.length && peak_ > 0) {  // natural length: drop the tail once it is 60 dB below the peak
+            while (keep_ > 1 && std::abs(mix_[keep_ - 1]) < peak_ * 0.001) --keep_;
         }
         clip_ = std::make_shared<AudioClip>();
         clip_->name = std::move(name_);
         clip_->channels = 1;
-        clip_->samples.resize(keep);
-        for (size_t i = 0; i < keep; ++i) clip_->samples[i] = float(std::clamp(mix_[i] * gain, -1.0, 1.0));
-        mix_ = {};
+        clip_->samples.reserve(keep_);
+        stage_ = Stage::Convert;
+        pos_ = 0;
     }
 
     Song song_;
     std::string name_;
     double spb_ = 0.5;
-    size_t frames_ = 0, work_ = 0;
+    size_t frames_ = 0, work_ = 0, keep_ = 0;
+    double peak_ = 0, gain_ = 1;
     std::vector<double> mix_, buf_, wet_;
     Stage stage_ = Stage::Voices;
     size_t track_ = 0, note_ = 0, pitch_ = 0, pos_ = 0;

@@ -69,6 +69,7 @@ public:
     // One slice; true once the clip is made or has failed (then error() says why).
     bool step();
     const std::string& error() const { return error_; }
+    bool done() const { return done_; }
     // The made clip's samples and channels into CLIP (its name stays); after step() returned true.
     void take_into(AudioClip* clip);
 

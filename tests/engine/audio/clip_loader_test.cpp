@@ -180,6 +180,12 @@ TEST(ClipLoader, SteppedModeMakesClipsInSlicesSoundsFirst) {
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[1]->samples, direct.clip->samples) << "made in slices, the same samples as in one go";
 
+    clear_clip_cache();
+    const ClipPtr cached = load_clip("Audio/Tune");
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(cached->ready()) << "the slices wrote the disk cache";
+    EXPECT_EQ(cached->samples.size(), direct.clip->samples.size());
+
     // A clip asked for afterwards waits for wait_for_clips as well.
     clear_clip_cache();
     std::filesystem::remove_all(root / "cache");
