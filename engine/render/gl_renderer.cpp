@@ -772,6 +772,11 @@ void GlRenderer::end_frame() {
 }
 
 // Copies the 3D image from the target into the layer (made or resized on the way) or back.
+//
+// Putting it back clears the target first. A browser's canvas without a preserved drawing buffer is
+// cleared after every present, and Chromium does that lazily, at the next clear, draw or read of the
+// frame: a blit does not count, so a blit that came first was wiped by the interface's first draw and
+// the 3D image came out black. A clear of our own runs the pending one before the blit, in any browser.
 void GlRenderer::copy_layer(bool to_layer) {
     if (to_layer && (layer_width_ != width_ || layer_height_ != height_)) {
         if (!layer_fbo_) glGenFramebuffers(1, &layer_fbo_);
@@ -783,6 +788,10 @@ void GlRenderer::copy_layer(bool to_layer) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_tex_, 0);
         layer_width_ = width_;
         layer_height_ = height_;
+    }
+    if (!to_layer) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, to_layer ? target_ : layer_fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to_layer ? layer_fbo_ : target_);

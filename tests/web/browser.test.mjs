@@ -6,7 +6,8 @@
 // One browser profile for the whole file, so the saved data carries from test to test as it would for a
 // player: first visit (consent card, loading, main screen), the tutorial level won with real touch
 // events, a reload that keeps the progress, the page hidden and shown, and a picture of a level.
-// Screenshots go to build/web-test/. CHROMIUM overrides the browser's path.
+// Screenshots go to build/web-test/. CHROMIUM overrides the browser's path; CS_WEB_ANGLE picks ANGLE's back
+// end for that flow (swiftshader, the default, or gl-egl for Mesa's GL); the idle picture is checked on both.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -14,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
-import { launchChromium, phone } from './chromium.mjs';
+import { angleArgs, argsFor, launchChromium, phone } from './chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build/web');
@@ -337,6 +338,141 @@ test('a level on the phone is drawn (the screenshot is not blank)', async () => 
   const errors = consoleLines.filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
   assert.deepEqual(errors, []);
 });
+
+// The 3D picture (sky, cabinet, goods) of a level at rest, where the game puts its last 3D image back
+// under a changing interface (the clock ticks) instead of drawing it again, against a picture drawn while
+// the cabinet turned. Each back end gets a fresh profile of its own, past the consent card and the tutorial.
+// The page counts its instanced draws (every 3D draw is one), so each picture is known to show the path
+// it is meant to.
+async function idleScene(backEnd) {
+  const b = await launchChromium(argsFor(backEnd));
+  try {
+    const ctx = await b.newContext(phone);
+    const p = await ctx.newPage();
+    await p.addInitScript(() => {
+      window.testDraws3d = 0;
+      const proto = WebGL2RenderingContext.prototype, draw = proto.drawElementsInstanced;
+      proto.drawElementsInstanced = function (...args) { window.testDraws3d++; return draw.apply(this, args); };
+    });
+    await p.goto(url);
+    const error = await Promise.race([
+      p.evaluate(() => window.cabinetSort.started).then(() => null),
+      p.waitForFunction(() => window.cabinetSort && window.cabinetSort.error, null, { timeout: 60000 }).then(h => h.jsonValue()),
+    ]);
+    if (error) return { skipped: `ANGLE on ${backEnd} gives this page no WebGL 2 here: ${error}` };
+    const drive = line => p.evaluate(l => window.cabinetSort.run(l), line);
+    const wait = async (what, check, seconds = 60) => {
+      const end = Date.now() + seconds * 1000;
+      let last;
+      while (Date.now() < end) {
+        last = JSON.parse(await drive('state'));
+        if (await check(last)) return;
+        await p.waitForTimeout(100);
+      }
+      throw new Error(`${backEnd}: timed out waiting for ${what}; panels ${last.panels}, ${last.gameState}, ${last.mouseState}`);
+    };
+    await wait('the consent card', s => s.ads.consent.form);
+    await drive('ads consent accept');
+    await drive('pref-set recentlevel int 2');  // past the tutorial: the cabinet turns freely
+    await drive('restart');
+    await drive('ads fill all off');  // no advert over the main screen or the level
+    await wait('the main screen', async s => {
+      if (s.ads.onScreen) await drive('ads close');
+      return s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.onScreen;
+    });
+    await drive('click UI_Main/m_StartGame_Btn_Obj');
+    await wait('a level in free play', s => s.gameState === 'Playing' && s.boxes.length > 0 && s.mouseState === 'Free');
+    const draws = () => p.evaluate(() => window.testDraws3d);
+    // Waits for a second without a 3D draw (the interface may change meanwhile), then takes the picture.
+    const atRest = async file => {
+      const end = Date.now() + 20000;
+      for (let last = await draws(); Date.now() < end;) {
+        await p.waitForTimeout(1000);
+        const now = await draws();
+        if (now === last) {
+          const stats = await sceneStats(p, file);
+          assert.equal(await draws(), now, `${backEnd}: the scene was drawn while ${file} was taken`);
+          return stats;
+        }
+        last = now;
+      }
+      throw new Error(`${backEnd}: the level never came to rest (3D drawn every second for 20 s)`);
+    };
+    const start = await atRest(`idle-start-${backEnd}.png`);
+    // A finger swipes back and forth across the cabinet while the picture is taken, so every frame
+    // of it draws the scene.
+    const cdp = await ctx.newCDPSession(p);
+    const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    const y = 1300 / phone.deviceScaleFactor;
+    await finger('touchStart', 195, y);
+    let swiping = true;
+    const swipe = (async () => {
+      for (let i = 0; swiping; i++) {
+        await finger('touchMove', 195 + 4 * (Math.abs((i % 40) - 20) - 10), y);  // 80 px to and fro
+        await p.waitForTimeout(30);
+      }
+    })();
+    await p.waitForTimeout(500);
+    const yaw = JSON.parse(await drive('state')).cabinetYaw;
+    const before = await draws();
+    const moving = await sceneStats(p, `moving-${backEnd}.png`);
+    const drawnWhileMoving = (await draws()) - before;
+    const turned = JSON.parse(await drive('state')).cabinetYaw !== yaw;
+    swiping = false;
+    await swipe;
+    await finger('touchEnd');
+    assert.ok(turned && drawnWhileMoving > 0, `${backEnd}: the cabinet did not turn while its picture was taken`);
+    const after = await atRest(`idle-after-${backEnd}.png`);
+    return { start, moving, after };
+  } finally {
+    await b.close();
+  }
+}
+
+// Mean colour and distinct colours of the band of the canvas the cabinet stands in (framebuffer pixels
+// 700 to 1400 from the top: below the top bar and the tutorial's banner, above the boards and buttons).
+async function sceneStats(p, file) {
+  const box = await p.locator('#canvas').boundingBox();
+  const clip = { x: box.x, y: box.y + 700 / phone.deviceScaleFactor, width: box.width, height: 700 / phone.deviceScaleFactor };
+  const png = await p.screenshot({ path: path.join(shots, file), clip });
+  return p.evaluate(async data => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    const mean = [0, 0, 0];
+    let n = 0;
+    for (let i = 0; i < px.length; i += 4 * 7) {
+      colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      for (let k = 0; k < 3; k++) mean[k] += px[i + k];
+      n++;
+    }
+    return { mean: mean.map(v => Math.round(v / n)), colours: colours.size };
+  }, png.toString('base64'));
+}
+
+for (const backEnd of Object.keys(angleArgs)) {
+  test(`an idle level shows the 3D picture drawn while it moved (ANGLE on ${backEnd})`, async t => {
+    const seen = await idleScene(backEnd);
+    if (seen.skipped) return t.skip(seen.skipped);
+    const { moving } = seen;
+    console.log(`idle 3D picture on ${backEnd}: mean colour at the start ${seen.start.mean}, turning ${moving.mean}, after ${seen.after.mean}`);
+    assert.ok(moving.colours > 50, `${backEnd}: only ${moving.colours} colours in the turning cabinet's picture`);
+    for (const when of ['start', 'after']) {
+      const idle = seen[when];
+      const off = Math.max(...idle.mean.map((v, k) => Math.abs(v - moving.mean[k])));
+      assert.ok(off <= 16 && idle.colours > 50,
+        `${backEnd}: the idle level (${when === 'start' ? 'at its start' : 'after a turn'}) shows mean colour ` +
+        `${idle.mean} in ${idle.colours} colours where the turning one showed ${moving.mean} in ${moving.colours}`);
+    }
+  });
+}
 
 test('the rate prompt sends five stars to the store page in a new tab', async () => {
   // No network here: the store's address answers from the test.
