@@ -150,7 +150,9 @@ void UI_Relive::OnClick_Close_Btn() {
 }
 
 void UI_Relive::OnClose() {
-    UIManager::CloseUI(game_object(), true);
+    // The fail panel takes the window's place at once: a relive window shrinking behind it would show
+    // its header above the fail panel's.
+    UIManager::CloseUI(game_object(), false);
     UIManager::OpenUI(UIID::UI_Fail);
     GameManager::SetState(GameState::Result);
 }

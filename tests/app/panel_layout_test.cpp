@@ -444,4 +444,44 @@ TEST(PanelLayout, TheLockedBoosterIsReadableInEveryLanguage) {
     EXPECT_EQ(looked, 2 * UI_Config::LangCount);
 }
 
+// Windows drawn this frame: the panels whose window (m_UI_Obj) shows something, by name.
+std::set<std::string> WindowsShown() {
+    std::set<std::string> shown;
+    for (const eng::ui::Element& e : eng::ui::walk()) {
+        if (!e.graphic || e.graphic->color.w * e.draw.tint.w < 0.05f || e.draw.rect.w < 1 ||
+            e.draw.rect.h < 1)
+            continue;
+        for (const eng::GameObject* o = e.object; o; o = o->parent())
+            if (o->name() == "m_UI_Obj") {
+                if (const eng::GameObject* panel = Owner(o)) shown.insert(panel->name());
+                break;
+            }
+    }
+    return shown;
+}
+
+// Declining the relive offer puts the fail panel in its place: at no frame do both windows show (their
+// headers stood one above the other while the relive window shrank behind the fail panel).
+TEST(PanelLayout, TheFailPanelTakesTheReliveWindowsPlace) {
+    RunGame("pref-set recentlevel int 6\n", [&](cs::GameApp& app) {
+        UIManager::CloseUIByID(UIID::UI_Top);
+        UIManager::OpenUI(UIID::UI_Play);
+        UIManager::CloseUIByID(UIID::UI_Main);
+        Frames(app, 10);
+        UIManager::OpenUI(UIID::UI_Relive);
+        Frames(app, 60);
+        ASSERT_EQ(WindowsShown(), std::set<std::string>{"UI_Relive"});
+        eng::GameObject* decline = eng::scene().find("Canvas/UI_Relive/m_UI_Obj/m_Close_Btn_Obj");
+        ASSERT_TRUE(decline && decline->active_in_hierarchy());
+        decline->get_component<eng::Button>()->click();
+        for (int f = 0; f < 60; ++f) {
+            const std::set<std::string> shown = WindowsShown();
+            EXPECT_LE(shown.size(), 1u) << "frame " << f << ": " << shown.size() << " windows, "
+                                        << *shown.begin() << " and " << *shown.rbegin();
+            app.step_frame();
+        }
+        EXPECT_EQ(WindowsShown(), std::set<std::string>{"UI_Fail"});
+    });
+}
+
 }  // namespace
