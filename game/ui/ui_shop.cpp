@@ -24,6 +24,7 @@ void UI_Shop::awake() {
     m_Panel_Obj = FindWidget("m_Panel_Obj");
     m_UI_Obj = FindWidget("m_UI_Obj");
     m_Close_Btn_Obj = FindWidget("m_Close_Btn_Obj");
+    m_SoldOut_Obj = FindWidget("m_SoldOut_Obj");
     w::OnClick(m_Close_Btn_Obj, [this] { OnClick_Close_Btn(); });
     // Every item under the panel, active or not, so a hidden one can be shown again.
     std::vector<eng::GameObject*> stack{game_object()};
@@ -47,7 +48,15 @@ void UI_Shop::OpenPanel() {
             item->set_active(false);
             item->set_active(true);
         }
+    OnInit_SoldOut();
     UIParent::OpenPanel();
+}
+
+void UI_Shop::OnInit_SoldOut() {
+    bool any = false;
+    for (const auto& ref : items_)
+        if (eng::GameObject* item = ref.get()) any = any || item->active_self();
+    w::SetActive(m_SoldOut_Obj, !any);
 }
 
 void UI_Shop::ClosePanel(bool isAnim) {
@@ -100,6 +109,9 @@ void UI_Shop_Item_3::Init() {
         w::SetActive(m_FreeDraw_Btn_Obj, true);
     } else {
         game_object()->set_active(false);  // used up for today
+        if (UI_Shop* shop = UI_Shop::instance;
+            shop && game_object()->transform().is_child_of(&shop->transform()))
+            shop->OnInit_SoldOut();
     }
 }
 

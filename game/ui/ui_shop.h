@@ -4,7 +4,8 @@
 // panels. Items are children of the panel, laid out in its template.
 //
 // An item that has used up the day hides itself. Opening the shop shows every item again, so each one
-// re-checks the day's count as it is enabled: a new day brings a hidden item back.
+// re-checks the day's count as it is enabled: a new day brings a hidden item back. While no item is
+// shown, the window says that today's free gold is collected (m_SoldOut_Obj) instead of standing empty.
 #include <vector>
 
 #include "game/ui/ui_parent.h"
@@ -21,10 +22,13 @@ public:
     eng::GameObject* m_Panel_Obj = nullptr;      // dimmed backdrop
     eng::GameObject* m_UI_Obj = nullptr;         // the window
     eng::GameObject* m_Close_Btn_Obj = nullptr;  // close
+    eng::GameObject* m_SoldOut_Obj = nullptr;    // "come back tomorrow", in place of the used-up items
 
     void OpenPanel() override;
     void ClosePanel(bool isAnim) override;
     void OnClick_Close_Btn();
+    // Shows the sold-out line exactly when no item is shown.
+    void OnInit_SoldOut();
 
 protected:
     void awake() override;

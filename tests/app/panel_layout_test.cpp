@@ -2,11 +2,12 @@
 // all twelve languages and on six screen shapes from 3:4 to 9:21. On each screen a player sees:
 //  - no two buttons that take taps overlap;
 //  - every label's text stays in its box: it fits at its smallest size, no word breaks between letters
-//    (ideographs and kana may), it stays on the screen, inside the button it captions, and off the other
-//    buttons of its panel;
+//    (ideographs and kana may), it stays on the screen, inside the shape it is written on (its button,
+//    badge, pill or window) and off the other buttons of its panel;
 //  - a panel that opens with the top bar keeps its window and its pieces out of the bar.
 // The panels are opened the way the game opens them, with the states that make texts long: a five-digit
-// gold total, booster counts of ten digits, the banner on screen, the shop's daily gold used up.
+// gold total, booster counts of ten digits, the banner on screen, the shop with its free gold item and
+// with the day's gold used up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ struct Screen {
     std::vector<UIID> under;     // opened first, in order (the play panel under the win screen)
     std::function<void()> fill;  // after opening
     int level = 6;               // the player's level
+    int goldAdverts = 10;        // gold adverts watched today (10: the shop's free gold is used up)
 };
 
 bool Overlap(const eng::Rect& a, const eng::Rect& b, float slack = 1) {
@@ -235,13 +237,18 @@ private:
         for (const auto& b : buttons) {
             if (b.owner != owner) continue;
             const eng::Rect r = b.element.hit_rect;
-            if (Within(o, b.object)) {
-                if (ink.x < r.x - 1 || ink.max().x > r.max().x + 1 || ink.y < r.y - 1 ||
-                    ink.max().y > r.max().y + 1)
-                    Fault(where, path, "runs out of its button", quoted + " in " + Describe(r));
-            } else if (Overlap(ink, r, 2)) {
+            if (!Within(o, b.object) && Overlap(ink, r, 2))
                 Fault(where, path, "runs under " + b.object->transform().path(), quoted);
-            }
+        }
+        // The nearest drawn shape it is written on: a button, a badge, a pill, a ribbon, the window (rows
+        // of a scroll view are cut by its mask instead).
+        for (const eng::GameObject* a = o->parent(); a && a != owner && !e.draw.clipped; a = a->parent()) {
+            if (!a->get_component<eng::Image>()) continue;
+            eng::Rect r;
+            if (eng::ui::screen_rect(a, &r) && (ink.x < r.x - 1 || ink.max().x > r.max().x + 1 ||
+                                                ink.y < r.y - 1 || ink.max().y > r.max().y + 1))
+                Fault(where, path, "runs out of " + a->name(), quoted + " in " + Describe(r));
+            break;
         }
     }
 };
@@ -276,6 +283,7 @@ std::vector<Screen> Screens() {
         {UIID::UI_Setting, {}, nullptr},
         {UIID::UI_AddPower, {}, nullptr},
         {UIID::UI_Shop, {}, nullptr},
+        {UIID::UI_Shop, {}, nullptr, 6, 0},  // with its free gold item
         {UIID::UI_Rank, {}, nullptr},
         {UIID::UI_Rate, {}, nullptr},
         {UIID::UI_Prompt, {}, [] { UI_Prompt::instance->Init(0); }},
@@ -341,7 +349,7 @@ TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
             UI_Config::SetLang(lang);
             for (const Screen& s : Screens()) {
                 Home(app);
-                UserData::SetFreeDrawGoldNum(StaticData::addGold_LookADNum);
+                UserData::SetFreeDrawGoldNum(s.goldAdverts);
                 UserData::SetRecentLevel(s.level);
                 for (UIID u : s.under) UIManager::OpenUI(u);
                 ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
@@ -359,7 +367,7 @@ TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
         }
         Home(app);
     });
-    EXPECT_EQ(opened.size(), Screens().size() - 1);  // the play panel twice
+    EXPECT_EQ(opened.size(), Screens().size() - 2);  // the play panel and the shop twice
     EXPECT_EQ(layout.checked, static_cast<int>(Screens().size()) * UI_Config::LangCount * std::size(kShapes));
     EXPECT_TRUE(layout.faults.empty()) << layout.faults.size() << " layout faults:" << layout.Report();
 }

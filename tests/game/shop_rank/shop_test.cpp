@@ -1,5 +1,6 @@
 // The shop's free gold item on the shipped template: the adverts left today, paying by advert within the
-// shared daily limit, and the item coming back on a new day.
+// shared daily limit, the window saying so once the day's gold is collected, and the item coming back on
+// a new day.
 #include "tests/game/shop_rank/shop_rank_fixture.h"
 
 #include "game/data/static_data.h"
@@ -31,6 +32,7 @@ TEST_F(ShopTest, ItemShowsTheAdvertsLeftToday) {
         UserData::SetFreeDrawGoldNum(c.watched);
         Open();
         EXPECT_EQ(Visible(item->game_object()), c.shown);
+        EXPECT_EQ(Visible(UI_Shop::instance->m_SoldOut_Obj), !c.shown) << "the window is never empty";
         if (c.left) {
             EXPECT_TRUE(Visible(item->m_FreeDraw_Btn_Obj));
             EXPECT_EQ(Text(item->m_FreeDrawNum_Text), c.left);
@@ -61,6 +63,7 @@ TEST_F(ShopTest, AdvertPaysGoldUpToTheDailyLimit) {
     EXPECT_EQ(UserData::GetGold(), 205);
     EXPECT_EQ(UserData::GetFreeDrawGoldNum(), 10);
     EXPECT_FALSE(Visible(item->game_object())) << "the tenth advert hides the item";
+    EXPECT_TRUE(Visible(UI_Shop::instance->m_SoldOut_Obj)) << "and says the day's gold is collected";
 
     watchAdvert();  // a repeated reward event
     item->OnClick_FreeDraw_Btn();
@@ -76,6 +79,7 @@ TEST_F(ShopTest, AdvertPaysGoldUpToTheDailyLimit) {
     UserData::FreshData();
     Open();
     EXPECT_TRUE(Visible(item->game_object())) << "a new day brings the item back";
+    EXPECT_FALSE(Visible(UI_Shop::instance->m_SoldOut_Obj));
     EXPECT_EQ(Text(item->m_FreeDrawNum_Text), "10");
 }
 
