@@ -47,6 +47,8 @@
 #include "game/ui/ui_parent.h"
 #include "game/ui/ui_play.h"
 #include "game/ui/ui_prompt.h"
+#include "game/ui/ui_rate.h"
+#include "game/ui/ui_win.h"
 #include "tests/common/fresh_folder.h"
 #include "tests/common/shipped_assets.h"
 
@@ -67,6 +69,7 @@ struct Screen {
     std::function<void()> fill;  // after opening
     int level = 6;               // the player's level
     int goldAdverts = 10;        // gold adverts watched today (10: the shop's free gold is used up)
+    int power = 3;
 };
 
 bool Overlap(const eng::Rect& a, const eng::Rect& b, float slack = 1) {
@@ -282,12 +285,25 @@ std::vector<Screen> Screens() {
         {UIID::UI_Top, {}, nullptr},
         {UIID::UI_Setting, {}, nullptr},
         {UIID::UI_AddPower, {}, nullptr},
+        {UIID::UI_AddPower, {}, nullptr, 6, 10, 0},  // with power for gold
         {UIID::UI_Shop, {}, nullptr},
         {UIID::UI_Shop, {}, nullptr, 6, 0},  // with its free gold item
         {UIID::UI_Rank, {}, nullptr},
         {UIID::UI_Rate, {}, nullptr},
+        {UIID::UI_Rate,
+         {},
+         [] {  // the thanks window
+             UI_Rate::instance->OnShow_Panel_1_False();
+             UI_Rate::instance->OnShow_Panel_2_True();
+         }},
         {UIID::UI_Prompt, {}, [] { UI_Prompt::instance->Init(0); }},
         {UIID::UI_OpenChest, {}, [] { UI_OpenChest::instance->Init(1); }},
+        {UIID::UI_OpenChest,
+         {},
+         [] {  // opened: its contents
+             UI_OpenChest::instance->Init(0);
+             UI_OpenChest::instance->OnClick_Open_Btn();
+         }},
         {UIID::UI_Loading, {}, nullptr},
         {UIID::UI_Play, {}, boosters},
         {UIID::UI_Play, {}, boosters, 1},  // the tutorial's level: its banner, hand and a locked booster
@@ -297,6 +313,13 @@ std::vector<Screen> Screens() {
         {UIID::UI_Relive, {UIID::UI_Play}, nullptr},
         {UIID::UI_Fail, {UIID::UI_Play}, nullptr},
         {UIID::UI_Win, {UIID::UI_Play}, nullptr},
+        {UIID::UI_Win,
+         {UIID::UI_Play},
+         [] {  // the star chest, opened
+             UserData::SetStar(150);
+             UI_Win::instance->OnShow_OpenChest();
+             UI_Win::instance->OnClick_OpenChest_Btn();
+         }},
     };
 }
 
@@ -340,8 +363,7 @@ void SetShape(int w, int h) {
 TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
     PanelLayout layout;
     std::set<std::string> opened;
-    // Long numbers on the top bar and the booster badges; the shop's free gold used up for today; the
-    // banner on screen.
+    // A long gold total on the top bar; the banner on screen.
     RunGame("pref-set recentlevel int 6\npref-set Gold int 123450\n", [&](cs::GameApp& app) {
         const eng::GameObject* banner = eng::scene().find("GameAdvert/AdViews/m_Banner_Btn_Obj");
         EXPECT_TRUE(banner && banner->active_in_hierarchy()) << "the banner is not on screen";
@@ -350,6 +372,7 @@ TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
             for (const Screen& s : Screens()) {
                 Home(app);
                 UserData::SetFreeDrawGoldNum(s.goldAdverts);
+                UserData::SetPower(s.power);
                 UserData::SetRecentLevel(s.level);
                 for (UIID u : s.under) UIManager::OpenUI(u);
                 ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
@@ -367,7 +390,7 @@ TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
         }
         Home(app);
     });
-    EXPECT_EQ(opened.size(), Screens().size() - 2);  // the play panel and the shop twice
+    EXPECT_EQ(opened.size(), Screens().size() - 6);  // six panels in two states
     EXPECT_EQ(layout.checked, static_cast<int>(Screens().size()) * UI_Config::LangCount * std::size(kShapes));
     EXPECT_TRUE(layout.faults.empty()) << layout.faults.size() << " layout faults:" << layout.Report();
 }
