@@ -39,7 +39,7 @@ constexpr double kThinkPerDoubling = 0.5;  // more for every doubling of the kin
 constexpr double kTurnSeconds = 0.5;       // a drag of the cabinet
 constexpr double kTurnSecondsPer90 = 0.3;  // more per quarter turn
 constexpr int kDeals = 200;                // deals measured per level
-constexpr double kMaxPressureP95 = 0.9;    // validator bound
+constexpr double kMaxPressureP95 = 0.8;    // validator bound
 
 // The headings of a cabinet's boxes, in box order over all layers (0 = facing the camera unturned),
 // read from its layer template under the assets folder. nullopt with *error set when it cannot be read.

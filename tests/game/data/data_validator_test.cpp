@@ -106,10 +106,10 @@ TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
          },
          "level 2: model id 500 names no model"},
         {"tutorial layout short",
-         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/6/6/1\"", "/6/6\""); },
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/7/7/1\"", "/7/7\""); },
          "level 1: 8 entries do not cover 3 boxes (3 per box)"},
         {"tutorial layout not in threes",
-         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/6/6/1\"", "/6/6/6\""); },
+         [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 1,", "/7/7/1\"", "/7/7/7\""); },
          "level 1: model 1 appears 2 times; models must come in threes"},
         {"type 1 elsewhere",
          [](ValidatorTest& t) { t.edit("LevelConfig.json", "\"level\": 4,", "\"type\": 0", "\"type\": 1"); },
@@ -295,7 +295,7 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
                R"(, "scene": "Scene_1", "passAwardType": 0, "passAwardNum": "0"})";
     };
     const std::string first =
-        R"(    {"mode": 1, "level": 1, "type": 1, "levelTime": 300, "triesNum": 0, "modelScale": 1, "cabinetID": 1, "modelIDs": "1/1/6/-1/-1/-1/6/6/1", "boardNum": 2, "scene": "Scene_1", "passAwardType": 0, "passAwardNum": "0"})";
+        R"(    {"mode": 1, "level": 1, "type": 1, "levelTime": 300, "triesNum": 0, "modelScale": 1, "cabinetID": 1, "modelIDs": "1/1/7/-1/-1/-1/7/7/1", "boardNum": 2, "scene": "Scene_1", "passAwardType": 0, "passAwardNum": "0"})";
     write(root / "Config" / "LevelConfig.json",
           "{\n  \"levels\": [\n" + first + ",\n" + level(2, 20, "1/2/3/4/5/6", 2) + ",\n" +
               level(3, 200, "7/8/9/10/11", 2) + ",\n" + level(4, 200, "13/14/15/16/17", 2) + ",\n" +
@@ -306,7 +306,7 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("error: Config/LevelConfig.json:4:5: level 2: time pressure "), std::string::npos)
         << out;
-    EXPECT_NE(out.find("s timer) exceeds 0.90"), std::string::npos) << out;
+    EXPECT_NE(out.find("s timer) exceeds 0.80"), std::string::npos) << out;
     EXPECT_EQ(out.find("level 3: time pressure"), std::string::npos) << out;
     EXPECT_EQ(out.find("level 3: deals the same"), std::string::npos) << out;
     EXPECT_NE(
