@@ -14,6 +14,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/fx/particles.h"
 #include "engine/physics/physics_components.h"
 #include "engine/platform/settings.h"
 #include "engine/prefs/prefs.h"
@@ -86,6 +87,7 @@ void ApplyFontSettings() {
 
 void RegisterComponents() {
     eng::register_ui_components();
+    eng::register_fx_components();
     eng::register_render_components();
     eng::register_physics_components();
     RegisterServicesComponents();

@@ -10,6 +10,7 @@
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
 #include "game/gameplay/gameplay_sounds.h"
+#include "game/gameplay/match_fx.h"
 #include "game/gameplay/tm_game.h"
 #include "game/gameplay/tm_model.h"
 #include "game/services/game_services.h"
@@ -45,6 +46,7 @@ void TM_Box::Init(int _boxID) {
     boxID = _boxID;
     boxModels.destroy_models(boxCapacity);
     isComplete = false;
+    ShowDone(false);
 }
 
 int TM_Box::ModelNumberInBox() const {
@@ -72,6 +74,7 @@ bool TM_Box::AddModelToBox(TM_Model* obj) {
     UI_Config::PlayShakeType(StaticData::quickShakeType);
     if (isComplete) {
         OnAddGoldNum();
+        match_fx::MatchBurst(*this);
         OnAnim_Wave();
         GameServices::Current().IsGameWin();
     } else if (!(TM_Game::instance && TM_Game::instance->isFirst)) {
@@ -95,6 +98,7 @@ TM_Model* TM_Box::RemoveModelFromBox(TM_Model* obj) {
         obj->modelState = ModelState::Selected;
         if (isComplete) {  // play never takes from a complete box; keep the rest consistent anyway
             isComplete = false;
+            ShowDone(false);
             for (const auto& m : boxModels)
                 if (TM_Model* rest = m.get()) rest->modelState = ModelState::Normal;
         }
@@ -116,14 +120,22 @@ void TM_Box::UpdateCompleteState() {
 
 void TM_Box::SetBoxLocked_true() {
     isComplete = true;
+    ShowDone(true);
     for (const auto& m : boxModels)
         if (TM_Model* model = m.get()) model->modelState = ModelState::Complete;
 }
 
 void TM_Box::SetBoxLocked_false() {
     isComplete = false;
+    ShowDone(false);
     for (const auto& m : boxModels)
         if (TM_Model* model = m.get()) model->modelState = ModelState::Normal;
+}
+
+void TM_Box::ShowDone(bool on) {
+    eng::Transform& t = transform();
+    for (int i = 0; i < t.child_count(); ++i)
+        if (eng::GameObject* c = t.child(i)->game_object(); c->name() == "Done") c->set_active(on);
 }
 
 void TM_Box::UpdateColor() {

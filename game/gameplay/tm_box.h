@@ -5,9 +5,10 @@
 // collider sits on a child on layer "Box"; boxModelsPos are the slot anchors under the holder.
 // A box completes when it is full with three equal model ids: it locks, plays the success sound, sends
 // its gold fly-ins and waves its models (slot 0, 2, 1), then asks for the win test. The fly-ins and the
-// win test belong to the play panel and reach it through the game's services (PlayPanelService). The
-// slots are a ModelSlots (shared with TM_Board): a slot index outside the box is logged as a programmer
-// error.
+// win test belong to the play panel and reach it through the game's services (PlayPanelService). A
+// complete box shows its optional "Done" child (a green rim and a tick) and sends a spray of sparks
+// (match_fx) until the level is rebuilt. The slots are a ModelSlots (shared with TM_Board): a slot index
+// outside the box is logged as a programmer error.
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -59,5 +60,8 @@ protected:
     void awake() override;
 
 private:
+    // The box's "Done" child (a green rim and a tick), shown while the box is complete.
+    void ShowDone(bool on);
+
     eng::Routine IOnAnim_Wave();
 };

@@ -23,6 +23,7 @@
 #include "game/data/user_data.h"
 #include "game/gameplay/add_item_anim.h"
 #include "game/gameplay/booster_effects.h"
+#include "game/gameplay/match_fx.h"
 #include "game/gameplay/tm_board.h"
 #include "game/gameplay/tm_box.h"
 #include "game/gameplay/tm_box_manager.h"
@@ -32,6 +33,7 @@
 #include "game/monetisation/advert_odd.h"
 #include "game/services/cm_music.h"
 #include "game/services/text_node.h"
+#include "game/ui/play_header.h"
 #include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_manager.h"
 
@@ -126,6 +128,7 @@ void UI_Play::BindWidgets() {
     bind(m_Hand_Obj_4, "m_Hand_Obj_4");
     bind(m_Hand_Obj_5, "m_Hand_Obj_5");
     m_Next_Btn_Obj = FindDeep(game_object(), "m_Next_Btn_Obj");  // only on panels that carry it
+    m_BoxesDone_Text = FindDeep(game_object(), "m_BoxesDone_Text");
 }
 
 // ---- Level start ----
@@ -222,6 +225,7 @@ void UI_Play::OnInit_HintHand() {
 
 void UI_Play::update() {
     OnUpdate_Header();
+    OnUpdate_Progress();
     AdoptCabinetHeading();
     OnUpdate_GetModel();
     OnUpdate_Newbie();
@@ -465,6 +469,16 @@ void UI_Play::WinNow() {
     start_routine(IOnGameWin());
 }
 
+void UI_Play::OnUpdate_Progress() {
+    int done = 0, all = 0;
+    if (m_BoxesDone_Text && play_header::CountBoxes(static_cast<bool>(selectedObj), &done, &all))
+        SetWidgetText(m_BoxesDone_Text.get(), play_header::BoxesText(done, all));
+    const float levelTime = TM_Game::instance ? static_cast<float>(TM_Game::instance->levelTime) : 0.0f;
+    const bool won = GameManager::State() == GameState::Result;
+    play_header::ApplyTimerLook(m_LevelTime_Text.get(),
+                                play_header::LookOf(curLevelTime, levelTime, isCoolTime, won), curLevelTime);
+}
+
 eng::Routine UI_Play::IOnGameWin() {
     if (TM_Game* g = TM_Game::instance)
         for (int k = 0; k < static_cast<int>(g->boxList.size()); ++k)
@@ -472,6 +486,7 @@ eng::Routine UI_Play::IOnGameWin() {
                 box && box->isComplete && box->game_object()->active_in_hierarchy())
                 box->OnAnim_Wave();
     gestures.Spin(StaticData::winRotateSpeed);
+    match_fx::WinConfetti();
     co_await eng::wait(StaticData::winRotateTime);
     StopRotate();
     co_await eng::wait(0.2);

@@ -61,6 +61,7 @@ public:
     eng::Ref<eng::GameObject> m_Pause_Btn_Obj, m_Next_Btn_Obj;
     eng::Ref<eng::GameObject> m_Gold_Obj, m_GoldNum_Text;  // second child of m_Gold_Obj: the coin icon
     eng::Ref<eng::GameObject> m_Level_Obj, m_LevelTime_Text, m_CancelLevelTime_Obj, m_CoolTime_Obj;
+    eng::Ref<eng::GameObject> m_BoxesDone_Text;  // optional: "done/all" boxes in the header
     eng::Ref<eng::GameObject> m_CoolTime_Btn_Obj, m_CoolTimeNum_Text;
     eng::Ref<eng::GameObject> m_Refresh_Btn_Obj, m_RefreshNum_Text;
     eng::Ref<eng::GameObject> m_Hint_Btn_Obj, m_HintNum_Text;
@@ -101,6 +102,7 @@ public:
     // While the top bar is shown over the play screen (pause, relive, fail, purchase) the play header
     // under it is hidden, so nothing shows through the top bar's pills.
     void OnUpdate_Header();
+    void OnUpdate_Progress();                 // the boxes-done reading and the timer's last-seconds look
     static constexpr float kRowGap = 0.025f;  // normalised heights between the booster buttons and the row
     // A cabinet turned by someone else (a level build, a test, the driver) is taken as it stands.
     void AdoptCabinetHeading();

@@ -6,7 +6,10 @@
 
 #include "engine/core/check.h"
 #include "engine/core/log.h"
+#include "engine/fx/particles.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "game/gameplay/booster_effects.h"
 #include "tests/game/gameplay/gameplay_fixture.h"
 
@@ -75,6 +78,38 @@ TEST_F(GameplayTest, ThreeEqualIdsCompleteTheBoxWithEveryEffect) {
         }
         EXPECT_EQ(box->MostSimpleModelInBox(), 3);
     }
+}
+
+TEST_F(GameplayTest, ACompleteBoxStaysMarkedDoneAndSparksOnceUntilItIsReset) {
+    eng::GameObject* canvas = eng::GameObject::create("Canvas");
+    canvas->add_component<eng::Canvas>();
+    eng::GameObject* fx = eng::GameObject::create("Fx", canvas);
+    fx->add_component<eng::RectTransform>()->set_anchors(eng::vec2(0), eng::vec2(1));
+    auto* layer = fx->add_component<eng::ParticleLayer>();
+    layer->channel = "play";
+    Frames(1);
+    auto done = [](TM_Box* box) {
+        for (int i = 0; i < box->transform().child_count(); ++i)
+            if (eng::GameObject* c = box->transform().child(i)->game_object(); c->name() == "Done")
+                return c->active_self();
+        ADD_FAILURE() << "the box template has no Done mark";
+        return false;
+    };
+    TM_Box* mixed = MakeBox();
+    for (int id : {4, 4, 5}) ASSERT_TRUE(mixed->AddModelToBox(MakeModel(id)));
+    EXPECT_FALSE(done(mixed));
+    EXPECT_EQ(layer->pool().size(), 0);
+
+    TM_Box* box = MakeBox({1, 0.5f, 0});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(box->AddModelToBox(MakeModel(9)));
+    EXPECT_TRUE(done(box));
+    const int sparks = layer->pool().size();
+    EXPECT_GT(sparks, 0);
+    Run(3);
+    EXPECT_TRUE(done(box)) << "still marked after the sparks and the wave";
+    EXPECT_EQ(layer->pool().size(), 0);
+    box->Init(0);  // the next level
+    EXPECT_FALSE(done(box));
 }
 
 TEST_F(GameplayTest, WaveRunsOnSlotsZeroTwoOneAndReturns) {

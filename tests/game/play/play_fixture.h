@@ -115,7 +115,7 @@ protected:
         p->set_active(false);
         auto make = [](const char* n, eng::GameObject* parent) { return eng::GameObject::create(n, parent); };
         for (const char* n : {"m_Level_Obj", "m_LevelTime_Text", "m_CancelLevelTime_Obj", "m_CoolTime_Obj",
-                              "m_Hand_Obj_4", "m_Hand_Obj_5"})
+                              "m_Hand_Obj_4", "m_Hand_Obj_5", "m_BoxesDone_Text"})
             make(n, p);
         make("m_Pause_Btn_Obj", p)->add_component<eng::Button>();
         make("m_Next_Btn_Obj", make("TestTools", p))->add_component<eng::Button>();

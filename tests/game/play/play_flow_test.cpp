@@ -1,7 +1,15 @@
-// The level's flow: timer and time-out, relive, the win test and the win sequence, banking of gold.
+// The level's flow: timer and time-out, relive, the win test and the win sequence, banking of gold,
+// and the header's boxes-done reading and last-seconds timer.
 #include "tests/game/play/play_fixture.h"
 
+#include <tuple>
+
+#include "engine/fx/particles.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
+#include "game/gameplay/match_fx.h"
 #include "game/gameplay/tm_test.h"
 
 namespace {
@@ -158,6 +166,74 @@ TEST_F(PlayTest, WinNeedsEmptyBoardsAndCompleteBoxesThenBanksGold) {
     EXPECT_EQ(UserData::GetGold(), gold + 6);
     EXPECT_EQ(UI_Config::stageCache.star, 6);  // the win screen banks a star per coin
     EXPECT_FALSE(UIManager::GetUi(UIID::UI_Play)->active_self());
+}
+
+TEST_F(PlayTest, TheHeaderCountsDoneBoxesAndTheWinRainsConfettiWithinTheSpin) {
+    eng::GameObject* canvas = eng::GameObject::create("FxCanvas");
+    canvas->add_component<eng::Canvas>();
+    eng::GameObject* fx = eng::GameObject::create("Fx", canvas);
+    fx->add_component<eng::RectTransform>()->set_anchors(eng::vec2(0), eng::vec2(1));
+    auto* layer = fx->add_component<eng::ParticleLayer>();
+    layer->channel = match_fx::kChannel;
+    UseLevel();
+    Open({{kA, kA}, {kB, kB, kA}, {kB}});
+    eng::GameObject* boxes = play->m_BoxesDone_Text.get();
+    ASSERT_NE(boxes, nullptr);
+    frames(1);
+    EXPECT_EQ(texts[boxes], "0/2");
+    Move(1, 2, 0, /*toBoard=*/true);  // a held or parked model still counts towards the boxes
+    frames(1);
+    EXPECT_EQ(texts[boxes], "0/2");
+    Move(2, 0, 1);
+    frames(1);
+    EXPECT_EQ(texts[boxes], "1/2");
+    seconds(1);
+    const int afterMatch = layer->pool().size();
+    TapBoard(0);
+    TapBox(0);  // the last match: the spin starts
+    frames(1);
+    EXPECT_EQ(texts[boxes], "2/2");
+    EXPECT_GT(layer->pool().size(), afterMatch + 100) << "confetti over the match sparks";
+    seconds(2.0);
+    EXPECT_EQ(layer->pool().size(), 0) << "all of it has fallen within the 2 s spin";
+    EXPECT_EQ(Stub(UIID::UI_Win)->opens, 0);
+}
+
+TEST_F(PlayTest, TheTimerTurnsRedAndPulsesInItsLastSecondsButKeepsItsFrostAndEndsPlain) {
+    // The last 15 s, or the last tenth of a long level.
+    for (const auto& [levelTime, left, urgent] : std::vector<std::tuple<int, float, bool>>{
+             {100, 17.0f, false}, {100, 14.5f, true}, {300, 32.0f, false}, {300, 29.5f, true}}) {
+        SCOPED_TRACE(std::to_string(levelTime) + " s level, " + std::to_string(left) + " s left");
+        UseLevel(0, levelTime);
+        Open({{kA, kA}, {kB, kB, kA}, {kB}});
+        auto* text = play->m_LevelTime_Text->get_component<eng::Text>();
+        if (!text) text = play->m_LevelTime_Text->add_component<eng::Text>();
+        play->curLevelTime = left;
+        float lo = 10, hi = 0;
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            const float s = play->m_LevelTime_Text->transform().local_scale().x;
+            lo = std::min(lo, s), hi = std::max(hi, s);
+        }
+        EXPECT_EQ(text->color.y < 0.5f, urgent);
+        EXPECT_EQ(hi - lo > 0.1f, urgent) << "one pulse a second";
+        EXPECT_LT(hi, 1.25f);
+        if (!urgent) continue;
+        play->isCoolTime = true;  // frozen: the icy tint stays, no pulse
+        play->coolTime = 5;
+        play->OnShow_CoolTime();
+        const eng::vec4 frost = text->color;
+        frames(30);
+        EXPECT_EQ(text->color, frost);
+        EXPECT_GT(frost.z, 0.9f);
+        EXPECT_FLOAT_EQ(play->m_LevelTime_Text->transform().local_scale().x, 1.0f);
+        play->isCoolTime = false;
+        play->OnClick_Next_Btn();  // a win: the timer reads 00:00, plain again
+        frames(2);
+        EXPECT_EQ(texts[play->m_LevelTime_Text.get()], "00:00");
+        EXPECT_EQ(text->color, eng::vec4(1));
+        EXPECT_FLOAT_EQ(play->m_LevelTime_Text->transform().local_scale().x, 1.0f);
+    }
 }
 
 TEST_F(PlayTest, GoldOfALostLevelIsNeverBanked) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/fx/particles.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         PlayTest::SetUp();
         RegisterServicesComponents();
+        eng::register_fx_components();
         // The real play panel on a real screen canvas, instead of the fixture's plain one.
         eng::GameObject::destroy(UIManager::GetUi(UIID::UI_Play));
         frames(1);
