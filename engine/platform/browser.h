@@ -1,7 +1,7 @@
 #pragma once
 // What the browser build adds to the platform layer (browser_web.cpp; nothing of it on the desktop):
-// the persistent file system behind the data folder, haptics through navigator.vibrate, and web
-// addresses opened in a new tab.
+// the persistent file system behind the data folder, haptics through navigator.vibrate, web addresses
+// opened in a new tab, and the device's reduced-motion preference.
 #include <string>
 
 namespace eng::browser {
@@ -16,6 +16,9 @@ void persist_storage(bool now);
 
 // Opens ADDRESS in a new browser tab (the store link).
 void open_in_new_tab(const std::string& address);
+
+// True when the player asked the device for less motion (the prefers-reduced-motion media query).
+bool prefers_reduced_motion();
 
 // PATH (relative, "third-party-notices.txt") resolved against the page's address.
 std::string page_address(const std::string& path);

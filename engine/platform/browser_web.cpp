@@ -41,6 +41,10 @@ EM_JS(void, js_persist, (int now), {
     }
 });
 
+EM_JS(int, js_prefers_reduced_motion, (), {
+    return (typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
+});
+
 EM_JS(void, js_vibrate, (int ms), {
     if (navigator.vibrate) navigator.vibrate(ms);
 });
@@ -91,6 +95,10 @@ void install_services() {
 
 void persist_storage(bool now) {
     js_persist(now ? 1 : 0);
+}
+
+bool prefers_reduced_motion() {
+    return js_prefers_reduced_motion() != 0;
 }
 
 void open_in_new_tab(const std::string& address) {

@@ -19,6 +19,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/stop_signal.h"
 #include "engine/core/time.h"
+#include "engine/fx/particles.h"
 #include "engine/platform/analytics_sdk.h"
 #include "engine/platform/consent_sdk.h"
 #include "engine/platform/gl_context.h"
@@ -35,6 +36,7 @@
 #include "game/data/ui_config.h"
 #include "game/monetisation/game_advert.h"
 #ifdef __EMSCRIPTEN__
+#include "engine/platform/browser.h"
 #include "game/app/browser_loop.h"
 #endif
 #include "engine/driver/driver.h"
@@ -322,6 +324,12 @@ int GameApp::run() {
         std::string error;
         eng::settings().load(eng::Settings::shipped_file(eng::Resources::root()), options_.data_dir, &error);
     }
+    // Less motion: bursts and confetti stay off, by the settings or the browser's device preference.
+    bool reduced_motion = eng::settings().get_bool("motion.reduced", false);
+#ifdef __EMSCRIPTEN__
+    reduced_motion = reduced_motion || eng::browser::prefers_reduced_motion();
+#endif
+    eng::fx::set_reduced_motion(reduced_motion);
     analytics_ = std::make_unique<eng::AnalyticsSdks>(options_.data_dir);
     if (!options_.headless) {
         std::string error;

@@ -218,10 +218,10 @@ test('first visit: the loading screen, the consent card, then the main screen', 
 test('level 1, the tutorial, is won with real touch events', async () => {
   await tapLine('where UI_Main/m_StartGame_Btn_Obj');
   let s = await until('the tutorial level', s => s.gameState === 'Playing' && s.mouseState === 'Newbie' && s.boxes.length > 0);
-  assert.deepEqual(s.boxes.map(b => b.slots), [[1, 1, 6], [-1, -1, -1], [6, 6, 1]]);
+  assert.deepEqual(s.boxes.map(b => b.slots), [[1, 1, 7], [-1, -1, -1], [7, 7, 1]]);
   // Steps 1 and 2: box 0's third model onto board 0.
   await tapLine('where-model 0 2');
-  await until('the model in hand', s => s.held === 6);
+  await until('the model in hand', s => s.held === 7);
   await tapLine('where-board 0');
   await until('the model parked and the turn step', s => s.boards.some(b => b.id === 0 && b.occupied) && s.mouseState === 'NewbieRotate');
   // Step 3: turn the cabinet by about 120 degrees with swipes to the left.
@@ -233,7 +233,7 @@ test('level 1, the tutorial, is won with real touch events', async () => {
   await tapLine('where-board 1');
   await until('board 1 taken', s => s.boards.some(b => b.id === 1 && b.occupied) && s.held === -1);
   await tapLine('where-board 0');
-  await until('board 0 picked up', s => s.held === 6);
+  await until('board 0 picked up', s => s.held === 7);
   await tapLine('where-box 2');
   await until('box 2 complete and free play', s => s.boxes.some(b => b.id === 2 && b.complete) && s.mouseState === 'Free');
   // Free play: board 1's model back into box 0 after turning back, and the level is won.
