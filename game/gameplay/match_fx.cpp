@@ -38,13 +38,13 @@ int MatchBurst(const TM_Box& box) {
     const eng::vec3 at = cam->world_to_screen(box.transform().position());
     eng::BurstDesc sparks;
     sparks.origin = eng::vec2(at.x, at.y);
-    sparks.count = 26;
-    sparks.speed_min = 260;
-    sparks.speed_max = 720;
+    sparks.count = 34;
+    sparks.speed_min = 320;
+    sparks.speed_max = 900;
     sparks.life_min = 0.45f;
     sparks.life_max = 0.85f;
-    sparks.size_min = 26;
-    sparks.size_max = 54;
+    sparks.size_min = 34;
+    sparks.size_max = 72;
     sparks.gravity = {0, -700};
     sparks.drag = 2.6f;
     sparks.spin_min = -6;

@@ -5,6 +5,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/game_manager.h"
@@ -61,17 +62,29 @@ void UI_Main::Init() {
     OnInit_Btn();
     OnInit_LevelChest();
     OnInit_StarChest();
+    // The cabinet picture fills the middle while neither chest has its place there yet.
+    const bool chests = (m_LevelChest_Btn_Obj && m_LevelChest_Btn_Obj->active_self()) ||
+                        (m_StarChest_Btn_Obj && m_StarChest_Btn_Obj->active_self());
+    w::SetActive(w::FindDeep(game_object(), "Showcase"), !chests);
 }
 
 void UI_Main::OnInit_LevelList() {
     eng::GameObject* list = m_LevelList_Obj.get();
     if (!list) return;
     const int r = UserData::GetRecentLevel();
+    float sum = 0;
+    int shown = 0;
     for (int i = 0; i < list->transform().child_count(); ++i) {
         eng::GameObject* item = w::Child(list, i);
         item->set_active(true);
         if (auto* li = item->get_component<UI_Main_LevelItem>()) li->Init(i, r);
+        if (const auto* rt = item->get_component<eng::RectTransform>(); rt && item->active_self())
+            sum += rt->anchored_position().x, ++shown;
     }
+    // The strip stands centred on what it shows (the first levels hide the items before them).
+    if (auto* rt = list->get_component<eng::RectTransform>())
+        rt->set_anchored_position(
+            {shown ? -sum / static_cast<float>(shown) : 0.0f, rt->anchored_position().y});
 }
 
 void UI_Main::OnInit_Btn() {
