@@ -32,6 +32,7 @@
 #include "game/gameplay/tm_model.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/services/cm_music.h"
+#include "game/services/game_services.h"
 #include "game/services/text_node.h"
 #include "game/ui/play_header.h"
 #include "game/ui/ui_buy_prop.h"
@@ -492,7 +493,8 @@ eng::Routine UI_Play::IOnGameWin() {
     co_await eng::wait(0.2);
     // A won level earns one star per match coin collected, on top of any star fly-in's.
     UI_Config::stageCache.star += curAddGoldNum;
-    UserData::AddGold(curAddGoldNum);
+    // Banked by the one road every reward takes (the top bar is not shown here, so straight to the store).
+    GameServices::Current().Credit(RewardKind::Gold, curAddGoldNum);
     UIManager::ShowWin();
     UIManager::CloseUIByID(UIID::UI_Play);
 }
