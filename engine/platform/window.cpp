@@ -92,9 +92,11 @@ void Window::poll_events() {
 bool Window::wait_until(double deadline, bool wake_on_input) {
     if (!waited_) clear_frame_flags();
     waited_ = true;
+    const bool was_paused = paused_;
     for (double left = deadline - steady_seconds(); left > 0; left = deadline - steady_seconds()) {
         glfwWaitEventsTimeout(left);
         if (close_requested()) return false;
+        if (paused_ != was_paused) return true;  // focus back (or lost): at once
         if (wake_on_input && (!events_.empty() || damaged_)) return true;
     }
     return false;

@@ -51,8 +51,8 @@ public:
     // unless wait_until ran since the last poll (what arrived while waiting is kept).
     void poll_events();
     // Sleeps until DEADLINE (seconds of steady_seconds()) while taking in window events; returns early
-    // when the window is asked to close, and with WAKE_ON_INPUT as soon as a pointer event or damage
-    // arrives (then true).
+    // when the window is asked to close, as soon as the paused state changes (then true), and with
+    // WAKE_ON_INPUT as soon as a pointer event or damage arrives (then true).
     bool wait_until(double deadline, bool wake_on_input = false);
     // The refresh rate of the monitor the window is on (else the primary one), 60 Hz when unknown.
     double refresh_rate() const;

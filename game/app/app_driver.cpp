@@ -50,7 +50,7 @@ void RegisterAppDriverCommands(GameApp& app) {
 #endif
 
     RegisterMonetisationDriverCommands(d);
-    RegisterGameplayDriverCommands(d);
+    RegisterGameplayDriverCommands(d, StartLevelOnPlayScreen);
     RegisterUiDriverCommands(d);
 }
 

@@ -169,6 +169,18 @@ void GameApp::step_frame() {
         const glm::ivec2 fb = window_->framebuffer_size();
         eng::screen().width = fb.x;
         eng::screen().height = fb.y;
+        // Paused (the window unfocused or iconified), as on a phone in the background: no game frame,
+        // so the level timer, a freeze and the fixed steps stand still. A picture the window lost is put
+        // back as it was; the first frame after the resume is a normal one.
+        if (eng::app().paused()) {
+            last_frame_time_ = 0;
+            if (window_->take_damage()) {
+                renderer_->invalidate();
+                if (render()) window_->swap_buffers();
+            }
+            if (window_->close_requested()) driver_->execute("quit", std::cout);
+            return;
+        }
         const double t = now_seconds();
         const double dt = last_frame_time_ > 0 ? t - last_frame_time_ : 1.0 / 60;
         last_frame_time_ = t;
@@ -181,7 +193,12 @@ void GameApp::step_frame() {
         if (window_->close_requested()) driver_->execute("quit", std::cout);
         return;
     }
-    // Headless: nothing is drawn until a screenshot asks for its frame.
+    // Headless: nothing is drawn until a screenshot asks for its frame. Paused, a frame's time passes on
+    // the wall clock only: the game does not run.
+    if (eng::app().paused()) {
+        eng::clock().tick(1.0 / 60);
+        return;
+    }
     eng::app().frame(1.0 / 60);
 }
 
@@ -304,6 +321,12 @@ void GameApp::run_paced(double seconds) {
         unchanged = drew ? 0 : unchanged + 1;
         if (unchanged >= rest_after) resting = true;
         drew_last = drew;
+        if (eng::app().paused()) {
+            // Nothing runs until the window is back (or input, a lost picture, a close request comes).
+            window_->wait_until(end, true);
+            resting = false;
+            continue;
+        }
         if (window_->wait_until(std::min(start + (resting ? resting_period : period), end), resting))
             resting = false;  // input: the player is back
     }

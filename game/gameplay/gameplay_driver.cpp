@@ -1,5 +1,6 @@
 #include "game/gameplay/gameplay_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -179,12 +180,15 @@ nlohmann::json LayoutState() {
 
 // ---- bot-play: plays the level on screen to the win like a careful player ----
 // It reads the dealt boxes from the scene, asks the level solver for the shortest line it finds, and
-// plays it with real input only: a drag that turns the cabinet until the next box faces the camera,
-// then the driver's taps on the model and on the box or board it goes to.
+// plays it with real input only: drags that turn the cabinet until the next box faces the camera, then
+// the driver's taps on the model and on the box or board it goes to. A box's place is read from where it
+// stands around the cabinet's axis, and the turn a pixel of drag gives is measured on every drag, so the
+// bot comes to the box on any screen size and cabinet. When it cannot play (a panel over the level, a
+// tutorial step, the level stopped) it says why instead of trying.
 
-constexpr double kCentred = 20;         // degrees off the front a tapped box may stand
-constexpr double kPixelsPerDegree = 4;  // the cabinet turns a quarter degree per pixel of drag
+constexpr double kCentred = 20;  // degrees off the front a tapped box may stand
 constexpr int kDragPixelsPerFrame = 20;
+constexpr int kFaceAttempts = 6;
 
 TM_Game& BotGame() {
     if (!TM_Game::instance || !TM_Game::instance->levelData)
@@ -199,15 +203,18 @@ double Wrap(double degrees) {
     return d;
 }
 
-double CabinetYaw() {
-    eng::GameObject* root = TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
-    return root ? root->transform().local_euler_angles().y : 0;
-}
-
-// A box's heading on the cabinet: its turn within its layer.
-double BoxYaw(int box) {
+// How far box BOX stands off the front, in degrees about the cabinet's axis: 0 when it faces the camera
+// (the cabinet's near side, toward the camera's z), signed by the side it stands on.
+double OffFront(int box) {
     TM_Box* b = BotGame().BoxAt(box);
-    return b ? b->transform().local_euler_angles().y : 0;
+    eng::GameObject* root = TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
+    const eng::Camera* cam = eng::Camera::main();
+    if (!b || !root || !cam) return 0;
+    const eng::vec3 axis = root->transform().position();
+    const eng::vec3 at = b->transform().position() - axis;
+    const eng::vec3 toCamera = cam->transform().position() - axis;
+    const double a = std::atan2(at.x, at.z) - std::atan2(toCamera.x, toCamera.z);
+    return Wrap(a * 180.0 / 3.14159265358979);
 }
 
 class Bot {
@@ -216,6 +223,7 @@ public:
 
     void play() {
         TM_Game& game = BotGame();
+        RequirePlay("");
         LevelDeal deal;
         for (int k = 0; k < static_cast<int>(game.boxList.size()); ++k) {
             deal.boxes.emplace_back();
@@ -231,7 +239,11 @@ public:
         const SolverResult r = SolveDeal(deal);
         if (!r.solved) throw eng::DriverError("bot-play: the solver found no winning line");
         const int startFrame = frame_;
+        int done = 0;
         for (const SolverMove& m : r.line) {
+            const std::string when =
+                " after " + std::to_string(done) + " of " + std::to_string(r.moves) + " moves";
+            RequirePlay(when);
             if (m.fromBoard) {
                 tap("tap-board " + std::to_string(m.from));
             } else {
@@ -239,6 +251,7 @@ public:
                 tap("tap-model " + std::to_string(m.from) + " " + std::to_string(SlotOf(m.from, m.modelID)));
             }
             step(12);
+            RequirePlay(when);
             if (m.toBoard) {
                 tap("tap-board " + std::to_string(m.to));
             } else {
@@ -246,6 +259,7 @@ public:
                 tap("tap-box " + std::to_string(m.to));
             }
             step(18);
+            ++done;
         }
         for (int i = 0; i < 60 && GameManager::State() != GameState::Result; ++i) step(1);
         const bool won = GameManager::State() == GameState::Result;
@@ -255,7 +269,7 @@ public:
                          {"seconds", std::round((frame_ - startFrame) / 6.0) / 10},
                          {"won", won}};
         out_ << nlohmann::json{{"bot", j}}.dump() << "\n";
-        if (!won) throw eng::DriverError("bot-play: the line is played but the level is not won");
+        if (!won) throw eng::DriverError("bot-play: the line is played but the level is not won" + Why());
     }
 
 private:
@@ -263,6 +277,7 @@ private:
     std::ostream& out_;
     int turns_ = 0;
     int frame_ = 0;
+    double degreesPerPixel_ = 0;  // measured turn of the box off the front per pixel of drag to the right
 
     void step(int n) {
         d_.frames(n);
@@ -270,8 +285,37 @@ private:
     }
     void tap(const std::string& line) {
         std::ostringstream sink;
-        d_.execute(line, sink);
+        try {
+            d_.execute(line, sink);
+        } catch (const eng::DriverError& e) {
+            throw eng::DriverError("bot-play: " + std::string(e.what()) + Why());
+        }
         ++frame_;
+    }
+    // What the screen shows besides the level, from the driver's state: the game state and the panels.
+    std::string Why() const {
+        const nlohmann::json st = d_.state();
+        std::string why;
+        if (st.contains("gameState") && st["gameState"].is_string() && st["gameState"] != "Playing")
+            why += "game state " + st["gameState"].get<std::string>();
+        if (st.contains("panels") && st["panels"].is_array()) {
+            std::string panels;
+            for (const auto& p : st["panels"])
+                if (p.is_string() && p != "UI_Play")
+                    panels += (panels.empty() ? "" : ", ") + p.get<std::string>();
+            if (!panels.empty()) why += (why.empty() ? "" : "; ") + std::string("panels shown: ") + panels;
+        }
+        return why.empty() ? "" : " (" + why + ")";
+    }
+    // The bot plays only a level in free play: no tutorial step waiting, no panel over it, not stopped.
+    void RequirePlay(const std::string& when) const {
+        const nlohmann::json st = d_.state();
+        const std::string mode = st.value("mouseState", "");
+        if (mode == "Newbie" || mode == "NewbieRotate")
+            throw eng::DriverError("bot-play: a tutorial step is active" + when +
+                                   " (the tutorial's own steps come first)");
+        if (GameManager::State() != GameState::Playing)
+            throw eng::DriverError("bot-play: the level is not in play" + when + Why());
     }
     static int SlotOf(int box, int modelID) {
         TM_Box* b = BotGame().BoxAt(box);
@@ -280,31 +324,54 @@ private:
         throw eng::DriverError("bot-play: box " + std::to_string(box) + " has no model " +
                                std::to_string(modelID));
     }
-    // Drags the cabinet until the box faces the camera; a drag to the left turns it the positive way,
-    // which a box standing at a negative heading off the front needs.
+    // Drags the cabinet across the middle of the screen until the box faces the camera. The first drag
+    // takes the cabinet's usual turn a pixel (a drag to the right lowers the heading, which brings a box
+    // on the positive side of the front towards it); every drag then measures what a pixel did.
     void face(int box) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const double off = Wrap(BoxYaw(box) + CabinetYaw());
+        const eng::Screen& screen = eng::screen();
+        const double scale =
+            std::max(1e-3, std::min(screen.width / 1080.0, screen.height / 1920.0));  // reference pixels
+        if (degreesPerPixel_ == 0) {
+            const CabinetData* c = BotGame().cabinetData;
+            degreesPerPixel_ = -(c ? c->speed : 0.3) * 50.0 / 60.0 / scale;
+        }
+        const int maxSpan = std::max(40, static_cast<int>(screen.width * 0.8));
+        for (int attempt = 0; attempt < kFaceAttempts; ++attempt) {
+            const double off = OffFront(box);
             if (std::fabs(off) <= kCentred) return;
-            const int pixels = static_cast<int>(std::lround(std::fabs(off) * kPixelsPerDegree));
-            const int frames = std::max(2, pixels / kDragPixelsPerFrame);
-            const int x0 = 540 + pixels / 2 * (off > 0 ? -1 : 1);
-            const int x1 = 540 - pixels / 2 * (off > 0 ? -1 : 1);
+            int dx = static_cast<int>(std::lround(-off / degreesPerPixel_));
+            // At most 150 degrees a drag, so what it did is read unambiguously.
+            const int span = std::min(maxSpan, static_cast<int>(150 / std::fabs(degreesPerPixel_)));
+            dx = std::clamp(dx, -span, span);
+            if (dx == 0) dx = off > 0 ? -1 : 1;
+            const int x0 = screen.width / 2 - dx / 2, x1 = x0 + dx;
+            const int y = static_cast<int>(screen.height * 0.45);
+            const int frames = std::max(2, std::abs(dx) / kDragPixelsPerFrame);
             std::ostringstream sink;
-            d_.execute("drag " + std::to_string(x0) + " 1000 " + std::to_string(x1) + " 1000 " +
-                           std::to_string(frames),
+            d_.execute("drag " + std::to_string(x0) + " " + std::to_string(y) + " " + std::to_string(x1) +
+                           " " + std::to_string(y) + " " + std::to_string(frames),
                        sink);
             frame_ += frames;
             step(2);
             ++turns_;
+            const double moved = Wrap(OffFront(box) - off);
+            if (std::fabs(moved) > 1e-3 && std::abs(dx) >= 10)
+                degreesPerPixel_ = moved / dx;
+            else if (GameManager::State() != GameState::Playing)
+                break;
         }
-        throw eng::DriverError("bot-play: box " + std::to_string(box) + " does not come to the front");
+        if (GameManager::State() != GameState::Playing)
+            throw eng::DriverError("bot-play: the level stopped while turning to box " + std::to_string(box) +
+                                   Why());
+        throw eng::DriverError("bot-play: box " + std::to_string(box) + " does not come to the front (" +
+                               std::to_string(static_cast<int>(std::lround(OffFront(box)))) +
+                               " degrees off after " + std::to_string(kFaceAttempts) + " drags)" + Why());
     }
 };
 
 }  // namespace
 
-void RegisterGameplayDriverCommands(eng::Driver& d) {
+void RegisterGameplayDriverCommands(eng::Driver& d, std::function<bool(int)> startOnPlayScreen) {
     d.add_state("layout", LayoutState);
     d.add_state("boxes", BoxesState);
     d.add_state("boards", BoardsState);
@@ -332,8 +399,13 @@ void RegisterGameplayDriverCommands(eng::Driver& d) {
         [](const Args& a, std::ostream& out) { PrintPointOn(BoardArg(a[0]), "board " + a[0], out); });
     d.add_command(
         "build-level", "LEVEL", "build level LEVEL (the player's level number) into the scene",
-        [](const Args& a, std::ostream&) {
+        [startOnPlayScreen](const Args& a, std::ostream&) {
             const int level = eng::Driver::to_int(a[0], "level");
+            if (TM_Game::instance && startOnPlayScreen && startOnPlayScreen(level)) {
+                if (!TM_Game::instance->levelData)
+                    throw eng::DriverError("no level " + a[0] + " in the level table");
+                return;
+            }
             if (!TM_Game::instance) {
                 std::string error;
                 if (!eng::Templates::instantiate("Prefabs/Game/Game", nullptr, &error) || !TM_Game::instance)

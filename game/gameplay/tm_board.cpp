@@ -49,7 +49,7 @@ bool TM_Board::AddModelToBoard(TM_Model* obj) {
     obj->modelState = ModelState::OnBoard;
     obj->parent_Tra = game_object();
     obj->SetOutline(false);
-    obj->SetCastShadows(false);
+    obj->SetShadows(false);
     isComplete = true;
     UI_Config::PlayShakeType(StaticData::quickShakeType);
     return true;

@@ -67,7 +67,7 @@ bool TM_Box::AddModelToBox(TM_Model* obj) {
     obj->modelState = ModelState::Normal;
     obj->parent_Tra = game_object();
     obj->SetOutline(false);
-    obj->SetCastShadows(true);
+    obj->SetShadows(true);
 
     if (ModelNumberInBox() == boxCapacity) UpdateCompleteState();
     if (StaticData::isOpen && !isComplete) UpdateColor();

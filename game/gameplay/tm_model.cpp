@@ -165,7 +165,10 @@ void TM_Model::SetOutline(bool on) {
     }
 }
 
-void TM_Model::SetCastShadows(bool on) {
+void TM_Model::SetShadows(bool on) {
     for (const auto& r : meshs)
-        if (eng::MeshRenderer* m = r.get()) m->cast_shadows = on;
+        if (eng::MeshRenderer* m = r.get()) {
+            m->cast_shadows = on;
+            m->receive_shadows = on;
+        }
 }

@@ -70,8 +70,9 @@ public:
 
     // Outline on or off on the first outlineRandom skin parts, when the model has that many.
     void SetOutline(bool on);
-    // Shadow casting of every renderer in meshs.
-    void SetCastShadows(bool on);
+    // Shadows of every renderer in meshs, cast and received: on in a box; off on a board, as for the
+    // board's tray (in the shadow map the row's goods came out far darker than the same goods in a box).
+    void SetShadows(bool on);
 
     // Template fields: "outlineRandom", "SkinModelObjs" (paths below the model, "" for the model itself),
     // "scale", "rotate", "offset", "disableColor", "axis".

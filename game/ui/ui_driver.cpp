@@ -99,3 +99,10 @@ void RegisterUiDriverCommands(eng::Driver& d) {
                       out << nlohmann::json{{"urls", eng::take_opened_urls()}}.dump() << '\n';
                   });
 }
+
+bool StartLevelOnPlayScreen(int level) {
+    UI_Play* play = UI_Play::instance;
+    if (!play || !play->game_object()->active_in_hierarchy()) return false;
+    play->Init(level);
+    return true;
+}

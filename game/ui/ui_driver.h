@@ -13,3 +13,6 @@ class Driver;
 }
 
 void RegisterUiDriverCommands(eng::Driver& driver);
+// The driver's build-level on an open play screen: the panel starts layout LEVEL as a level start does
+// (label, counters, tutorial or free play by the level's type). False when no play screen is shown.
+bool StartLevelOnPlayScreen(int level);

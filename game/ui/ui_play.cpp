@@ -140,14 +140,18 @@ void UI_Play::OpenPanel() {
 }
 
 void UI_Play::Init() {
+    Init(UserData::GetRecentLevel());
+}
+
+void UI_Play::Init(int level) {
     if (eng::Transform* root = CabinetRoot()) root->set_local_rotation(eng::quat(1, 0, 0, 0));
     turn.Reset(0);
     std::string label = UI_Config::GetTxt("txt_level");
     if (label.empty()) label = "Level";
-    SetWidgetText(m_Level_Obj.get(), label + " " + std::to_string(UserData::GetRecentLevel()));
+    SetWidgetText(m_Level_Obj.get(), label + " " + std::to_string(level));
     if (TM_Game::instance) {
         TM_Game::instance->viewBand = ViewBand();
-        TM_Game::instance->OnCreateLevel();
+        TM_Game::instance->OnCreateLevel(level);
     }
     boxLength = 3;
     // The new level's first layer: the old level's layers stay children until the end of the frame.

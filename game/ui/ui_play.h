@@ -69,6 +69,9 @@ public:
 
     void OpenPanel() override;
     void Init();
+    // Level start on layout LEVEL (the player's level number), labelled with it: what Init does for the
+    // player's own level (the driver's build-level on an open play screen).
+    void Init(int level);
 
     void OnUpdate_GetModel();
     void OnUpdate_Newbie() { tutorial.OnUpdate_Newbie(); }

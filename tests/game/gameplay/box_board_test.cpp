@@ -182,7 +182,8 @@ TEST_F(GameplayTest, BoardParksOneModelWithoutShadowAndFreesWhenTaken) {
     EXPECT_EQ(m->parent_Tra.get(), board->game_object());
     EXPECT_TRUE(TakeSounds().empty()) << "parking is silent";
     EXPECT_THAT(TakeHaptics(), ElementsAre(HapticPattern::LightImpact));
-    for (auto& r : m->meshs) EXPECT_FALSE(r->cast_shadows);
+    // Parked, it is lit as in a box: no shadow cast and none received.
+    for (auto& r : m->meshs) EXPECT_FALSE(r->cast_shadows || r->receive_shadows);
 
     TM_Model* other = MakeModel(22);
     EXPECT_FALSE(board->AddModelToBoard(other));
@@ -197,7 +198,7 @@ TEST_F(GameplayTest, BoardParksOneModelWithoutShadowAndFreesWhenTaken) {
     EXPECT_TRUE(board->AddModelToBoard(other));
 
     ASSERT_TRUE(box->AddModelToBox(m));
-    for (auto& r : m->meshs) EXPECT_TRUE(r->cast_shadows);
+    for (auto& r : m->meshs) EXPECT_TRUE(r->cast_shadows && r->receive_shadows);
 }
 
 // A slot outside a box or a board is a caller's mistake: it is logged as a failed check and reads as a
