@@ -339,7 +339,7 @@ void Driver::add_base_commands() {
             if (!t) throw DriverError("clock takes +SECONDS or \"yyyy-MM-dd HH:mm:ss\", got '" + a[0] + "'");
             clock().set(*t);
         });
-    add_command("pause", "", "pause the application (as when it is hidden) and run a frame",
+    add_command("pause", "", "pause the application (as when it is hidden): no game frame runs until resume",
                 [this](const Args&, std::ostream&) {
                     app().set_paused(true);
                     frames(1);
