@@ -224,6 +224,32 @@ test('level 1, the tutorial, is won with real touch events', async () => {
   await until('the model in hand', s => s.held === 7);
   await tapLine('where-board 0');
   await until('the model parked and the turn step', s => s.boards.some(b => b.id === 0 && b.occupied) && s.mouseState === 'NewbieRotate');
+  // A pinch is not a turn: the second finger stops the cabinet where it is and passes nothing.
+  {
+    const width = (await page.locator('#canvas').boundingBox()).width;
+    const y = 1300 / phone.deviceScaleFactor;
+    const fingers = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(p => ({ ...p })) });
+    const a = { x: width / 2, y, id: 1 }, b = { x: width / 2 + 40, y: y - 60, id: 2 };
+    await fingers('touchStart', [a]);
+    await frames(2);
+    a.x -= 15;
+    await fingers('touchMove', [a]);
+    await frames(2);
+    const before = (await state()).cabinetYaw;
+    await fingers('touchStart', [a, b]);
+    await frames(2);
+    for (let i = 0; i < 10; i++) {
+      a.x -= 15;
+      b.x += 15;
+      await fingers('touchMove', [a, b]);
+      await frames(2);
+    }
+    await fingers('touchEnd', []);
+    await frames(3);
+    s = await state();
+    assert.equal(s.cabinetYaw, before, 'two fingers do not turn the cabinet');
+    assert.equal(s.mouseState, 'NewbieRotate', 'a pinch does not pass the turn step');
+  }
   // Step 3: turn the cabinet by about 120 degrees with swipes to the left.
   await turnTo(120);
   await until('the turn to end the step', s => s.mouseState === 'Newbie', 20);
