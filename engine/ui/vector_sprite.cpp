@@ -550,7 +550,10 @@ SpriteRaster rasterize_sprite(const VectorSprite& sprite, int width, int height)
                 c = vec4(vec3(c) / c.w, c.w);
             }
             uint8_t* px = &r.pixels[(size_t(h - 1 - y) * w + x) * 4];
-            for (int k = 0; k < 4; ++k) px[k] = uint8_t(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+            // Rounded half up, as lround does for these non-negative values (checked for every float
+            // in [0, 1]), without a library call per channel: a full-screen sprite has millions.
+            for (int k = 0; k < 4; ++k)
+                px[k] = uint8_t(int(double(std::clamp(c[k], 0.0f, 1.0f) * 255) + 0.5));
         }
     return r;
 }
