@@ -13,6 +13,8 @@ void install_services();
 // coalesced into one more copy after it, so at most one is in flight. `now` (the page is being hidden)
 // starts it at once instead of on the next idle moment.
 void persist_storage(bool now);
+// True while copies to IndexedDB fail, after one more on a reopened database (see persist_storage).
+bool persist_failing();
 
 // Opens ADDRESS in a new browser tab (the store link).
 void open_in_new_tab(const std::string& address);

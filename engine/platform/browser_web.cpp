@@ -14,8 +14,53 @@ namespace {
 // The JavaScript below keeps its own layout.
 // clang-format off
 // One copy in flight at a time; a request during a copy runs one more copy when it ends.
+//
+// A copy that fails drops the cached connection to the data folder's database and runs once more on a
+// fresh one: the connection closes under the game when the site's storage is cleared or the browser
+// closes it ("InvalidStateError: The database connection is closing"), and a deleted database is made
+// again with every file. A connection asked to make way (another page deleting or upgrading the
+// database) closes at once instead of blocking it. While copies fail, `failing` is set (the game tells
+// the player) and one more is tried every few seconds.
 EM_JS(void, js_persist, (int now), {
-    const s = Module.csPersistState || (Module.csPersistState = {busy : false, again : false, timer : 0, count : 0});
+    const s = Module.csPersistState ||
+              (Module.csPersistState = {busy : false, again : false, timer : 0, count : 0, failing : false, retry : 0});
+    // The library's reconcile opens its transaction unguarded: on a connection that closed after the
+    // file list was read the exception escaped and the copy never ended (no more copies ran).
+    if (!IDBFS.csGuarded) {
+        IDBFS.csGuarded = true;
+        const reconcile = IDBFS.reconcile;
+        IDBFS.reconcile = (src, dst, callback) => {
+            try {
+                return reconcile(src, dst, callback);
+            } catch (e) {
+                callback(e);
+            }
+        };
+    }
+    const forget = () => {
+        for (const name of Object.keys(IDBFS.dbs)) {
+            try {
+                IDBFS.dbs[name].close();
+            } catch (e) {
+            }
+            delete IDBFS.dbs[name];
+        }
+    };
+    const watch = () => {
+        for (const name of Object.keys(IDBFS.dbs)) {
+            const db = IDBFS.dbs[name];
+            if (db.csWatched) continue;
+            db.csWatched = true;
+            const drop = () => {
+                if (IDBFS.dbs[name] === db) delete IDBFS.dbs[name];
+            };
+            db.onclose = drop;
+            db.onversionchange = () => {
+                db.close();
+                drop();
+            };
+        }
+    };
     const start = () => {
         s.timer = 0;
         if (s.busy) {
@@ -23,14 +68,26 @@ EM_JS(void, js_persist, (int now), {
             return;
         }
         s.busy = true;
-        FS.syncfs(false, err => {
+        const finish = err => {
             s.busy = false;
             s.count++;
-            if (err) console.error("cabinet-sort: saving to IndexedDB failed: " + err);
+            watch();
+            if (err && !s.failing) console.error("cabinet-sort: saving to IndexedDB failed: " + err);
+            s.failing = !!err;
+            if (s.failing && !s.retry) s.retry = setTimeout(() => {
+                s.retry = 0;
+                start();
+            }, 5000);
             if (s.again) {
                 s.again = false;
                 start();
             }
+        };
+        watch();
+        FS.syncfs(false, err => {
+            if (!err) return finish(null);
+            forget();
+            FS.syncfs(false, finish);
         });
     };
     if (now) {
@@ -43,6 +100,10 @@ EM_JS(void, js_persist, (int now), {
 
 EM_JS(int, js_prefers_reduced_motion, (), {
     return (typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
+});
+
+EM_JS(int, js_persist_failing, (), {
+    return Module.csPersistState && Module.csPersistState.failing ? 1 : 0;
 });
 
 EM_JS(void, js_vibrate, (int ms), {
@@ -99,6 +160,10 @@ void persist_storage(bool now) {
 
 bool prefers_reduced_motion() {
     return js_prefers_reduced_motion() != 0;
+}
+
+bool persist_failing() {
+    return js_persist_failing() != 0;
 }
 
 void open_in_new_tab(const std::string& address) {

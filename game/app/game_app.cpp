@@ -144,7 +144,8 @@ void GameApp::stop_game() {
 }
 
 void GameApp::show_save_notices() {
-    const bool failing = prefs_->save_status().failing;
+    const bool failing =
+        prefs_->save_status().failing || (options_.storage_failing && options_.storage_failing());
     if (failing != save_failing_shown_) {
         save_failing_shown_ = failing;
         save_notices_.push_back(failing ? kPromptCannotSave : kPromptSavedAgain);

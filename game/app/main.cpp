@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     // frame loop leaves early.
     options->prefs_writer_thread = false;
     options->prefs_on_commit = [] { eng::browser::persist_storage(eng::app().paused()); };
+    options->storage_failing = [] { return eng::browser::persist_failing(); };
     eng::browser::install_services();
     static cs::GameApp browser_game(*options);
     return browser_game.run();

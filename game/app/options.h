@@ -26,6 +26,8 @@ struct Options {
     // the hook runs after each commit (a browser persists its file system there).
     bool prefs_writer_thread = true;
     std::function<void()> prefs_on_commit;
+    // True while the saved store cannot reach its lasting home (the browser's copy to IndexedDB fails).
+    std::function<bool()> storage_failing;
 };
 
 // Parses argv; on a bad command line returns nullopt and fills *error with a one-line reason.

@@ -354,14 +354,59 @@ test('hiding the page pauses the game and saves the store at once; showing it re
   }
 });
 
+// Sets a text preference, and waits for a copy to IndexedDB that started after it to end.
+async function setAndPersist(key, value) {
+  const copies = await page.evaluate(() => window.cabinetSort.persisted());
+  await run(`pref-set ${key} string ${value}`);
+  await page.waitForFunction(n => window.cabinetSort.persisted() > n && !window.cabinetSort.persisting(), copies, { timeout: 20000 });
+}
+
+// The prompt's text once it shows TEXT (prompts queue, one at a time).
+async function promptShows(text) {
+  await until(`the prompt "${text}"`, async () => {
+    try {
+      return JSON.parse(await run('text UI_Prompt/m_Prompt_Obj/m_Prompt_Info_Text')).text === text;
+    } catch (e) {
+      return false;  // no prompt on screen yet
+    }
+  }, 30);
+}
+
+test('saves reach IndexedDB again after the connection closes or the storage is cleared; failing, the player is told once', async () => {
+  // The connection closes under the game: the next copy reopens the database.
+  await page.evaluate(() => IDBFS.dbs['/data'].close());
+  await setAndPersist('WebClosedProbe', 'after-close');
+  assert.ok(await storedBytesContain('after-close'), 'the save after the connection closed is in IndexedDB');
+  // The site's storage is cleared, as from the browser's settings: the database is made again with
+  // everything in the data folder, the progress too.
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'indexeddb' });
+  await setAndPersist('WebClearedProbe', 'after-clear');
+  assert.ok(await storedBytesContain('after-clear'), 'the save after the storage was cleared is in IndexedDB');
+  assert.ok(await storedBytesContain('saved-on-hide'), 'the data saved before the clear is written again');
+  // IndexedDB refuses every connection: the player is told once, and again when saving works.
+  expectConsole(/saving to IndexedDB failed/);
+  await page.evaluate(() => {
+    window.testIndexedDB = IDBFS.indexedDB;
+    IDBFS.indexedDB = () => { throw new DOMException('refused by the test', 'UnknownError'); };
+    IDBFS.dbs['/data'].close();
+  });
+  await run('pref-set WebRefusedProbe string while-refused');
+  await promptShows('Progress cannot be saved');
+  await page.evaluate(() => { IDBFS.indexedDB = window.testIndexedDB; });
+  await promptShows('Progress is being saved again');
+  await waitForPersisted();
+  assert.ok(await storedBytesContain('while-refused'), 'the save made while IndexedDB refused it lands later');
+});
+
 test('a level on the phone is drawn (the screenshot is not blank)', async () => {
+  const logFrom = consoleLines.length;  // earlier tests declare the errors they provoke
   await tapLine('where UI_Main/m_StartGame_Btn_Obj');
   await until('level 2', s => s.gameState === 'Playing' && s.boxes.length > 0);
   await page.waitForTimeout(1500);
   const stats = await screenshotStats('level.png');
   assert.ok(stats.colours > 50, `only ${stats.colours} colours in the level's picture`);
   assert.ok(stats.deviation > 10, `the level's picture is nearly flat (deviation ${stats.deviation.toFixed(1)})`);
-  const errors = consoleLines.filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
+  const errors = consoleLines.slice(logFrom).filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
   assert.deepEqual(errors, []);
 });
 
