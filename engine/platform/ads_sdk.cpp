@@ -1,6 +1,7 @@
 #include "engine/platform/ads_sdk.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "engine/core/time.h"
 #include "engine/platform/settings.h"
@@ -51,6 +52,45 @@ AdSimConfig AdSimConfig::from_settings(const Settings& s) {
          {AdPrecision::Unknown, AdPrecision::Estimated, AdPrecision::PublisherProvided, AdPrecision::Precise})
         if (precision == ad_precision_name(p)) c.precision = p;
     return c;
+}
+
+std::vector<std::string> check_ad_settings(const Settings& s) {
+    std::vector<std::string> problems;
+    auto range = [&](const std::string& key, double min, double max) {
+        const nlohmann::json* j = s.value(key);
+        if (!j) return;
+        std::ostringstream msg;
+        msg << key << " must be a number from " << min << " to " << max << ", got " << j->dump();
+        if (!j->is_number() || j->get<double>() < min || j->get<double>() > max)
+            problems.push_back(msg.str());
+    };
+    const std::string base = "ads.simulation.";
+    range(base + "init_seconds", 0, 60);
+    range(base + "banner_retry_seconds", 0.1, 3600);
+    for (int i = 0; i < ad_format_count; ++i) {
+        const std::string k = format_keys[i];
+        range(base + "load_seconds." + k, 0, 60);
+        range(base + "fill_rate." + k, 0, 1);
+        range(base + "fail_show_rate." + k, 0, 1);
+        range(base + "house_advert.seconds." + k, 0, 600);
+        range(base + "house_advert.close_after." + k, 0, 600);
+    }
+    range(base + "paid.min_micros", 0, 1e9);
+    range(base + "paid.max_micros", 0, 1e9);
+    const nlohmann::json *lo = s.value(base + "paid.min_micros"), *hi = s.value(base + "paid.max_micros");
+    if (lo && hi && lo->is_number() && hi->is_number() && hi->get<double>() < lo->get<double>())
+        problems.push_back(base + "paid.max_micros must not be below paid.min_micros");
+    if (const nlohmann::json* p = s.value(base + "paid.precision")) {
+        bool known = false;
+        for (AdPrecision v : {AdPrecision::Unknown, AdPrecision::Estimated, AdPrecision::PublisherProvided,
+                              AdPrecision::Precise})
+            known = known || (p->is_string() && p->get<std::string>() == ad_precision_name(v));
+        if (!known)
+            problems.push_back(
+                base + "paid.precision must be one of Unknown, Estimated, PublisherProvided, Precise, got " +
+                p->dump());
+    }
+    return problems;
 }
 
 AdsSdk::AdsSdk(AdSimConfig config, uint64_t seed) : config_(config), rng_(seed) {}

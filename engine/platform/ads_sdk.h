@@ -83,6 +83,10 @@ struct AdSimConfig {
     static AdSimConfig from_settings(const Settings& s);
 };
 
+// What is wrong with the simulation's settings, one line a key: a value of the wrong kind or out of its
+// range ("ads.simulation.fill_rate.banner must be a number from 0 to 1, got 7"). Empty when sound.
+std::vector<std::string> check_ad_settings(const Settings& s);
+
 using AdId = int;  // 0 is "none"
 
 // The full-screen advert on screen, for drawing and the driver.

@@ -38,6 +38,8 @@ public:
     bool merge_text(std::string_view text, std::string_view name, std::string* error = nullptr);
 
     bool has(std::string_view path) const { return find(path) != nullptr; }
+    // The value at a dotted path as it is, or null (for checks of kind and range).
+    const nlohmann::json* value(std::string_view path) const { return find(path); }
     std::string get_string(std::string_view path, const std::string& def = "") const;
     double get_double(std::string_view path, double def = 0) const;  // integers read as numbers too
     long long get_int(std::string_view path, long long def = 0) const;

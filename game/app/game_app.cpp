@@ -20,6 +20,7 @@
 #include "engine/core/stop_signal.h"
 #include "engine/core/time.h"
 #include "engine/fx/particles.h"
+#include "engine/platform/ads_sdk.h"
 #include "engine/platform/analytics_sdk.h"
 #include "engine/platform/consent_sdk.h"
 #include "engine/platform/gl_context.h"
@@ -343,10 +344,20 @@ int GameApp::run() {
     eng::set_clip_loading(eng::ClipLoading::Background);
 #endif
     {
-        // Settings: the shipped file, overridden key by key from the data directory. A broken file is
-        // reported (file, line, column) and the game runs on what loaded.
+        // Settings: the shipped file, overridden key by key from the data directory. A broken file
+        // (file, line, column) or a value out of its range stops the start, as a broken table does.
         std::string error;
-        eng::settings().load(eng::Settings::shipped_file(eng::Resources::root()), options_.data_dir, &error);
+        if (!eng::settings().load(eng::Settings::shipped_file(eng::Resources::root()), options_.data_dir,
+                                  &error)) {
+            return 1;  // logged with its file, line and column
+        }
+        const std::vector<std::string> problems = eng::check_ad_settings(eng::settings());
+        for (const std::string& p : problems)
+            std::cerr << "cabinet-sort: settings ("
+                      << eng::Settings::shipped_file(eng::Resources::root()).string()
+                      << (options_.data_dir.empty() ? "" : " with its override in " + options_.data_dir)
+                      << "): " << p << "\n";
+        if (!problems.empty()) return 1;
     }
     // Less motion: bursts and confetti stay off, by the settings or the browser's device preference.
     bool reduced_motion = eng::settings().get_bool("motion.reduced", false);

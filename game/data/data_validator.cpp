@@ -13,9 +13,14 @@
 #include <sstream>
 
 #include "engine/assets/resources.h"
+#include "engine/audio/synth.h"
 #include "engine/core/parse.h"
+#include "engine/platform/ads_sdk.h"
+#include "engine/platform/settings.h"
+#include "engine/ui/vector_sprite.h"
 #include "game/data/config_records.h"
 #include "game/data/game_tools.h"
+#include "game/data/reward_kind.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -199,6 +204,7 @@ public:
 
     int run() {
         if (opt_.checkTables) check_tables();
+        if (opt_.checkAssets) check_assets();
         if (opt_.checkLanguages) check_languages();
         r_.out << "data check: " << r_.errors << " error(s), " << r_.warnings << " warning(s)\n";
         return r_.errors > 0 ? 1 : 0;
@@ -208,8 +214,11 @@ private:
     void check_tables() {
         levels_ = load_table<LevelConfig>(root_, "LevelConfig", r_);
         models_ = load_table<ModelConfig>(root_, "ModelConfig", r_);
-        load_table<ShopConfig>(root_, "ShopConfig", r_);
-        load_table<SignInConfig>(root_, "SignInConfig", r_);
+        shop_ = load_table<ShopConfig>(root_, "ShopConfig", r_);
+        if (shop_.ok) check_shop();
+        const Table<SignInConfig> signIn = load_table<SignInConfig>(root_, "SignInConfig", r_);
+        if (signIn.ok && signIn.value.signin.empty())
+            r_.error(signIn.name, {0, 0}, "no days under \"signin\" for the daily reward");
         names_ = load_table<NameConfig>(root_, "NameConfig", r_);
         hands_ = load_table<HandConfig>(root_, "HandConfig", r_);
         newbies_ = load_table<NewbieConfig>(root_, "NewbieConfig", r_);
@@ -232,6 +241,7 @@ private:
     Table<LevelConfig> levels_;
     Table<ModelConfig> models_;
     Table<NameConfig> names_;
+    Table<ShopConfig> shop_;
     Table<HandConfig> hands_;
     Table<NewbieConfig> newbies_;
     Table<CabinetConfig> cabinets_;
@@ -342,6 +352,15 @@ private:
                 r_.error(levels_.name, pos, what + ": number outside 1.." + std::to_string(n));
             else if (!numbers.insert(l.level).second)
                 r_.error(levels_.name, pos, what + ": duplicate level number");
+            RewardKind award;
+            if (!ToRewardKind(l.passAwardType, &award))
+                r_.error(levels_.name, pos,
+                         what + ": passAwardType " + std::to_string(l.passAwardType) +
+                             " names no reward (0 to 5)");
+            if (!amounts_ok(l.passAwardNum))
+                r_.error(levels_.name, pos,
+                         what + ": passAwardNum \"" + l.passAwardNum + "\" must be whole numbers from 0 to " +
+                             std::to_string(kMaxAmount) + " separated by \"/\"");
             if (l.levelTime <= 0 || l.levelTime > kMaxLevelTime)
                 r_.error(levels_.name, pos,
                          what + ": levelTime must be 1 to " + std::to_string(kMaxLevelTime) + " seconds");
@@ -475,6 +494,7 @@ private:
     // Plays the tutorial on level 1's explicit layout: every step must point at something it can do.
     void check_tutorial() {
         const auto& steps = newbies_.value.newbies;
+        if (steps.empty()) r_.error(newbies_.name, {0, 0}, "no tutorial steps under \"newbies\"");
         for (size_t i = 0; i < steps.size(); ++i)
             if (steps[i].id != static_cast<int>(i) + 1)
                 r_.error(newbies_.name, newbies_.pos("newbies", i),
@@ -571,6 +591,46 @@ private:
         }
     }
 
+    static constexpr int kMaxAmount = 1000000000;
+    // "500" or "1/2/3": whole numbers from 0 to kMaxAmount.
+    static bool amounts_ok(const std::string& text) {
+        for (const std::string& part : split(text, '/')) {
+            const std::optional<int> n = eng::parse_int(part);
+            if (!n || *n < 0 || *n > kMaxAmount) return false;
+        }
+        return true;
+    }
+
+    // Each pack: reward kinds, and as many whole amounts.
+    void check_shop() {
+        for (const char* list : {"freejewel", "freegold"}) {
+            const auto& packs =
+                std::string(list) == "freejewel" ? shop_.value.freejewel : shop_.value.freegold;
+            if (packs.empty()) r_.error(shop_.name, {0, 0}, std::string("no packs under \"") + list + "\"");
+            for (size_t i = 0; i < packs.size(); ++i) {
+                const ShopData& p = packs[i];
+                const auto pos = shop_.pos(list, i);
+                const std::string what = std::string(list) + " pack " + std::to_string(p.id);
+                RewardKind kind;
+                for (int t : p.itemTypes)
+                    if (!ToRewardKind(t, &kind))
+                        r_.error(shop_.name, pos,
+                                 what + ": itemTypes " + std::to_string(t) + " names no reward (0 to 5)");
+                if (p.itemNums.size() != p.itemTypes.size())
+                    r_.error(shop_.name, pos,
+                             what + ": " + std::to_string(p.itemTypes.size()) + " itemTypes but " +
+                                 std::to_string(p.itemNums.size()) + " itemNums");
+                for (const std::string& n : p.itemNums) {
+                    const std::optional<int> v = eng::parse_int(n);
+                    if (!v || *v < 1 || *v > kMaxAmount)
+                        r_.error(shop_.name, pos,
+                                 what + ": itemNums \"" + n + "\" must be a whole number from 1 to " +
+                                     std::to_string(kMaxAmount));
+                }
+            }
+        }
+    }
+
     void check_hands() {
         const auto& list = hands_.value.hands;
         if (list.empty()) r_.error(hands_.name, {0, 0}, "no avatars for the rank list");
@@ -580,7 +640,205 @@ private:
                                  "avatar \"" + list[i].sprite + "\" not found");
     }
 
-    // Language files: key=value lines split at the first "=", nothing trimmed; every file has every key.
+    // The other shipped files the game reads: templates (Prefabs), sprites, sound descriptions and the
+    // settings. Each must read as its loader reads it, so a file that is empty, cut short, of the wrong
+    // shape, not UTF-8 or nested past reason is refused here rather than giving a blank game.
+    void check_assets() {
+        for (const fs::path& file : files_under("Prefabs", ".json"))
+            if (auto j = parse_json(file)) check_template(rel(file), *j);
+        for (const fs::path& file : files_under("Sprites", ".json"))
+            if (auto j = parse_json(file)) {
+                if (!j->is_object()) {
+                    r_.error(rel(file), {1, 1}, "a sprite must be a JSON object");
+                    continue;
+                }
+                try {
+                    const eng::VectorSprite sprite = eng::parse_sprite(*j, rel(file));
+                    if (!(sprite.size.x > 0 && sprite.size.y > 0))
+                        r_.error(rel(file), {1, 1}, "a sprite needs a \"size\" above 0");
+                    else if (sprite.shapes.empty())
+                        r_.error(rel(file), {1, 1}, "a sprite needs \"shapes\" to draw");
+                } catch (const std::exception& e) {
+                    r_.error(rel(file), {0, 0}, e.what());
+                }
+            }
+        for (const fs::path& file : files_under("Audio", ".json")) {
+            auto text = read_file(file);
+            if (!text) {
+                r_.error(rel(file), {0, 0}, "cannot be read");
+                continue;
+            }
+            if (parse_json(file)) {
+                const eng::SynthCheck check = eng::check_synthesis(*text, rel(file));
+                if (!check.error.empty()) r_.error(rel(file), {0, 0}, check.error);
+            }
+        }
+        check_settings();
+    }
+
+    void check_settings() {
+        const fs::path file = eng::Settings::shipped_file(root_);
+        std::error_code ec;
+        if (!fs::exists(file, ec)) return;
+        const std::string name = rel(file);
+        auto text = read_file(file);
+        std::string error;
+        eng::Settings settings;
+        if (!text || !settings.merge_text(*text, name, &error)) {
+            r_.error(name, {0, 0}, text ? error : "cannot be read");
+            return;
+        }
+        // What the game reads and has no default for: none is compiled in.
+        for (const char* key :
+             {"ads.network", "ads.units.banner", "ads.units.interstitial", "ads.units.rewarded",
+              "ads.units.app_open", "attribution.dev_key", "attribution.app_id", "store_url"}) {
+            const json* v = settings.value(key);
+            if (!v || !v->is_string() || v->get<std::string>().empty())
+                r_.error(name, {0, 0}, std::string(key) + " must be a text that is not empty");
+        }
+        for (const std::string& e : eng::check_ad_settings(settings)) r_.error(name, {0, 0}, e);
+    }
+
+    std::string rel(const fs::path& file) const { return file.lexically_relative(root_).generic_string(); }
+
+    std::vector<fs::path> files_under(const char* folder, const char* extension) const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        if (!fs::is_directory(root_ / folder, ec)) return out;
+        for (auto it = fs::recursive_directory_iterator(root_ / folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().extension() == extension) out.push_back(it->path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // A JSON file as the loaders read it (a UTF-8 byte order mark is skipped, as they skip it), or
+    // nullopt after reporting where it breaks. A value nested deeper than kMaxDepth is refused too.
+    std::optional<json> parse_json(const fs::path& file) {
+        const std::string name = rel(file);
+        auto text = read_file(file);
+        if (!text) {
+            r_.error(name, {0, 0}, "cannot be read");
+            return std::nullopt;
+        }
+        json j;
+        try {
+            j = json::parse(*text);
+        } catch (const json::parse_error& e) {
+            size_t offset = std::min(e.byte > 0 ? e.byte - 1 : 0, text->size());
+            int line = 1, column = 1;
+            for (size_t i = 0; i < offset; ++i) {
+                column = (*text)[i] == '\n' ? 1 : column + 1;
+                line += (*text)[i] == '\n';
+            }
+            // The library's message after its place, without the text it quotes (raw bytes, maybe).
+            std::string what = e.what();
+            if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+            if (auto pos = what.find("; last read"); pos != std::string::npos) what.erase(pos);
+            r_.error(name, {line, column}, text->empty() ? "the file is empty" : what);
+            return std::nullopt;
+        } catch (const json::exception& e) {
+            r_.error(name, {0, 0}, e.what());  // a number too large for a double
+            return std::nullopt;
+        }
+        if (depth(j) > kMaxDepth) {
+            r_.error(name, {1, 1}, "values nest deeper than " + std::to_string(kMaxDepth) + " levels");
+            return std::nullopt;
+        }
+        return j;
+    }
+
+    static constexpr int kMaxDepth = 64;
+    static int depth(const json& root) {
+        int deepest = 0;
+        std::vector<std::pair<const json*, int>> stack{{&root, 1}};
+        while (!stack.empty()) {
+            auto [j, d] = stack.back();
+            stack.pop_back();
+            deepest = std::max(deepest, d);
+            if (d > kMaxDepth) break;
+            if (j->is_structured())
+                for (const json& child : *j) stack.push_back({&child, d + 1});
+        }
+        return deepest;
+    }
+
+    // A template: an object tree of nodes, each with a name (or a template it stands for), its children
+    // and components in arrays of objects, each component with its type.
+    void check_template(const std::string& name, const json& root) {
+        if (!root.is_object()) {
+            r_.error(name, {1, 1}, "a template must be a JSON object");
+            return;
+        }
+        std::vector<std::pair<const json*, std::string>> nodes{{&root, "the root"}};
+        while (!nodes.empty()) {
+            auto [node, where] = nodes.back();
+            nodes.pop_back();
+            auto fail = [&, where = where](const std::string& msg) {
+                r_.error(name, {0, 0}, where + ": " + msg);
+            };
+            if (!node->is_object()) {
+                fail("a node must be a JSON object");
+                continue;
+            }
+            const auto name_it = node->find("name"), template_it = node->find("template");
+            if (template_it != node->end()) {
+                if (!template_it->is_string())
+                    fail("\"template\" must be a path");
+                else if (!resource_exists(root_, template_it->get<std::string>()))
+                    fail("template \"" + template_it->get<std::string>() + "\" not found");
+            } else if (name_it == node->end()) {
+                fail("a node needs a \"name\" (or a \"template\")");
+            }
+            if (name_it != node->end() && (!name_it->is_string() || name_it->get<std::string>().empty()))
+                fail("\"name\" must be a text that is not empty");
+            if (auto a = node->find("active"); a != node->end() && !a->is_boolean())
+                fail("\"active\" must be true or false");
+            if (auto c = node->find("components"); c != node->end()) {
+                if (!c->is_array()) {
+                    fail("\"components\" must be an array");
+                } else {
+                    for (size_t i = 0; i < c->size(); ++i) {
+                        const json& comp = (*c)[i];
+                        if (!comp.is_object() || !comp.contains("type") || !comp["type"].is_string())
+                            fail("component " + std::to_string(i) + " must be an object with a \"type\"");
+                    }
+                }
+            }
+            if (auto c = node->find("children"); c != node->end()) {
+                if (!c->is_array()) {
+                    fail("\"children\" must be an array");
+                } else {
+                    const std::string parent =
+                        name_it != node->end() && name_it->is_string() ? name_it->get<std::string>() : where;
+                    for (size_t i = 0; i < c->size(); ++i)
+                        nodes.push_back({&(*c)[i], parent + "/children[" + std::to_string(i) + "]"});
+                }
+            }
+        }
+    }
+
+    // Where LINE has a byte that is not UTF-8, or a control character (a carriage return at the end is
+    // a CRLF line end, which the game drops); npos when none.
+    static size_t bad_text_byte(const std::string& line) {
+        const size_t end = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+        for (size_t i = 0; i < end;) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            const size_t n = c < 0x80                 ? 1
+                             : c >= 0xc2 && c <= 0xdf ? 2
+                             : c >= 0xe0 && c <= 0xef ? 3
+                             : c >= 0xf0 && c <= 0xf4 ? 4
+                                                      : 0;
+            if (n == 0 || (c < 0x20 && c != '\t') || c == 0x7f || i + n > end) return i;
+            for (size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(line[i + k]) & 0xc0) != 0x80) return i;
+            i += n;
+        }
+        return std::string::npos;
+    }
+
+    // Language files: key=value lines split at the first "=" (a CRLF line end and a byte order mark are
+    // dropped, as the game drops them); every file has every key.
     void check_languages() {
         std::error_code ec;
         if (!fs::is_directory(root_ / "Language", ec)) return;
@@ -596,6 +854,8 @@ private:
                 r_.error(name, {0, 0}, "language file not found");
                 continue;
             }
+            if (text->starts_with("\xef\xbb\xbf"))
+                text->erase(0, 3);  // a byte order mark, as the game skips it
             auto lines = split(*text, '\n');
             if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the final line feed
             auto& ks = keys[name];
@@ -607,8 +867,11 @@ private:
                     r_.error(name, pos, "line has no \"=\" (lines are key=value)");
                     continue;
                 }
-                if (!ln.empty() && ln.back() == '\r')
-                    r_.error(name, pos, "line ends with a carriage return, which becomes part of the text");
+                if (const size_t bad = bad_text_byte(ln); bad != std::string::npos) {
+                    r_.error(name, {pos.first, static_cast<int>(bad) + 1},
+                             "a byte that is not UTF-8 text, or a control character");
+                    continue;
+                }
                 const std::string key = ln.substr(0, eq);
                 if (key.empty())
                     r_.error(name, pos, "empty key");
@@ -638,7 +901,7 @@ int ValidateData(std::ostream& out, const fs::path& assetsRoot, ValidateOptions 
 
 std::vector<DataError> CheckTables(const fs::path& assetsRoot) {
     std::ostringstream quiet;
-    Validator v(quiet, assetsRoot, ValidateOptions{.checkLanguages = false});
+    Validator v(quiet, assetsRoot, ValidateOptions{});
     v.run();
     return v.errors();
 }

@@ -42,7 +42,8 @@ struct ValidateOptions {
     // warning while the scene templates are still being authored; set true to make it an error.
     bool missingTemplateIsError = false;
     bool checkTables = true;     // the eight tables and their references
-    bool checkLanguages = true;  // the language files too (start-up checks the tables alone)
+    bool checkAssets = true;     // templates, sprites, sound descriptions and settings
+    bool checkLanguages = true;  // the language files
     // Deal and solve every level (a few seconds) with this measure: fail a level whose time pressure is
     // too high, warn on two levels in a row that deal the same puzzle. Empty: no difficulty check.
     LevelDifficultyCheck checkDifficulty = nullptr;
@@ -52,6 +53,7 @@ struct ValidateOptions {
 int ValidateData(std::ostream& out);
 int ValidateData(std::ostream& out, const std::filesystem::path& assetsRoot, ValidateOptions options = {});
 
-// The table checks as the game runs them at start-up: no language files, a missing template only a
-// warning, nothing printed. Every error found, in report order; empty when the tables are sound.
+// The checks as the game runs them at start-up: every check of validate but the difficulty curve, a
+// missing template named by a table only a warning, nothing printed. Every error found, in report
+// order; empty when the data is sound.
 std::vector<DataError> CheckTables(const std::filesystem::path& assetsRoot);

@@ -2,9 +2,9 @@
 // loading its file and the texts by key.
 //
 // Language files are key=value lines read as they are: the key is everything before the first "=", the
-// value everything after it, a carriage return stays part of the value, and a later line replaces an
-// earlier one. Loading adds to the table and never empties it, so a second language loaded over a first
-// keeps the first one's keys that the second lacks.
+// value everything after it (a CRLF line end and a leading byte order mark are dropped), and a later
+// line replaces an earlier one. Loading adds to the table and never empties it, so a second language loaded
+// over a first keeps the first one's keys that the second lacks.
 #include <string>
 
 #include "engine/core/log.h"
@@ -58,11 +58,12 @@ void UI_Config::LoadLang() {
 std::vector<int> UI_Config::ParseLangText(std::string_view text, std::map<std::string, std::string>& table) {
     std::vector<int> skipped;
     int number = 0;
-    size_t pos = 0;
+    size_t pos = text.starts_with("\xef\xbb\xbf") ? 3 : 0;  // a byte order mark is no part of the first key
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a CRLF line end
         ++number;
         const bool final_empty = end == text.size() && line.empty();  // after the last line feed
         if (!final_empty) {

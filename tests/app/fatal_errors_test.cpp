@@ -40,7 +40,27 @@ TEST(FatalErrors, AreSaidOnceAndExitOne) {
          "level 1: boardNum must be 0 to 8"},
         {"a broken scene template",
          [](const fs::path& a) { std::ofstream(a / "Prefabs/Game/Game.json") << "{"; },
-         "Game.json: [json.exception.parse_error"},
+         "Prefabs/Game/Game.json:1:2: syntax error"},
+        // These gave a blank or unwinnable game with exit 0.
+        {"a sprite that is []",
+         [](const fs::path& a) { std::ofstream(a / "Sprites/ButtonBlue.json") << "[]"; },
+         "Sprites/ButtonBlue.json:1:1: a sprite must be a JSON object"},
+        {"an empty panel", [](const fs::path& a) { std::ofstream(a / "Prefabs/UI/UI_AddPower.json"); },
+         "Prefabs/UI/UI_AddPower.json:1:1: the file is empty"},
+        {"an empty language file", [](const fs::path& a) { std::ofstream(a / "Language/English.txt"); },
+         "Language/English.txt: key \"txt_"},
+        {"settings with a syntax error",
+         [](const fs::path& a) { std::ofstream(a / "Settings/settings.json") << "{\"ads\": }"; },
+         "settings.json:1:9: syntax error"},
+        {"a rate out of its range",
+         [](const fs::path& a) {
+             std::ifstream in(a / "Settings/settings.json");
+             std::string text(std::istreambuf_iterator<char>(in), {});
+             const std::string from = "\"fill_rate\": { \"banner\": 1.0";
+             text.replace(text.find(from), from.size(), "\"fill_rate\": { \"banner\": 7.0");
+             std::ofstream(a / "Settings/settings.json") << text;
+         },
+         "ads.simulation.fill_rate.banner must be a number from 0 to 1, got 7.0"},
     };
     const fs::path dir = fs::temp_directory_path() / ("cs_fatal_" + std::to_string(::getpid()));
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "engine/platform/settings.h"
 
+#include "engine/platform/ads_sdk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -167,6 +169,44 @@ TEST(ShippedSettings, HoldEverySettingTheGameReads) {
     EXPECT_FALSE(s.get_string("store_url").empty());
     for (const char* role : {"Latin", "LatinBold", "Arabic", "ArabicBold", "Cjk", "CjkBold"})
         EXPECT_TRUE(s.has(std::string("fonts.") + role)) << role;
+}
+
+// Out-of-range simulation values were clamped or used in silence (a fill rate of 7, a negative start-up
+// time): each is named with its key, its range and the value given; the shipped values pass.
+TEST(AdSettings, ValuesOutOfRangeAreNamedWithTheirRange) {
+    struct Case {
+        const char* json;
+        const char* problem;  // nullptr: none
+    } cases[] = {
+        {R"({"ads": {"simulation": {"fill_rate": {"banner": 7}}}})",
+         "ads.simulation.fill_rate.banner must be a number from 0 to 1, got 7"},
+        {R"({"ads": {"simulation": {"init_seconds": -5}}})",
+         "ads.simulation.init_seconds must be a number from 0 to 60, got -5"},
+        {R"({"ads": {"simulation": {"load_seconds": {"rewarded": "soon"}}}})",
+         "ads.simulation.load_seconds.rewarded must be a number from 0 to 60, got \"soon\""},
+        {R"({"ads": {"simulation": {"fail_show_rate": {"app_open": -0.1}}}})",
+         "ads.simulation.fail_show_rate.app_open must be a number from 0 to 1, got -0.1"},
+        {R"({"ads": {"simulation": {"paid": {"min_micros": 50, "max_micros": 10}}}})",
+         "ads.simulation.paid.max_micros must not be below paid.min_micros"},
+        {R"({"ads": {"simulation": {"paid": {"precision": "Exact"}}}})",
+         "ads.simulation.paid.precision must be one of Unknown, Estimated, PublisherProvided, Precise, got "
+         "\"Exact\""},
+        {R"({"ads": {"simulation": {"fill_rate": {"banner": 0}, "init_seconds": 60}}})", nullptr},
+    };
+    for (const Case& c : cases) {
+        eng::Settings s;
+        ASSERT_TRUE(s.merge_text(c.json, "test"));
+        const std::vector<std::string> problems = eng::check_ad_settings(s);
+        if (!c.problem) {
+            EXPECT_TRUE(problems.empty()) << c.json << ": " << problems.front();
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.json;
+            EXPECT_EQ(problems.front(), c.problem);
+        }
+    }
+    eng::Settings shipped;
+    ASSERT_TRUE(shipped.load_file(shipped_settings()));
+    EXPECT_TRUE(eng::check_ad_settings(shipped).empty());
 }
 
 }  // namespace

@@ -170,6 +170,31 @@ TEST_F(ValidatorTest, BrokenTablesAreReportedOneLineEach) {
              t.edit("CabinetConfig.json", "\"id\": 2,", "\"layerNum\": 2", "\"layerNum\": 100000");
          },
          "error: Config/CabinetConfig.json:4:5: cabinet 2: layerNum must be 1 to 12"},
+        {"award of no kind",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"passAwardType\": 0", "\"passAwardType\": 99");
+         },
+         "error: Config/LevelConfig.json:4:5: level 2: passAwardType 99 names no reward (0 to 5)"},
+        {"award amount not a number",
+         [](ValidatorTest& t) {
+             t.edit("LevelConfig.json", "\"level\": 2,", "\"passAwardNum\": \"0\"",
+                    "\"passAwardNum\": \"1/2/x\"");
+         },
+         "error: Config/LevelConfig.json:4:5: level 2: passAwardNum \"1/2/x\" must be whole numbers from 0 "
+         "to "
+         "1000000000 separated by \"/\""},
+        {"shop amount not a number",
+         [](ValidatorTest& t) {
+             t.edit("ShopConfig.json", "\"id\": 1,", "[\"1\", \"1\", \"1\"]", "[\"x\", \"1\", \"1\"]");
+         },
+         "error: Config/ShopConfig.json:3:5: freejewel pack 1: itemNums \"x\" must be a whole number from 1 "
+         "to "
+         "1000000000"},
+        {"shop amounts short",
+         [](ValidatorTest& t) {
+             t.edit("ShopConfig.json", "\"id\": 1,", "[\"1\", \"1\", \"1\"]", "[\"1\"]");
+         },
+         "freejewel pack 1: 3 itemTypes but 1 itemNums"},
         {"too many boxes per layer",
          [](ValidatorTest& t) {
              fs::remove(t.root / "Prefabs/Cabinet/Cabinet_3.json");
@@ -265,7 +290,8 @@ TEST_F(ValidatorTest, LanguageFilesNeedEveryKeyAndKeyValueLines) {
         std::string text = "txt_ok=OK=Yes\ntxt_level=Level-Complete\n";
         if (lang == "German") text = "txt_ok=Ja\n";                // lacks txt_level
         if (lang == "French") text += "just some words\n";         // no "="
-        if (lang == "Italian") text += "txt_extra=only here\r\n";  // extra key, CR line end
+        if (lang == "Italian") text += "txt_extra=only here\r\n";  // extra key, a CRLF line end (harmless)
+        if (lang == "Spanish") text += "txt_bad=caf\xc3\n";        // not UTF-8
         return text;
     });
     fs::remove(root / "Language/Turkish.txt");
@@ -274,12 +300,13 @@ TEST_F(ValidatorTest, LanguageFilesNeedEveryKeyAndKeyValueLines) {
     for (const char* want : {
              "error: Language/German.txt: key \"txt_level\" missing (present in Language/Arabic.txt)",
              "error: Language/French.txt:3:1: line has no \"=\" (lines are key=value)",
-             "error: Language/Italian.txt:3:1: line ends with a carriage return",
+             "error: Language/Spanish.txt:3:12: a byte that is not UTF-8 text, or a control character",
              "error: Language/English.txt: key \"txt_extra\" missing (present in Language/Italian.txt)",
              "error: Language/Turkish.txt: language file not found",
          })
         EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
     EXPECT_EQ(out.find("English.txt: key \"txt_ok\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("Italian.txt:3"), std::string::npos) << out;
 }
 
 }  // namespace
@@ -316,4 +343,130 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
     EXPECT_EQ(out.find("level 5: deals the same"), std::string::npos) << out;
     opt.checkDifficulty = nullptr;
     EXPECT_EQ(run(opt).second.find("time pressure"), std::string::npos);
+}
+
+// Every shipped file the game reads, broken in each of the ways a file breaks: each is refused naming
+// the file, or, where the change is harmless (a byte order mark, CRLF line ends), accepted. The game's
+// start-up runs the same checks (CheckTables), so none of these gives a blank game any more.
+TEST(AssetMutations, EachIsRefusedOrHarmless) {
+    const fs::path root = make_temp_dir("mutations");
+    fs::copy(test_support::ShippedAssets(), root, fs::copy_options::recursive);
+    const char* files[] = {
+        "Prefabs/UI/UI_Main.json",
+        "Prefabs/UI/UI_AddPower.json",
+        "Prefabs/UI/UI_Shop.json",
+        "Prefabs/Cabinet/Box.json",
+        "Prefabs/Cabinet/Cabinet_3.json",
+        "Prefabs/Models/Apple.json",
+        "Prefabs/Game/Board.json",
+        "Prefabs/Game/Game.json",
+        "Sprites/ButtonBlue.json",
+        "Sprites/Coin.json",
+        "Audio/PickUp.json",
+        "Audio/Bgm1.json",
+        "Settings/settings.json",
+        "Language/English.txt",
+        "Language/Arabic.txt",
+        "Config/LevelConfig.json",
+        "Config/ModelConfig.json",
+        "Config/ShopConfig.json",
+        "Config/SignInConfig.json",
+        "Config/NameConfig.json",
+        "Config/HandConfig.json",
+        "Config/NewbieConfig.json",
+        "Config/CabinetConfig.json",
+    };
+    // The first JSON number in the text, as [start, end).
+    auto first_number = [](const std::string& t) {
+        for (size_t at = t.find(": "); at != std::string::npos; at = t.find(": ", at + 1)) {
+            size_t b = at + 2, e = b;
+            while (e < t.size() && (std::isdigit(static_cast<unsigned char>(t[e])) || t[e] == '.')) ++e;
+            if (e > b) return std::pair<size_t, size_t>{b, e};
+        }
+        return std::pair<size_t, size_t>{std::string::npos, std::string::npos};
+    };
+    struct Kind {
+        const char* name;
+        std::function<std::string(const std::string&)> mutate;  // empty result of nullopt: not for this file
+        bool harmless;
+        bool forText;  // applies to a language file
+    };
+    const Kind kinds[] = {
+        {"empty", [](const std::string&) { return std::string(); }, false, true},
+        {"blank", [](const std::string&) { return std::string(" \n\t\n"); }, false, true},
+        {"truncated", [](const std::string& t) { return t.substr(0, t.size() / 2); }, false, true},
+        {"[]", [](const std::string&) { return std::string("[]"); }, false, true},
+        {"{}", [](const std::string&) { return std::string("{}"); }, false, true},
+        {"wrong type", [](const std::string&) { return std::string("42"); }, false, true},
+        {"bad UTF-8",
+         [](const std::string& t) {
+             std::string s = t;
+             s.insert(s.find(t[0] == '{' ? '"' : '=') + 1, "\xff\xfe");
+             return s;
+         },
+         false, true},
+        {"NUL byte",
+         [](const std::string& t) {
+             std::string s = t;
+             s.insert(s.find(t[0] == '{' ? '"' : '=') + 1, std::string(1, '\0'));
+             return s;
+         },
+         false, true},
+        {"huge number",
+         [&](const std::string& t) {
+             const auto [b, e] = first_number(t);
+             return b == std::string::npos ? std::string() : t.substr(0, b) + "1e999" + t.substr(e);
+         },
+         false, false},
+        {"deep nesting",
+         [&](const std::string& t) {
+             const auto [b, e] = first_number(t);
+             return b == std::string::npos ? std::string()
+                                           : t.substr(0, b) + std::string(100, '[') + t.substr(b, e - b) +
+                                                 std::string(100, ']') + t.substr(e);
+         },
+         false, false},
+        {"trailing garbage", [](const std::string& t) { return t + "}x"; }, false, true},
+        {"BOM", [](const std::string& t) { return "\xef\xbb\xbf" + t; }, true, true},
+        {"CRLF",
+         [](const std::string& t) {
+             std::string s;
+             for (char c : t) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return s;
+         },
+         true, true},
+    };
+    int refused = 0, accepted = 0, wrong = 0;
+    for (const char* file : files) {
+        const fs::path path = root / file;
+        const std::string original = read(path);
+        ASSERT_FALSE(original.empty()) << file;
+        const bool text = path.extension() == ".txt";
+        for (const Kind& k : kinds) {
+            if (text && !k.forText) continue;
+            SCOPED_TRACE(std::string(file) + ", " + k.name);
+            write(path, k.mutate(original));
+            // Only the group of checks the file belongs to, to keep the test short; the start-up runs them
+            // all (CheckTables), as validate does.
+            const std::string folder = fs::path(file).begin()->string();
+            std::ostringstream out;
+            const int rc =
+                ValidateData(out, root,
+                             ValidateOptions{.checkTables = folder == "Config",
+                                             .checkAssets = folder != "Config" && folder != "Language",
+                                             .checkLanguages = folder == "Language"});
+            if (k.harmless) {
+                EXPECT_EQ(rc, 0) << out.str();
+            } else {
+                EXPECT_EQ(rc, 1) << "accepted";
+                EXPECT_NE(out.str().find("error: " + std::string(file)), std::string::npos) << out.str();
+            }
+            (rc == 1 ? refused : accepted) += 1;
+            wrong += (rc == 1) == k.harmless;
+        }
+        write(path, original);
+    }
+    std::cout << "mutations: " << refused << " refused, " << accepted << " accepted, " << wrong
+              << " not as they should be\n";
+    fs::remove_all(root);
 }

@@ -26,7 +26,12 @@ TEST(LangFile, LinesSplitAtTheFirstEqualsAndKeepEverythingElse) {
     };
     const Case cases[] = {
         {"further = belong to the value", "btn_ok=OK=Yes\n", {{"btn_ok", "OK=Yes"}}, {}},
-        {"nothing trimmed", " key = v \r\n", {{" key ", " v \r"}}, {}},
+        {"nothing trimmed but a CRLF line end", " key = v \r\n", {{" key ", " v "}}, {}},
+        {"a byte order mark is no part of the key",
+         "\xef\xbb\xbf"
+         "a=1\r\nb=2",
+         {{"a", "1"}, {"b", "2"}},
+         {}},
         {"later line wins", "a=1\nb=2\na=3", {{"a", "3"}, {"b", "2"}}, {}},
         {"empty key and value", "=x\ny=\n", {{"", "x"}, {"y", ""}}, {}},
         {"line without = is skipped", "a=1\nbroken\n\nb=2\n", {{"a", "1"}, {"b", "2"}}, {2, 3}},
