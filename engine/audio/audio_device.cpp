@@ -100,7 +100,7 @@ void AudioDevice::play(SourceId id) {
         backend_->stop(id);
         return;
     }
-    started_.push_back(s->clip->name);
+    started_.push(s->clip->name);
     start_output(id, *s);
 }
 
@@ -170,9 +170,7 @@ void AudioDevice::update(double dt) {
 }
 
 std::vector<std::string> AudioDevice::take_started() {
-    std::vector<std::string> out;
-    out.swap(started_);
-    return out;
+    return started_.take();
 }
 
 }  // namespace eng

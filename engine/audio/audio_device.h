@@ -19,6 +19,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/core/bounded_log.h"
 
 namespace eng {
 
@@ -64,7 +65,7 @@ public:
     // Advance every playing source by DT seconds (the frame's unscaled time).
     void update(double dt);
 
-    // Names of the clips started by play() since the last call, in order.
+    // Names of the clips started by play() since the last call, in order (the newest BoundedLog::kMax).
     std::vector<std::string> take_started();
 
 private:
@@ -85,7 +86,7 @@ private:
     SourceId next_id_ = 1;                          // ids are never reused
     float listener_volume_ = 1.0f;                  // 0..1
     bool paused_ = false;                           // application pause
-    std::vector<std::string> started_;              // since the last take_started()
+    BoundedLog<std::string> started_;               // since the last take_started()
 };
 
 }  // namespace eng

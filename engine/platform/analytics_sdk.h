@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/bounded_log.h"
+
 namespace eng {
 
 // One parameter of an analytics event: a text or a number.
@@ -29,12 +31,13 @@ struct AnalyticsParam {
 // The shared in-memory log of both SDKs, oldest first.
 class AnalyticsEventLog {
 public:
-    void append(std::string line) { lines_.push_back(std::move(line)); }
-    // Everything recorded since the last call, oldest first.
-    std::vector<std::string> take_events() { return std::exchange(lines_, {}); }
+    void append(std::string line) { lines_.push(std::move(line)); }
+    // Everything recorded since the last call, oldest first (the newest BoundedLog::kMax; *dropped
+    // counts the older ones let go).
+    std::vector<std::string> take_events(size_t* dropped = nullptr) { return lines_.take(dropped); }
 
 private:
-    std::vector<std::string> lines_;
+    BoundedLog<std::string> lines_;
 };
 
 // Appends JSON lines to one file; a file that cannot be opened is reported once and skipped.

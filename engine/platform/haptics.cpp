@@ -39,7 +39,7 @@ std::optional<HapticPattern> haptic_from_name(std::string_view name) {
 }
 
 std::vector<HapticPattern> RecordingHaptics::take_played() {
-    return std::exchange(played_, {});
+    return played_.take();
 }
 
 HapticsDevice& haptics() {

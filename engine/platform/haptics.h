@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/bounded_log.h"
+
 namespace eng {
 
 enum class HapticPattern {
@@ -39,11 +41,11 @@ public:
 // Plays nothing, remembers everything (desktop and tests).
 class RecordingHaptics : public HapticsDevice {
 public:
-    void play(HapticPattern pattern) override { played_.push_back(pattern); }
+    void play(HapticPattern pattern) override { played_.push(pattern); }
     std::vector<HapticPattern> take_played() override;
 
 private:
-    std::vector<HapticPattern> played_;  // since the last take_played()
+    BoundedLog<HapticPattern> played_;  // the newest since the last take_played()
 };
 
 // The process's haptics device; a RecordingHaptics until set_haptics() installs another.

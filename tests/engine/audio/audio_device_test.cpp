@@ -212,4 +212,13 @@ TEST(AudioDeviceOpen, HeadlessUsesTheNullBackend) {
 }
 
 }  // namespace
+// The names of the clips started are kept for the driver's `sounds`; one that never asks keeps the newest.
+TEST_F(AudioDeviceTest, StartedClipsNeverReadStayBounded) {
+    const SourceId s = device.create_source();
+    device.set_clip(s, half);
+    for (size_t i = 0; i < 3 * BoundedLog<int>::kMax; ++i) device.play(s);
+    EXPECT_EQ(device.take_started().size(), BoundedLog<int>::kMax);
+    EXPECT_TRUE(device.take_started().empty());
+}
+
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/platform/haptics.h"
 #include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,28 @@ TEST_F(AnalyticsSdkTest, TextThatIsNotUtf8IsKeptRatherThanThrown) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NO_THROW(nlohmann::json::parse(events[0]));
     EXPECT_NO_THROW(nlohmann::json::parse(events[1]));
+}
+
+// What the driver may never read (a game played in its window, a script that never asks) stays bounded:
+// the records keep the newest entries only, in order. Before, each level added about 2.3 KB for good.
+TEST(UnreadRecords, KeepOnlyTheNewest) {
+    constexpr size_t kMade = 5 * eng::BoundedLog<int>::kMax + 7;
+    eng::AnalyticsEventLog events;
+    eng::RecordingHaptics haptics;
+    for (size_t i = 0; i < kMade; ++i) {
+        events.append("event " + std::to_string(i));
+        haptics.play(i % 2 ? eng::HapticPattern::Selection : eng::HapticPattern::Success);
+    }
+    size_t dropped = 0;
+    const std::vector<std::string> kept = events.take_events(&dropped);
+    ASSERT_EQ(kept.size(), eng::BoundedLog<int>::kMax);
+    EXPECT_EQ(dropped, kMade - kept.size());
+    EXPECT_EQ(kept.front(), "event " + std::to_string(kMade - kept.size()));
+    EXPECT_EQ(kept.back(), "event " + std::to_string(kMade - 1));
+    EXPECT_TRUE(events.take_events().empty());
+    const std::vector<eng::HapticPattern> felt = haptics.take_played();
+    ASSERT_EQ(felt.size(), eng::BoundedLog<int>::kMax);
+    EXPECT_EQ(felt.back(), (kMade - 1) % 2 ? eng::HapticPattern::Selection : eng::HapticPattern::Success);
 }
 
 }  // namespace
