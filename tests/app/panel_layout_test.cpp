@@ -1,5 +1,6 @@
-// Every panel of the game as shipped (templates, language files, fonts, the banner), in a headless game, in
-// all twelve languages and on six screen shapes from 3:4 to 9:21. On each screen a player sees:
+// Every panel of the game as shipped (templates, language files, fonts, the banner), the consent form and
+// a house advert, in a headless game, in all twelve languages and on six screen shapes from 3:4 to 9:21. On
+// each screen a player sees:
 //  - no two buttons that take taps overlap;
 //  - every label's text stays in its box: it fits at its smallest size, no word breaks between letters
 //    (ideographs and kana may), it stays on the screen, inside the shape it is written on (its button,
@@ -41,6 +42,7 @@
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "game/monetisation/ad_views.h"
+#include "game/services/game_services.h"
 #include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_open_chest.h"
@@ -137,12 +139,14 @@ public:
     }
 
     // Looks at what is on the screen now: the panel, the top bar and the banner.
+    // UI_None: only the advert views (the consent form, a house advert).
     void Check(UIID id, const std::string& where) {
         ++checked;
-        const eng::GameObject* panel = UIManager::GetUi(id);
+        const eng::GameObject* panel = id == UIID::UI_None ? nullptr : UIManager::GetUi(id);
         const eng::GameObject* top = UIManager::GetUi(UIID::UI_Top);
-        const bool topShown = top && top->active_in_hierarchy() && id != UIID::UI_Top;
-        std::vector<const eng::GameObject*> roots{panel};
+        const bool topShown = panel && top && top->active_in_hierarchy() && id != UIID::UI_Top;
+        std::vector<const eng::GameObject*> roots;
+        if (panel) roots.push_back(panel);
         if (topShown) roots.push_back(top);
 
         const float sw = static_cast<float>(eng::screen().width),
@@ -183,7 +187,7 @@ public:
         for (const Item& t : texts) CheckText(where, t.object, t.owner, t.element, buttons, sw, sh);
 
         // A panel that opens with the top bar keeps out of it (full-width strips and backdrops aside).
-        const auto* parent = panel->get_component<UIParent>();
+        const auto* parent = panel ? panel->get_component<UIParent>() : nullptr;
         if (topShown && parent && parent->m_Top_UIID == UIID::UI_Top) {
             std::vector<eng::Rect> bar;
             for (const Item& i : images)
@@ -325,13 +329,14 @@ std::vector<Screen> Screens() {
 
 // Runs the headless game on a fresh data folder: the script's lines, then COMMAND (the test's own look
 // at the screens), then quit.
-void RunGame(const std::string& lines, const std::function<void(cs::GameApp&)>& look) {
+void RunGame(const std::string& lines, const std::function<void(cs::GameApp&)>& look,
+             const std::function<void(cs::GameApp&)>& lookAtConsent = nullptr) {
     const fs::path dir = test_support::FreshFolder("cs-panel-layout");
     ASSERT_FALSE(dir.empty());
     const fs::path script = dir / "layout.script";
-    std::ofstream(script) << lines
-                          << "ads fill app_open off\nads fill interstitial off\nwait 2.6\n"
-                             "ads consent accept\nwait 5\nlook\nquit\n";
+    std::ofstream(script) << lines << "ads fill app_open off\nads fill interstitial off\nwait 2.6\n"
+                          << (lookAtConsent ? "look-consent\n" : "")
+                          << "ads consent accept\nwait 5\nlook\nquit\n";
     cs::Options o;
     o.headless = true;
     o.data_dir = (dir / "data").string();
@@ -345,6 +350,9 @@ void RunGame(const std::string& lines, const std::function<void(cs::GameApp&)>& 
     o.script = script.string();
     cs::GameApp app(o);
     bool looked = false;
+    if (lookAtConsent)
+        app.driver().add_command("look-consent", "", "the test's look at the consent form",
+                                 [&](const eng::Driver::Args&, std::ostream&) { lookAtConsent(app); });
     app.driver().add_command("look", "", "the test's look at the screens",
                              [&](const eng::Driver::Args&, std::ostream&) {
                                  look(app);
@@ -363,35 +371,72 @@ void SetShape(int w, int h) {
 TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
     PanelLayout layout;
     std::set<std::string> opened;
-    // A long gold total on the top bar; the banner on screen.
-    RunGame("pref-set recentlevel int 6\npref-set Gold int 123450\n", [&](cs::GameApp& app) {
-        const eng::GameObject* banner = eng::scene().find("GameAdvert/AdViews/m_Banner_Btn_Obj");
-        EXPECT_TRUE(banner && banner->active_in_hierarchy()) << "the banner is not on screen";
-        for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
-            UI_Config::SetLang(lang);
-            for (const Screen& s : Screens()) {
-                Home(app);
-                UserData::SetFreeDrawGoldNum(s.goldAdverts);
-                UserData::SetPower(s.power);
-                UserData::SetRecentLevel(s.level);
-                for (UIID u : s.under) UIManager::OpenUI(u);
-                ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
-                if (s.fill) s.fill();
-                Frames(app, 40);  // opening animations over
-                opened.insert(UIIDName(s.panel));
-                for (const Shape shape : kShapes) {
-                    SetShape(shape.w, shape.h);
-                    layout.Check(s.panel, std::string(UIIDName(s.panel)) + " level " +
-                                              std::to_string(s.level) + " " + UI_Config::LangName(lang) +
-                                              " " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
-                }
-                SetShape(1080, 1920);
-            }
+    // The advert views alone, on every shape.
+    auto LookEverywhere = [&](const std::string& what) {
+        for (const Shape shape : kShapes) {
+            SetShape(shape.w, shape.h);
+            layout.Check(UIID::UI_None, what + " " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
         }
-        Home(app);
-    });
+        SetShape(1080, 1920);
+    };
+    // A long gold total on the top bar; the banner on screen.
+    RunGame(
+        "pref-set recentlevel int 6\npref-set Gold int 123450\n",
+        [&](cs::GameApp& app) {
+            const eng::GameObject* banner = eng::scene().find("GameAdvert/AdViews/m_Banner_Btn_Obj");
+            EXPECT_TRUE(banner && banner->active_in_hierarchy()) << "the banner is not on screen";
+            for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+                UI_Config::SetLang(lang);
+                for (const Screen& s : Screens()) {
+                    Home(app);
+                    UserData::SetFreeDrawGoldNum(s.goldAdverts);
+                    UserData::SetPower(s.power);
+                    UserData::SetRecentLevel(s.level);
+                    for (UIID u : s.under) UIManager::OpenUI(u);
+                    ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
+                    if (s.fill) s.fill();
+                    Frames(app, 40);  // opening animations over
+                    opened.insert(UIIDName(s.panel));
+                    for (const Shape shape : kShapes) {
+                        SetShape(shape.w, shape.h);
+                        layout.Check(s.panel, std::string(UIIDName(s.panel)) + " level " +
+                                                  std::to_string(s.level) + " " + UI_Config::LangName(lang) +
+                                                  " " + std::to_string(shape.w) + "x" +
+                                                  std::to_string(shape.h));
+                    }
+                    SetShape(1080, 1920);
+                }
+            }
+            Home(app);
+            // A house advert (the simulated network's full-screen advert) over the main screen.
+            for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+                UI_Config::SetLang(lang);
+                // The next advert loads a moment after the last one closed.
+                const eng::GameObject* house = eng::scene().find("GameAdvert/AdViews/m_House_Obj");
+                for (int f = 0; f < 1200 && !(house && house->active_in_hierarchy()); ++f) {
+                    if (f % 60 == 0) GameServices::Current().RequestRewardedVideo("Layout", [] {});
+                    app.step_frame();
+                }
+                Frames(app, 40);
+                ASSERT_TRUE(house && house->active_in_hierarchy()) << "no house advert on screen";
+                LookEverywhere(std::string("house advert ") + UI_Config::LangName(lang));
+                std::ostringstream out;
+                app.driver().execute("ads close", out);
+                Frames(app, 60);
+            }
+        },
+        [&](cs::GameApp& app) {
+            const eng::GameObject* form = eng::scene().find("GameAdvert/AdViews/m_Consent_Obj");
+            ASSERT_TRUE(form && form->active_in_hierarchy()) << "no consent form on screen";
+            for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+                UI_Config::SetLang(lang);
+                Frames(app, 2);
+                LookEverywhere(std::string("consent form ") + UI_Config::LangName(lang));
+            }
+        });
     EXPECT_EQ(opened.size(), Screens().size() - 6);  // six panels in two states
-    EXPECT_EQ(layout.checked, static_cast<int>(Screens().size()) * UI_Config::LangCount * std::size(kShapes));
+    EXPECT_EQ(layout.checked,
+              (static_cast<int>(Screens().size()) + 2) * UI_Config::LangCount * std::size(kShapes));
     EXPECT_TRUE(layout.faults.empty()) << layout.faults.size() << " layout faults:" << layout.Report();
 }
 
