@@ -395,7 +395,7 @@ TEST(PanelLayout, EveryPanelInEveryLanguageOnEveryScreenShape) {
                     for (UIID u : s.under) UIManager::OpenUI(u);
                     ASSERT_NE(UIManager::OpenUI(s.panel), nullptr) << UIIDName(s.panel);
                     if (s.fill) s.fill();
-                    Frames(app, 40);  // opening animations over
+                    Frames(app, 30);  // opening animations over (0.35 s at most)
                     opened.insert(UIIDName(s.panel));
                     for (const Shape shape : kShapes) {
                         SetShape(shape.w, shape.h);
