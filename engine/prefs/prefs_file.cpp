@@ -14,8 +14,8 @@
 //
 // A file that fails to open as a database, fails `PRAGMA quick_check`, whose table cannot be read or that
 // is shorter than a database header is renamed to "<file>.corrupt-<yyyyMMdd-HHmmss>[-N]" together with
-// its -wal and -shm files, so that nothing is lost; every row that still reads is copied into a fresh
-// file in its place, and the keys that do not are reported.
+// its -wal, -shm and -journal files, so that nothing is lost; every row that still reads is copied into a
+// fresh file in its place, and the keys that do not are reported.
 //
 // After a good open a test write (the header's user_version, rewritten unchanged) tells whether saving
 // works at all: a read-only file or folder, or a lock held by another process, is reported at once.
@@ -440,7 +440,7 @@ bool PrefsFile::set_aside(std::string* report) {
     const std::string base = path_.string() + ".corrupt-" + clock().now().format("yyyyMMdd-HHmmss");
     fs::path aside = base;
     for (int n = 1; path_exists(aside) || path_exists(with_suffix(aside, "-wal")) ||
-                    path_exists(with_suffix(aside, "-shm"));
+                    path_exists(with_suffix(aside, "-shm")) || path_exists(with_suffix(aside, "-journal"));
          ++n)
         aside = base + "-" + std::to_string(n);
 
@@ -452,8 +452,9 @@ bool PrefsFile::set_aside(std::string* report) {
                   aside.string() + ": " + ec.message();
         return false;
     }
-    // The WAL belongs to the old file: left in place it would be replayed into the fresh one.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    // The side files belong to the old file: a WAL or a rollback journal left in place would be replayed
+    // into the fresh one, and what they hold is part of what is kept.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const fs::path from = with_suffix(path_, suffix);
         if (!path_exists(from)) continue;
         fs::rename(from, with_suffix(aside, suffix), ec);

@@ -182,12 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 using PrefsSetAsideTest = PrefsFixture;
 
-// Two corrupt files in the same second never overwrite each other, and the WAL moves with its file.
+// Two corrupt files in the same second never overwrite each other, and the side files (WAL, shared
+// memory, a rollback journal) move with their file.
 TEST_F(PrefsSetAsideTest, NamesAreStampedAndNeverReused) {
     eng::clock().set(eng::DateTime{2024, 1, 2, 3, 4, 5});
     const std::string base = file_.string() + ".corrupt-20240102-030405";
     write_bytes(file_, "first");
     write_bytes(file_.string() + "-wal", "first wal");
+    write_bytes(file_.string() + "-shm", "first shm");
+    write_bytes(file_.string() + "-journal", "first journal");
     {
         eng::PrefsStore s;
         ASSERT_TRUE(s.open(file_));
@@ -200,6 +203,9 @@ TEST_F(PrefsSetAsideTest, NamesAreStampedAndNeverReused) {
     eng::clock().use_system_time();
     EXPECT_EQ(read_bytes(base), "first");
     EXPECT_EQ(read_bytes(base + "-wal"), "first wal");
+    EXPECT_EQ(read_bytes(base + "-shm"), "first shm");
+    EXPECT_EQ(read_bytes(base + "-journal"), "first journal");  // a rollback journal would be replayed
+    EXPECT_FALSE(std::filesystem::exists(file_.string() + "-journal"));
     EXPECT_EQ(read_bytes(base + "-1"), "second");
     EXPECT_EQ(errors_.size(), 2u);
 }
