@@ -3,6 +3,9 @@
 //
 //   xvfb-run -s "-screen 0 1080x1920x24" bench_game [--quick]
 //
+// --play measures only the level in play (one build round, the logic frames and the in-play frames at
+// both sizes, 300 each): the rows to compare two builds by, run by run.
+//
 // One run reports side by side:
 // 1. Start-up to the first drawn frame, every run a child process (this program with --start-child):
 //    cold (fresh data directory and an empty clip cache, so every sound is synthesised) and returning
@@ -636,7 +639,7 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         return;
     }
     Hand hand;
-    std::vector<double> all, drawn, draws, tris;
+    std::vector<double> all, drawn, draws, tris, shadow_tris;
     int shadow_redraws = 0;
     for (int i = 0; i < run.render_frames; ++i) {
         hand.before_frame(first_hand_frame + i);
@@ -652,6 +655,7 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         drawn.push_back(ms);
         draws.push_back(st.draw_calls);
         tris.push_back(st.triangles);
+        if (st.shadow_redrawn) shadow_tris.push_back(st.shadow_triangles);
         shadow_redraws += st.shadow_redrawn;
     }
     const Summary a = summarize(all), d = summarize(drawn);
@@ -662,9 +666,11 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         fmt(a.median, 2) + " / " + fmt(a.p95, 2) + " / " + fmt(a.p99, 2) + " / " + fmt(a.worst, 2) + " ms");
     row(sec, "drawn frames median / p95 / p99 / max",
         fmt(d.median, 2) + " / " + fmt(d.p95, 2) + " / " + fmt(d.p99, 2) + " / " + fmt(d.worst, 2) + " ms");
-    const Summary dc = summarize(draws), tr = summarize(tris);
+    const Summary dc = summarize(draws), tr = summarize(tris), sh = summarize(shadow_tris);
     row(sec, "draw calls median (max), triangles median",
         fmt(dc.median, 0) + " (" + fmt(dc.worst, 0) + "), " + fmt(tr.median, 0));
+    row(sec, "shadow pass triangles median (frames that drew it)",
+        shadow_tris.empty() ? std::string("none drawn") : fmt(sh.median, 0));
 }
 
 void bench_game_run(cs::GameApp& app, GameRun& run) {
@@ -718,18 +724,23 @@ void bench_game_run(cs::GameApp& app, GameRun& run) {
                 std::to_string(hand.held_after_pick) + " models held)");
         summary_rows(sec, "logic", lg, true);
     }
-    bench_logic_by_size(app, run, big->level);
+    if (run.size_frames > 0) bench_logic_by_size(app, run, big->level);
     bench_frames(app, run, 540, 960, run.logic_frames);
     bench_frames(app, run, 1080, 1920, run.logic_frames + run.render_frames);
 }
 
-int run_game_benches(bool quick) {
+int run_game_benches(bool quick, bool play_only) {
     GameRun run;
     if (quick) {
         run.rounds = 1;
         run.logic_frames = 300;
         run.size_frames = 90;
         run.render_frames = 90;
+    }
+    if (play_only) {
+        run.rounds = 1;
+        run.logic_frames = 300;
+        run.size_frames = 0;
     }
     const fs::path data = make_temp_dir("data");
     const fs::path scripts = make_temp_dir("script");
@@ -753,21 +764,26 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--start-child") return run_start_child(args[1], args[2] == "window");
     if (args.size() == 3 && args[0] == "--idle-child") return run_idle_child(args[2], args[1]);
     if (args.size() == 2 && args[0] == "--memory-child") return run_memory_child(args[1]);
-    bool quick = false;
+    bool quick = false, play_only = false;
     for (const std::string& a : args) {
         if (a == "--quick") {
             quick = true;
+        } else if (a == "--play") {
+            play_only = true;
         } else {
-            std::fprintf(stderr, "usage: bench_game [--quick]   (under xvfb-run for the windowed rows)\n");
+            std::fprintf(stderr,
+                         "usage: bench_game [--quick] [--play]   (under xvfb-run for the windowed rows)\n");
             return 2;
         }
     }
     quiet_logs();
     const double t0 = now_ms();
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    bench_start(self, quick ? 2 : 6);
-    bench_idle_and_memory(self);
-    const int code = run_game_benches(quick);
+    if (!play_only) {
+        bench_start(self, quick ? 2 : 6);
+        bench_idle_and_memory(self);
+    }
+    const int code = run_game_benches(quick, play_only);
     print_table();
     std::printf("\nlog lines while measuring: %d warnings, %d errors%s%s\n", g_log.warnings, g_log.errors,
                 g_log.errors ? "; first: " : "", g_log.first_error.c_str());

@@ -633,6 +633,9 @@ void GlRenderer::draw_pass(const Pass3D& pass) {
             glUniformMatrix4fv(glGetUniformLocation(shadow_, "u_light_view_proj"), 1, GL_FALSE,
                                glm::value_ptr(light_vp));
             draw_batches(plan.shadow, false);
+            for (const Batch& b : plan.shadow)
+                if (auto it = meshes_.find(b.mesh); it != meshes_.end())
+                    stats_.shadow_triangles += int(b.count) * it->second.index_count / 3;
             glDisable(GL_POLYGON_OFFSET_FILL);
             glEnable(GL_CULL_FACE);
             glBindFramebuffer(GL_FRAMEBUFFER, target_);

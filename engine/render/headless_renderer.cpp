@@ -96,7 +96,7 @@ private:
                 auto it = meshes_.find(b.mesh);
                 if (it == meshes_.end()) continue;
                 ++stats_.draw_calls;
-                if (triangles) stats_.triangles += int(b.count) * it->second;
+                (triangles ? stats_.triangles : stats_.shadow_triangles) += int(b.count) * it->second;
             }
         };
         if (pass.plan.any_receiver && !pass.plan.shadow.empty()) {

@@ -65,9 +65,10 @@ struct Quad2D {
 };
 
 struct FrameStats {
-    int draw_calls = 0;  // every glDraw* of the frame, shadow and outline passes included
-    int triangles = 0;
-    int items_3d = 0;  // items drawn (after skipping those with no mesh)
+    int draw_calls = 0;        // every glDraw* of the frame, shadow and outline passes included
+    int triangles = 0;         // of the lit, outline, transparent and interface passes
+    int shadow_triangles = 0;  // of the shadow pass, in frames that draw the shadow map again
+    int items_3d = 0;          // items drawn (after skipping those with no mesh)
     int quads_2d = 0;
     bool redrawn = true;          // false: the frame matched the last one drawn and was not drawn again
     bool shadow_redrawn = false;  // the shadow map was drawn this frame (else the last one was reused)

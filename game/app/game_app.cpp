@@ -250,8 +250,12 @@ bool GameApp::screenshot(const std::string& path, std::string* error) {
         *error = "screenshot needs an off-screen GL context: " + *error;
         return false;
     }
-    if (offscreen_->width() != eng::screen().width || offscreen_->height() != eng::screen().height)
+    if (offscreen_->width() != eng::screen().width || offscreen_->height() != eng::screen().height) {
+        // The resize makes a new framebuffer: draw into it, not into the one deleted.
         offscreen_->resize(eng::screen().width, eng::screen().height);
+        renderer_->set_target_framebuffer(offscreen_->framebuffer());
+        renderer_->invalidate();
+    }
     render();
     return offscreen_->screenshot(path, error);
 }

@@ -269,6 +269,8 @@ TEST_F(GlRender, SceneRenderersBecomeDrawItemsAndMatchHeadlessCounts) {
     EXPECT_EQ(gl.draw_calls, 8);
     EXPECT_EQ(headless->frame_stats().draw_calls, gl.draw_calls);
     EXPECT_EQ(headless->frame_stats().triangles, gl.triangles);
+    EXPECT_GT(gl.shadow_triangles, 0);
+    EXPECT_EQ(headless->frame_stats().shadow_triangles, gl.shadow_triangles);
 }
 
 // With skip_unchanged on, a frame that matches the last one drawn is not drawn again, and each kind of
