@@ -6,24 +6,22 @@
 //
 //   node bench/web/fps.mjs [--site DIR] [--seconds S] [--ratios 3,1]   (build first: ./web.sh --build)
 //
-// CHROMIUM overrides the browser's path. Nothing is asserted.
+// CHROMIUM overrides the browser's path, CS_WEB_ANGLE its WebGL back end (tests/web/chromium.mjs).
+// Nothing is asserted.
 import fs from 'node:fs';
 import path from 'node:path';
-import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
+import { launchChromium, phone } from '../../tests/web/chromium.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-// playwright-core is installed for the browser tests; use that copy.
-const { chromium } = createRequire(path.join(root, 'tests/web/package.json'))('playwright-core');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : fallback; };
 const site = path.resolve(option('--site', path.join(root, 'build/web')));
 const seconds = Number(option('--seconds', '8'));
 const ratios = option('--ratios', '3,1').split(',').map(Number);
-const executablePath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 if (!fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`${site}/index.html is missing: build it with ./web.sh --build`);
@@ -31,12 +29,9 @@ if (!fs.existsSync(path.join(site, 'index.html'))) {
 }
 
 async function measure(url, ratio) {
-  const browser = await chromium.launch({
-    executablePath,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--autoplay-policy=user-gesture-required'],
-  });
+  const browser = await launchChromium();
   try {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+    const context = await browser.newContext({ ...phone, deviceScaleFactor: ratio });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     const run = line => page.evaluate(l => window.cabinetSort.run(l), line);

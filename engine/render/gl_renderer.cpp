@@ -10,9 +10,10 @@
 // base-instance draw, so the attribute offsets move instead).
 //
 // Lighting: key light with a shadow map (3×3 PCF over hardware-filtered depth compares), hemispherical
-// ambient, a rim term and a small Blinn-Phong highlight. Outlines are inverted hulls pushed out in clip
-// space along welded (smooth) normals, so they keep a constant pixel width at any distance and show no
-// gaps at hard edges.
+// ambient, a rim term and a small Blinn-Phong highlight. A mesh may carry gloss and emission per vertex
+// (merged parts, see mesh_group.h) and baked shares of the key light and ambient that reach each vertex.
+// Outlines are inverted hulls pushed out in clip space along welded (smooth) normals, so they keep a constant
+// pixel width at any distance and show no gaps at hard edges.
 #include "engine/render/renderer.h"
 
 #include <GLES3/gl3.h>
@@ -50,6 +51,7 @@ layout(location = 10) in vec4 i_params;
 layout(location = 11) in vec4 i_n0;
 layout(location = 12) in vec4 i_n1;
 layout(location = 13) in vec4 i_n2;
+layout(location = 14) in vec4 a_surface;
 )";
 
 constexpr const char* kLitVs = R"(
@@ -60,6 +62,7 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec4 v_light_pos;
 out vec4 v_params;
+out vec2 v_bake;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 world = m * vec4(a_pos, 1.0);
@@ -67,7 +70,10 @@ void main() {
     v_normal = mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal;
     v_color = i_color * a_color;
     v_light_pos = u_light_view_proj * world;
-    v_params = i_params;
+    // A merged mesh carries each part's gloss and emission in its vertices (negative: the item's own).
+    v_params = vec4(i_params.x, a_surface.x < 0.0 ? i_params.y : a_surface.x,
+                    a_surface.y < 0.0 ? i_params.z : a_surface.y, i_params.w);
+    v_bake = a_surface.zw;
     gl_Position = u_view_proj * world;
 }
 )";
@@ -89,6 +95,7 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec4 v_light_pos;
 in vec4 v_params;
+in vec2 v_bake;
 out vec4 o_color;
 
 float lit_share(float ndl) {
@@ -108,9 +115,9 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(u_camera_pos - v_world);
     float ndl = max(dot(n, u_to_light), 0.0);
-    float lit = lit_share(ndl);
+    float lit = lit_share(ndl) * v_bake.x;
     vec3 base = v_color.rgb;
-    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5) * v_bake.y;
     float gloss = v_params.y;
     vec3 h = normalize(u_to_light + v);
     float specular = pow(max(dot(n, h), 0.0), mix(12.0, 80.0, gloss)) * mix(0.06, 0.35, gloss) * lit;
@@ -244,6 +251,7 @@ struct Vertex {
     glm::vec3 normal;
     glm::vec4 color;
     glm::vec3 smooth_normal;
+    glm::vec4 surface;
 };
 
 struct GpuMesh {
@@ -424,7 +432,8 @@ MeshId GlRenderer::create_mesh(const MeshData& data) {
     std::vector<Vertex> verts(data.positions.size());
     for (size_t i = 0; i < verts.size(); ++i)
         verts[i] = {data.positions[i], data.normals[i],
-                    data.colors.empty() ? glm::vec4(1.0f) : data.colors[i], smooth[i]};
+                    data.colors.empty() ? glm::vec4(1.0f) : data.colors[i], smooth[i],
+                    data.surfaces.empty() ? kPlainSurface : data.surfaces[i]};
     GpuMesh m;
     m.index_count = GLsizei(data.indices.size());
     m.lo = data.bounds_min();
@@ -446,6 +455,8 @@ MeshId GlRenderer::create_mesh(const MeshData& data) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, smooth_normal));
+    glEnableVertexAttribArray(14);
+    glVertexAttribPointer(14, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, surface));
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     for (GLuint loc = 4; loc <= 13; ++loc) {
         glEnableVertexAttribArray(loc);

@@ -24,13 +24,16 @@ void MeshData::append(const MeshData& other, const glm::mat4& transform) {
     // Keep optional attributes aligned: fill whichever side lacks them with neutral values.
     const bool want_colors = !colors.empty() || !other.colors.empty();
     const bool want_uvs = !uvs.empty() || !other.uvs.empty();
+    const bool want_surfaces = !surfaces.empty() || !other.surfaces.empty();
     if (want_colors && colors.empty()) colors.assign(positions.size(), glm::vec4(1.0f));
     if (want_uvs && uvs.empty()) uvs.assign(positions.size(), glm::vec2(0.0f));
+    if (want_surfaces && surfaces.empty()) surfaces.assign(positions.size(), kPlainSurface);
     for (size_t i = 0; i < other.positions.size(); ++i) {
         positions.push_back(glm::vec3(transform * glm::vec4(other.positions[i], 1.0f)));
         normals.push_back(glm::normalize(normal_matrix * other.normals[i]));
         if (want_colors) colors.push_back(other.colors.empty() ? glm::vec4(1.0f) : other.colors[i]);
         if (want_uvs) uvs.push_back(other.uvs.empty() ? glm::vec2(0.0f) : other.uvs[i]);
+        if (want_surfaces) surfaces.push_back(other.surfaces.empty() ? kPlainSurface : other.surfaces[i]);
     }
     // A mirroring transform turns the surface inside out; swap two corners to keep the winding outward.
     const bool mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
@@ -59,6 +62,7 @@ std::string MeshData::validate() const {
     if (normals.size() != positions.size()) return "normals do not match positions";
     if (!colors.empty() && colors.size() != positions.size()) return "colours do not match positions";
     if (!uvs.empty() && uvs.size() != positions.size()) return "uvs do not match positions";
+    if (!surfaces.empty() && surfaces.size() != positions.size()) return "surfaces do not match positions";
     if (indices.size() % 3 != 0) return "index count is not a multiple of 3";
     for (uint32_t i : indices)
         if (i >= positions.size()) return "index " + std::to_string(i) + " out of range";
@@ -160,11 +164,11 @@ MeshData lathe(std::span<const glm::vec2> profile_in, int segments, bool closed_
     return m;
 }
 
-MeshData box(glm::vec3 size) {
-    return rounded_box(size, 0.0f, 1);
+MeshData box(glm::vec3 size, float span) {
+    return rounded_box(size, 0.0f, 1, span);
 }
 
-MeshData rounded_box(glm::vec3 size, float radius, int segments) {
+MeshData rounded_box(glm::vec3 size, float radius, int segments, float span) {
     MeshData m;
     const glm::vec3 half = glm::abs(size) * 0.5f;
     radius = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
@@ -173,15 +177,19 @@ MeshData rounded_box(glm::vec3 size, float radius, int segments) {
     const bool round = radius > 1e-6f;
 
     // Grid coordinates along one axis: the rounded band at each end is split by angle, the flat middle is
-    // one span, so a box with small corners stays a few dozen triangles a face.
+    // one span (or, with SPAN, as many equal ones as keep each within it), so a box with small corners
+    // stays a few dozen triangles a face. Faces sharing an axis cut it alike, so the grids meet.
     auto axis_coords = [&](float h) {
         std::vector<float> c;
-        if (!round) return std::vector<float>{-h, h};
-        float in = h - radius;
-        for (int k = 0; k <= segments; ++k)
-            c.push_back(-(in + radius * std::sin(kPi * 0.5f * (1.0f - float(k) / segments))));
-        for (int k = segments; k >= 0; --k)
-            c.push_back(in + radius * std::sin(kPi * 0.5f * (1.0f - float(k) / segments)));
+        const float in = round ? h - radius : h;
+        if (round)
+            for (int k = 0; k < segments; ++k)
+                c.push_back(-(in + radius * std::sin(kPi * 0.5f * (1.0f - float(k) / segments))));
+        const int spans = span > 0 ? std::clamp(int(std::ceil(2.0f * in / span - 1e-4f)), 1, 256) : 1;
+        for (int k = 0; k <= spans; ++k) c.push_back(-in + 2.0f * in * float(k) / float(spans));
+        if (round)
+            for (int k = segments - 1; k >= 0; --k)
+                c.push_back(in + radius * std::sin(kPi * 0.5f * (1.0f - float(k) / segments)));
         return c;
     };
 
@@ -261,6 +269,34 @@ MeshData torus(float radius, float tube_radius, int segments) {
         p.push_back(glm::vec2(radius, 0) + tube_radius * glm::vec2(std::cos(a), std::sin(a)));
     }
     return lathe(p, segments, true);
+}
+
+MeshData blob(float radius, int segments) {
+    MeshData m;
+    constexpr int kRings = 3;
+    m.positions.push_back({0, 0, 0});
+    m.normals.push_back({0, 1, 0});
+    m.colors.push_back({1, 1, 1, 1});
+    for (int r = 1; r <= kRings; ++r) {
+        const float t = float(r) / kRings;
+        const float fall = 1.0f - t * t;  // a soft hump: dark in the middle, fading out before the rim
+        for (int i = 0; i < segments; ++i) {
+            const float a = 2.0f * kPi * float(i) / float(segments);
+            m.positions.push_back({radius * t * std::cos(a), 0, radius * t * std::sin(a)});
+            m.normals.push_back({0, 1, 0});
+            m.colors.push_back({1, 1, 1, fall * fall});
+        }
+    }
+    // Outward (+y) winding: (b - a) x (c - a) points up for a, then the point at the smaller angle.
+    auto ring = [&](int r, int i) { return uint32_t(1 + (r - 1) * segments + (i % segments)); };
+    for (int i = 0; i < segments; ++i) m.indices.insert(m.indices.end(), {0, ring(1, i + 1), ring(1, i)});
+    for (int r = 1; r < kRings; ++r)
+        for (int i = 0; i < segments; ++i) {
+            const uint32_t a = ring(r, i), b = ring(r, i + 1), c = ring(r + 1, i), d = ring(r + 1, i + 1);
+            m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
+        }
+    m.uvs.assign(m.positions.size(), glm::vec2(0.5f));
+    return m;
 }
 
 MeshData capsule(float radius, float height, int segments) {
@@ -423,7 +459,7 @@ std::vector<std::string_view> split_words(std::string_view s) {
 struct ParsedArgs {
     std::vector<float> numbers;     // plain positional numbers
     std::vector<glm::vec2> points;  // "x,y" pairs
-    std::optional<float> radius, bevel, depth;
+    std::optional<float> radius, bevel, depth, grid;
     std::optional<int> segments;
 };
 
@@ -497,7 +533,7 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
             a.points.push_back({*x, *y});
         } else if (const auto n = parse_float(w)) {
             a.numbers.push_back(*n);
-        } else if (w.size() > 1 && std::string_view("rbds").find(w[0]) != std::string_view::npos &&
+        } else if (w.size() > 1 && std::string_view("rbdsg").find(w[0]) != std::string_view::npos &&
                    (tail = parse_float(w.substr(1)))) {
             const float f = *tail;
             switch (w[0]) {
@@ -509,6 +545,11 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
                     break;
                 case 'd':
                     a.depth = f;
+                    break;
+                case 'g':
+                    if (f < 0.01f)
+                        return fail("grid spans must be at least 0.01 in '" + std::string(w) + "'");
+                    a.grid = f;
                     break;
                 case 's':
                     // A rounded box's corners may go down to one segment (a chamfer); curves need three.
@@ -534,12 +575,12 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
 
     if (kind == "box") {
         if (!(why = need(3)).empty()) return fail(why);
-        return meshgen::box({a.numbers[0], a.numbers[1], a.numbers[2]});
+        return meshgen::box({a.numbers[0], a.numbers[1], a.numbers[2]}, a.grid.value_or(0.0f));
     }
     if (kind == "rounded_box") {
         if (!(why = need(3)).empty()) return fail(why);
         return meshgen::rounded_box({a.numbers[0], a.numbers[1], a.numbers[2]}, a.radius.value_or(0.1f),
-                                    a.segments.value_or(kRoundedBoxSegments));
+                                    a.segments.value_or(kRoundedBoxSegments), a.grid.value_or(0.0f));
     }
     if (kind == "cylinder") {
         if (!(why = need(2)).empty()) return fail(why);
@@ -556,6 +597,10 @@ std::optional<MeshData> mesh_from_descriptor(std::string_view descriptor, std::s
     if (kind == "torus") {
         if (!(why = need(2)).empty()) return fail(why);
         return meshgen::torus(a.numbers[0], a.numbers[1], seg);
+    }
+    if (kind == "blob") {
+        if (!(why = need(1)).empty()) return fail(why);
+        return meshgen::blob(a.numbers[0], a.segments.value_or(24));
     }
     if (kind == "capsule") {
         if (!(why = need(2)).empty()) return fail(why);

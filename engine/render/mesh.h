@@ -6,12 +6,15 @@
 // on screen, which is what the GL backend treats as front-facing.
 //
 // Descriptors name a mesh in one line of text, as templates write them:
-//   box W H D                         rounded_box W H D [rR] [sN]      cylinder R H [bBEVEL] [sN]
+//   box W H D [gG]                    rounded_box W H D [rR] [sN] [gG] cylinder R H [bBEVEL] [sN]
 //   cone R H [sN]                     sphere R [sN]                    hemisphere R [sN]
 //   torus R r [sN]                    capsule R H [sN]                 lathe r,y r,y ... [sN]
 //   star POINTS OUTER INNER DEPTH     heart SIZE DEPTH [sN]            extrude x,y x,y ... dDEPTH
+//   blob R [sN]  a flat disc facing up whose vertex alpha falls from 1 at the centre to 0 at the rim
+//                (a soft contact shadow, drawn dark and transparent under an object)
 // Sizes are full extents (W H D, H), radii are radii; sN sets the segment count around or along curves
-// (3 to 256; a rounded box's corner segments 1 to 256, default 4).
+// (3 to 256; a rounded box's corner segments 1 to 256, default 4); gG cuts a box's flat faces into cells
+// no longer than G (see MeshGroup's bake).
 // Shapes are centred on the origin; turned shapes stand on the y axis.
 #include <cstdint>
 #include <optional>
@@ -24,12 +27,17 @@
 
 namespace eng {
 
+constexpr glm::vec4 kPlainSurface{-1.0f, -1.0f, 1.0f, 1.0f};  // the item's gloss and emission, nothing baked
+
 struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;  // one per position, unit length
     std::vector<glm::vec4> colors;   // empty, or one per position
     std::vector<glm::vec2> uvs;      // empty, or one per position
-    std::vector<uint32_t> indices;   // triangles
+    // Empty, or one per position: gloss, emission (below 0: the drawn item's own), then the share of the
+    // key light and of the ambient light that reach the vertex (1 = all; baked occlusion).
+    std::vector<glm::vec4> surfaces;
+    std::vector<uint32_t> indices;  // triangles
 
     size_t vertex_count() const { return positions.size(); }
     size_t triangle_count() const { return indices.size() / 3; }
@@ -44,8 +52,10 @@ struct MeshData {
 
 namespace meshgen {
 
-MeshData box(glm::vec3 size);
-MeshData rounded_box(glm::vec3 size, float radius, int segments = 4);
+// SPAN above 0 cuts the flat part of each face into a grid of cells no longer than it (for shading
+// baked into the vertices); 0 leaves it one quad.
+MeshData box(glm::vec3 size, float span = 0.0f);
+MeshData rounded_box(glm::vec3 size, float radius, int segments = 4, float span = 0.0f);
 MeshData cylinder(float radius, float height, int segments = 32, float bevel = 0.0f);
 MeshData cone(float radius, float height, int segments = 32);
 MeshData sphere(float radius, int segments = 32);
@@ -57,6 +67,9 @@ MeshData capsule(float radius, float height, int segments = 32);  // height incl
 MeshData lathe(std::span<const glm::vec2> profile, int segments = 32, bool closed_loop = false);
 // A flat 2D outline (any winding, concave allowed, no self-crossings) extruded along z by depth.
 MeshData extrude(std::span<const glm::vec2> outline, float depth);
+// A disc of RADIUS in the xz plane facing +y, vertex colours white with alpha falling smoothly from 1 at
+// the centre to 0 at the rim.
+MeshData blob(float radius, int segments = 24);
 
 std::vector<glm::vec2> star_outline(int points, float outer_radius, float inner_radius);
 std::vector<glm::vec2> heart_outline(float size, int segments = 48);

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/render/mesh_group.h"
 
 namespace eng {
 
@@ -59,12 +60,62 @@ DirectionalLight Light::to_directional() const {
     return l;
 }
 
+namespace {
+
+// The nearest active MeshGroup at or above the renderer's object, up to ROOT.
+MeshGroup* group_of(const MeshRenderer& r) {
+    for (GameObject* o = r.game_object(); o; o = o->parent())
+        if (MeshGroup* g = o->get_component<MeshGroup>(); g && g->enabled() && !g->is_destroyed()) return g;
+    return nullptr;
+}
+
+// The part's place in the group's frame: the local matrices from the part up to the group, so it stays
+// exactly the same while the group moves.
+glm::mat4 local_to_group(const MeshRenderer& r, const MeshGroup& g) {
+    glm::mat4 m(1.0f);
+    for (const Transform* t = &r.transform(); t && t != &g.transform(); t = t->parent())
+        m = t->local_matrix() * m;
+    return m;
+}
+
+}  // namespace
+
 void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out,
                         const LodView* lod) {
+    // Groups in order of their first part; their item takes that part's place in the list.
+    struct Pending {
+        MeshGroup* group;
+        size_t slot;
+        glm::mat4 world;
+        std::vector<MeshGroup::Part> parts;
+    };
+    std::vector<Pending> groups;
+    const size_t first = out->size();
     for (const auto& root : scene.roots()) {
         if (root->is_destroyed()) continue;
         for (MeshRenderer* r : root->get_components_in_children<MeshRenderer>()) {
             if (!r->enabled() || r->is_destroyed() || r->game_object()->is_destroyed()) continue;
+            MeshGroup* g = r->material.transparent() || r->mesh().empty() ? nullptr : group_of(*r);
+            if (g) {
+                // A group's parts mostly come one after another (depth first); a nested group's may cut in.
+                auto it = !groups.empty() && groups.back().group == g
+                              ? groups.end() - 1
+                              : std::find_if(groups.begin(), groups.end(),
+                                             [&](const Pending& p) { return p.group == g; });
+                if (it == groups.end()) {
+                    groups.push_back({g, out->size(), g->transform().local_to_world(), {}});
+                    out->push_back({});
+                    it = groups.end() - 1;
+                }
+                const glm::mat4 local = local_to_group(*r, *g);
+                std::string descriptor = r->mesh();
+                if (lod && r->lod_shape()) {
+                    const int segments = lod_segments(*r, it->world * local, *lod);
+                    if (segments < r->lod_shape()->segments) descriptor += " s" + std::to_string(segments);
+                }
+                it->parts.push_back({r, std::move(descriptor), local});
+                continue;
+            }
             const glm::mat4 world = r->transform().local_to_world();
             MeshId mesh = lod && r->lod_shape() ? r->resolve_lod(cache, lod_segments(*r, world, *lod))
                                                 : r->resolve(cache);
@@ -72,6 +123,15 @@ void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawIt
             out->push_back({mesh, world, &r->material, r->cast_shadows, r->receive_shadows});
         }
     }
+    for (Pending& p : groups) {
+        (*out)[p.slot] = p.group->merged_item(p.parts, p.world, cache);
+        if (DrawItem blob = p.group->contact_item(p.world, cache); blob.mesh) out->push_back(blob);
+    }
+    // A group whose parts made no mesh leaves an empty slot: drop those.
+    if (!groups.empty())
+        out->erase(std::remove_if(out->begin() + std::ptrdiff_t(first), out->end(),
+                                  [](const DrawItem& i) { return i.mesh == 0; }),
+                   out->end());
 }
 
 DirectionalLight find_light(const Scene& scene) {

@@ -2,6 +2,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_group.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace eng {
@@ -30,6 +31,18 @@ void register_render_components() {
             ctx.read(j, "receiveShadows", r->receive_shadows);
             return r;
         });
+    ComponentRegistry::add("MeshGroup",
+                           [](GameObject& obj, const nlohmann::json& j, LoadContext& ctx) -> Component* {
+                               auto* g = obj.add_component<MeshGroup>();
+                               ctx.read(j, "bake", g->bake);
+                               ctx.read(j, "bakeLight", g->bake_light);
+                               ctx.read(j, "contactShadow", g->contact_shadow);
+                               ctx.read(j, "bakeShadeCentre", g->shade_centre);
+                               ctx.read(j, "bakeShadeSize", g->shade_size);
+                               if (glm::length(g->bake_light) < 1e-6f)
+                                   ctx.fail("MeshGroup 'bakeLight' must not be zero");
+                               return g;
+                           });
     ComponentRegistry::add("Camera",
                            [](GameObject& obj, const nlohmann::json& j, LoadContext& ctx) -> Component* {
                                auto* c = obj.add_component<Camera>();

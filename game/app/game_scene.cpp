@@ -136,7 +136,9 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     cam->add_component<eng::Camera>();
     eng::GameObject* light = eng::GameObject::create("Directional Light");
     light->transform().set_local_euler_angles({50, -30, 0});
-    light->add_component<eng::Light>();
+    // No shadow map: the boxes' inner shading is baked into their meshes and the goods have contact
+    // shadows (see Prefabs/Cabinet/Box and TM_Model), which cost no second pass over the scene.
+    light->add_component<eng::Light>()->shadows = false;
 
     // The configuration singleton first: its start-up loads the tables everything else reads. It is
     // created switched off so the device language is set before its start-up runs.

@@ -7,6 +7,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/render/mesh_group.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
 #include "game/data/static_data.h"
@@ -70,6 +71,9 @@ void TM_Model::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
 }
 
 void TM_Model::awake() {
+    // Drawn as one mesh (its parts' colours in the vertices), with a soft shadow under it.
+    if (!game_object()->get_component<eng::MeshGroup>())
+        game_object()->add_component<eng::MeshGroup>()->contact_shadow = kContactShadow;
     // Models never fall: there is no physics body to make kinematic, ray casts only need the collider.
     if (SkinModelObjs.size() == 1) {
         eng::GameObject* skin = SkinModelObjs[0].get();

@@ -4,6 +4,7 @@
 //
 // Colours and outlines go through the material properties "_Color", "_Outline" and "_OutlineColor" of the
 // parts' MeshRenderers. The outline width and colour come from TM_Game (defaults when there is none).
+// Each model is drawn as one mesh with a soft contact shadow under it (a MeshGroup added on awake).
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,6 +46,8 @@ public:
 
 class TM_Model : public eng::Component {
 public:
+    static constexpr float kContactShadow = 0.5f;  // darkness of the soft shadow right under a model
+
     int modelID = 0;                                       // ModelData.id; the match rule compares it
     ModelState modelState = ModelState::Normal;            //
     std::vector<eng::Ref<eng::MeshRenderer>> meshs;        // every renderer under the model (set by Init)

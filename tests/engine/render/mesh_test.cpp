@@ -61,6 +61,16 @@ TEST(MeshGen, ShapesAreClosedOutwardAndTheRightSize) {
          },
          // inner cube + six slabs + twelve quarter-cylinder edges + eight sphere-eighth corners
          1.0f + 2 * 0.5f * 3 + kPi * 0.25f * 3 + 4.0f / 3 * kPi * 0.125f, 0.02f},
+        {"rounded box cut into a grid",
+         [] {
+             return meshgen::rounded_box({2, 2, 2}, 0.5f, 6, 0.3f);
+         },
+         1.0f + 2 * 0.5f * 3 + kPi * 0.25f * 3 + 4.0f / 3 * kPi * 0.125f, 0.02f},
+        {"box cut into a grid",
+         [] {
+             return meshgen::box({2, 1, 0.5f}, 0.3f);
+         },
+         1.0f, 0.001f},
         {"cylinder", [] { return meshgen::cylinder(1, 2, 64); }, 2 * kPi, 0.01f},
         {"bevelled cylinder", [] { return meshgen::cylinder(1, 2, 64, 0.2f); }, 2 * kPi, 0.03f},
         {"cone", [] { return meshgen::cone(1, 3, 64); }, kPi, 0.01f},
@@ -92,6 +102,27 @@ TEST(MeshGen, RoundedBoxKeepsItsOuterSize) {
     EXPECT_NEAR(m.bounds_min().x, -0.5f, 1e-5f);
     EXPECT_NEAR(m.bounds_max().y, 1.0f, 1e-5f);
     EXPECT_NEAR(m.bounds_max().z, 1.5f, 1e-5f);
+}
+
+TEST(MeshGen, BlobFacesUpAndFadesFromItsCentreToNothingAtItsRim) {
+    MeshData m = meshgen::blob(0.5f, 16);
+    ASSERT_EQ(m.validate(), "");
+    ASSERT_EQ(m.colors.size(), m.positions.size());
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                        c = m.positions[m.indices[i + 2]];
+        EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f) << "triangle " << i / 3 << " faces down";
+    }
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        const float r = glm::length(m.positions[i]);
+        EXPECT_LE(r, 0.5f + 1e-5f);
+        if (r < 1e-6f) {
+            EXPECT_EQ(m.colors[i].w, 1.0f);
+        }
+        if (r > 0.5f - 1e-4f) {
+            EXPECT_EQ(m.colors[i].w, 0.0f) << "the rim is fully faded";
+        }
+    }
 }
 
 TEST(MeshGen, LatheOfACupProfileStaysOutward) {
@@ -137,6 +168,11 @@ TEST(MeshDescriptor, ParsesOrNamesTheFault) {
         {"lathe 0,0 a,1", "bad point 'a,1'"},
         {"lathe -1,0 0,1", "must not be negative"},
         {"extrude 0,0 1,0 0,1", "positive depth"},
+        {"box 2 1 1 g0.25", ""},
+        {"rounded_box 2 1 1 r0.1 s2 g0.5", ""},
+        {"box 1 1 1 g0", "grid spans must be at least 0.01"},
+        {"blob 0.5 s16", ""},
+        {"blob", "expects 1 number(s), got 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -164,10 +200,10 @@ TEST(MeshCache, SharesMeshesByNormalisedDescriptor) {
     EXPECT_NE(cache.get("rounded_box 1 1 1 r0.2"), a);
 
     std::string error;
-    EXPECT_EQ(cache.get("blob 1", &error), 0u);
-    EXPECT_NE(error.find("blob"), std::string::npos);
+    EXPECT_EQ(cache.get("blobby 1", &error), 0u);
+    EXPECT_NE(error.find("blobby"), std::string::npos);
     error.clear();
-    EXPECT_EQ(cache.get("blob 1", &error), 0u) << "a bad descriptor stays bad";
+    EXPECT_EQ(cache.get("blobby 1", &error), 0u) << "a bad descriptor stays bad";
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(cache.size(), 3u);
 }
