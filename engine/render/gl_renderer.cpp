@@ -347,6 +347,14 @@ private:
     GLuint ui_vao_ = 0, ui_vbo_ = 0;
     uint32_t target_ = 0;
     int width_ = 0, height_ = 0;
+    // Where the 3D passes draw: the target at full size, or, with a scene scale below 1, a smaller
+    // framebuffer of its own (colour and depth) that is then stretched over the target.
+    uint32_t scene_target_ = 0;
+    int scene_width_ = 0, scene_height_ = 0;
+    GLuint scaled_fbo_ = 0, scaled_tex_ = 0, scaled_depth_ = 0;
+    int scaled_width_ = 0, scaled_height_ = 0;
+    uint64_t scaled_signature_ = 0;  // scene signature of the image in the scaled framebuffer; 0 = none
+    void draw_scaled_scene(uint64_t scene);
 
     std::unordered_map<MeshId, GpuMesh> meshes_;
     std::unordered_map<TextureId, GpuTexture> textures_;
@@ -419,6 +427,9 @@ GlRenderer::~GlRenderer() {
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     if (layer_fbo_) glDeleteFramebuffers(1, &layer_fbo_);
     if (layer_tex_) glDeleteTextures(1, &layer_tex_);
+    if (scaled_fbo_) glDeleteFramebuffers(1, &scaled_fbo_);
+    if (scaled_tex_) glDeleteTextures(1, &scaled_tex_);
+    if (scaled_depth_) glDeleteRenderbuffers(1, &scaled_depth_);
     if (ui_vao_) glDeleteVertexArrays(1, &ui_vao_);
     if (ui_vbo_) glDeleteBuffers(1, &ui_vbo_);
 }
@@ -625,7 +636,7 @@ void GlRenderer::draw_pass(const Pass3D& pass) {
     glEnable(GL_CULL_FACE);
 
     if (shadows) {
-        size_shadow_map(shadow_size_for(width_, height_));
+        size_shadow_map(shadow_size_for(scene_width_, scene_height_));
         const uint64_t signature = shadow_signature(pass, shadow_size_);
         if (signature != shadow_signature_) {
             shadow_signature_ = signature;
@@ -649,8 +660,8 @@ void GlRenderer::draw_pass(const Pass3D& pass) {
                     stats_.shadow_triangles += int(b.count) * it->second.index_count / 3;
             glDisable(GL_POLYGON_OFFSET_FILL);
             glEnable(GL_CULL_FACE);
-            glBindFramebuffer(GL_FRAMEBUFFER, target_);
-            glViewport(0, 0, width_, height_);
+            glBindFramebuffer(GL_FRAMEBUFFER, scene_target_);
+            glViewport(0, 0, scene_width_, scene_height_);
         }
     }
 
@@ -681,7 +692,7 @@ void GlRenderer::draw_pass(const Pass3D& pass) {
         glUseProgram(outline_);
         glUniformMatrix4fv(glGetUniformLocation(outline_, "u_view_proj"), 1, GL_FALSE,
                            glm::value_ptr(view_proj));
-        glUniform2f(glGetUniformLocation(outline_, "u_viewport"), float(width_), float(height_));
+        glUniform2f(glGetUniformLocation(outline_, "u_viewport"), float(scene_width_), float(scene_height_));
         glCullFace(GL_FRONT);
         draw_batches(plan.outline, true);
         glCullFace(GL_BACK);
@@ -768,7 +779,17 @@ void GlRenderer::end_frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
-    if (skip_unchanged_ && scene == layer_signature_ && layer_width_ == width_ && layer_height_ == height_) {
+    scene_target_ = target_;
+    scene_width_ = width_;
+    scene_height_ = height_;
+    const int scaled_w = std::max(1, int(std::lround(float(width_) * scene_scale_)));
+    const int scaled_h = std::max(1, int(std::lround(float(height_) * scene_scale_)));
+    if (scaled_w < width_ && scaled_h < height_) {
+        scene_width_ = scaled_w;
+        scene_height_ = scaled_h;
+        draw_scaled_scene(scene);
+    } else if (skip_unchanged_ && scene == layer_signature_ && layer_width_ == width_ &&
+               layer_height_ == height_) {
         copy_layer(false);
     } else {
         stats_.scene_redrawn = true;
@@ -783,6 +804,47 @@ void GlRenderer::end_frame() {
     }
     flush_quads();
     glFlush();
+}
+
+// The 3D passes into the scaled framebuffer (made or resized on the way; kept when the scene is the one
+// it holds), then stretched over the whole target, which is cleared first (see copy_layer).
+void GlRenderer::draw_scaled_scene(uint64_t scene) {
+    if (scaled_width_ != scene_width_ || scaled_height_ != scene_height_) {
+        if (!scaled_fbo_) glGenFramebuffers(1, &scaled_fbo_);
+        if (scaled_tex_) glDeleteTextures(1, &scaled_tex_);
+        if (!scaled_depth_) glGenRenderbuffers(1, &scaled_depth_);
+        glGenTextures(1, &scaled_tex_);
+        glBindTexture(GL_TEXTURE_2D, scaled_tex_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, scene_width_, scene_height_);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaled_depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, scene_width_, scene_height_);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled_tex_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_depth_);
+        scaled_width_ = scene_width_;
+        scaled_height_ = scene_height_;
+        scaled_signature_ = 0;
+    }
+    if (!skip_unchanged_ || scene != scaled_signature_) {
+        stats_.scene_redrawn = true;
+        scene_target_ = scaled_fbo_;
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled_fbo_);
+        glViewport(0, 0, scene_width_, scene_height_);
+        glDepthMask(GL_TRUE);
+        glClearColor(frame_.clear.x, frame_.clear.y, frame_.clear.z, frame_.clear.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const Pass3D& pass : frame_.passes) draw_pass(pass);
+        scaled_signature_ = scene;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, width_, height_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+    glBlitFramebuffer(0, 0, scene_width_, scene_height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
 // Copies the 3D image from the target into the layer (made or resized on the way) or back.

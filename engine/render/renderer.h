@@ -14,6 +14,7 @@
 // projection come from the camera (a left-handed perspective with clip z in [-w, w]); clip space is used
 // as is, so a point the camera projects to pixel (x, y) is drawn at framebuffer pixel (x, y), origin
 // bottom-left. Triangles that appear clockwise on screen are front faces (see mesh.h).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -111,6 +112,11 @@ public:
     bool skip_unchanged() const { return skip_unchanged_; }
     // The next frame is drawn even when it matches the last one.
     void invalidate() { last_signature_ = 0; }
+    // The 3D scene's resolution as a share of the frame's (0.1 to 1): below 1 the 3D passes draw smaller
+    // and are stretched over the frame; the interface is always drawn at the frame's full size, so text
+    // stays sharp. The headless backend ignores it.
+    void set_scene_scale(float scale) { scene_scale_ = std::clamp(scale, 0.1f, 1.0f); }
+    float scene_scale() const { return scene_scale_; }
 
 protected:
     // True when the frame with this signature must be drawn; remembers it as the last one drawn.
@@ -122,6 +128,7 @@ protected:
 
     FrameStats stats_;
     bool skip_unchanged_ = false;
+    float scene_scale_ = 1.0f;
     uint64_t last_signature_ = 0;  // of the frame in the target; 0 = none or unknown
 };
 

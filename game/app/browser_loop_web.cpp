@@ -1,13 +1,16 @@
 #include "game/app/browser_loop.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "engine/audio/clip_loader.h"
 #include "engine/driver/driver.h"
+#include "engine/render/renderer.h"
 #include "game/app/game_app.h"
 
 namespace cs {
@@ -16,6 +19,7 @@ namespace {
 // Synthesis per frame for the clips still to be made (the browser has no threads): about 20 ms of slices
 // after each frame, so no frame waits for a whole clip and the music is ready within seconds.
 constexpr double kClipSecondsPerFrame = 0.02;
+constexpr double kMaxSceneRatio = 2;
 
 GameApp* g_app = nullptr;
 int g_lines = 0;
@@ -30,6 +34,10 @@ void frame() {
         });
         return;
     }
+    // The 3D scene at a device pixel ratio of at most 2 (a ratio-3 phone would pay 2.25 times the fill for
+    // a difference hard to see); the interface keeps the full ratio, so its text stays sharp.
+    if (eng::Renderer* r = g_app->renderer())
+        r->set_scene_scale(float(std::min(1.0, kMaxSceneRatio / emscripten_get_device_pixel_ratio())));
     g_app->step_frame();
     // Clips still to be synthesised are worked on after the frame is shown.
     if (eng::clips_pending() > 0)

@@ -217,6 +217,46 @@ TEST_F(GlRender, InterfaceQuadsDrawOverTheSceneFromTheBottomLeftInListOrder) {
     EXPECT_GT(at(90, 130).b, 240) << "transparent half of the alpha mask";
 }
 
+// At a scene scale below 1 the 3D image is drawn smaller and stretched over the frame (things stay where
+// the camera puts them), the interface stays at full size, pixel for pixel, and an unchanged scene under
+// a changed interface is put back, not drawn again.
+TEST_F(GlRender, ASmallerSceneScaleStretchesThe3DImageAndLeavesTheInterfaceSharp) {
+    renderer_->set_skip_unchanged(true);
+    renderer_->set_scene_scale(0.5f);
+    const Material red = self_lit({1, 0, 0, 1});
+    const MeshId ball = cache_->get("sphere 0.4 s16");
+    const vec3 place{1.0f, 2.2f, 0};
+    // One-pixel stripes of the interface along the bottom: any stretching would blur them.
+    std::vector<Quad2D> stripes;
+    for (int x = 0; x < 40; x += 2) {
+        Quad2D q;
+        q.rect = {float(x), 0, 1, 10};
+        q.color = {0, 1, 0, 1};
+        stripes.push_back(q);
+    }
+    const std::vector<DrawItem> items{{ball, at_pos(place), &red, false, false}};
+    draw(items, flat_light(), stripes);
+    EXPECT_TRUE(renderer_->frame_stats().scene_redrawn);
+    const vec3 at_ball = camera_->world_to_screen(place);
+    EXPECT_GT(at_world(place).r, 240)
+        << "the ball where the camera puts it, at " << at_ball.x << "," << at_ball.y;
+    EXPECT_TRUE(is_background(at(W - 1 - int(at_ball.x), int(at_ball.y)))) << "not mirrored";
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(at(x, 5).g, x % 2 ? 26 : 255) << "interface column " << x;
+
+    stripes[0].color = {0, 0, 1, 1};  // only the interface changes
+    draw(items, flat_light(), stripes);
+    EXPECT_TRUE(renderer_->frame_stats().redrawn);
+    EXPECT_FALSE(renderer_->frame_stats().scene_redrawn) << "the small 3D image is put back";
+    EXPECT_GT(at_world(place).r, 240);
+    EXPECT_EQ(at(0, 5).b, 255);
+
+    renderer_->set_scene_scale(1.0f);  // back to full size: drawn again at the frame's size
+    renderer_->invalidate();
+    draw(items, flat_light(), stripes);
+    EXPECT_TRUE(renderer_->frame_stats().scene_redrawn);
+    EXPECT_GT(at_world(place).r, 240);
+}
+
 TEST_F(GlRender, ScreenshotIsATopDownPng) {
     Quad2D top;
     top.rect = {0, H / 2.0f, float(W), H / 2.0f};
