@@ -564,6 +564,37 @@ test('the rate prompt sends five stars to the store page in a new tab', async ()
   await tab.close();
 });
 
+test('a second tab of the game shows a card and writes nothing, and takes over when the first closes', async () => {
+  await waitForPersisted();
+  const progress = JSON.parse(await run('prefs')).NewbieID;
+  const second = await context.newPage();
+  await second.addInitScript(() => Object.defineProperty(navigator, 'languages', { get: () => ['de-DE', 'en'] }));
+  const secondLog = [];
+  second.on('console', m => secondLog.push(`${m.type()}: ${m.text()}`));
+  second.on('pageerror', e => secondLog.push(`pageerror: ${e.message}`));
+  await second.goto(url);
+  await second.waitForFunction(() => window.cabinetSort.elsewhere, null, { timeout: 20000 });
+  assert.match(await second.locator('#message').innerText(), /Das Spiel ist in einem anderen Tab geöffnet/);
+  await second.screenshot({ path: path.join(shots, 'second-tab.png') });
+  // Nothing of the game ran there: no file system, no copy to IndexedDB; the first tab still saves.
+  assert.equal(await second.evaluate(() => typeof FS), 'undefined', 'the second tab loaded the game');
+  await setAndPersist('WebFirstTabProbe', 'first-tab-saves');
+  assert.ok(await storedBytesContain('first-tab-saves'));
+  // The first tab closes (its data saved on the way): the second starts the game on the saved progress.
+  await page.close({ runBeforeUnload: true });
+  page = second;
+  cdp = await context.newCDPSession(page);
+  consoleLines.push(...secondLog);
+  page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
+  await page.evaluate(() => window.cabinetSort.started);
+  assert.equal(await page.evaluate(() => window.cabinetSort.elsewhere), false);
+  await until('the main screen in the second tab', onMain);
+  const prefs = JSON.parse(await run('prefs'));
+  assert.equal(prefs.NewbieID, progress);
+  assert.equal(prefs.WebFirstTabProbe, 'first-tab-saves');
+});
+
 test('without WebGL 2 the page says so and does not load the game', async () => {
   const bare = await launchChromium(['--disable-3d-apis', '--no-sandbox']);
   try {
