@@ -4,7 +4,7 @@
 // seconds, and the figure is the game's frames stepped per second of wall time (every frame of a turn is
 // drawn), with the median of one-second windows beside the whole run's figure.
 //
-//   node bench/web/fps.mjs [--site DIR] [--seconds S] [--ratios 3,1]   (build first: ./web.sh --build)
+//   node bench/web/fps.mjs [--site DIR] [--seconds S] [--ratios 3,1] [--shots DIR]   (after ./web.sh --build)
 //
 // CHROMIUM overrides the browser's path, CS_WEB_ANGLE its WebGL back end (tests/web/chromium.mjs).
 // Nothing is asserted.
@@ -22,6 +22,7 @@ const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0
 const site = path.resolve(option('--site', path.join(root, 'build/web')));
 const seconds = Number(option('--seconds', '8'));
 const ratios = option('--ratios', '3,1').split(',').map(Number);
+const shots = option('--shots', null);  // a folder for a picture of the level at each ratio
 
 if (!fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`${site}/index.html is missing: build it with ./web.sh --build`);
@@ -103,13 +104,18 @@ async function measure(url, ratio) {
     samples.push(await frameAt());
     await touch('touchEnd', []);
     const s = await state();
+    if (shots) {
+      fs.mkdirSync(shots, { recursive: true });
+      await page.waitForTimeout(500);
+      await page.screenshot({ path: path.join(shots, `level-ratio${ratio}.png`) });
+    }
     const windows = [];
     for (let i = 1; i < samples.length; i++)
       windows.push((samples[i].frame - samples[i - 1].frame) / ((samples[i].t - samples[i - 1].t) / 1000));
     windows.sort((a, b) => a - b);
     const whole = (samples.at(-1).frame - samples[0].frame) / ((samples.at(-1).t - samples[0].t) / 1000);
     const canvas = await page.evaluate(() => { const c = document.getElementById('canvas'); return `${c.width}x${c.height}`; });
-    return { ratio, fps: whole, median: windows[Math.floor(windows.length / 2)], level: s.stageCache && s.stageCache.stageid, canvas };
+    return { ratio, fps: whole, median: windows[Math.floor(windows.length / 2)], boxes: s.boxes.length, canvas };
   } finally {
     await browser.close();
   }
@@ -120,7 +126,7 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 try {
   for (const ratio of ratios) {
     const r = await measure(url, ratio);
-    console.log(`level ${r.level}, 390x844 at ratio ${r.ratio} (canvas ${r.canvas}): ${r.fps.toFixed(1)} fps while turning (median of 1 s windows ${r.median.toFixed(1)})`);
+    console.log(`level 30 (${r.boxes} boxes), 390x844 at ratio ${r.ratio} (canvas ${r.canvas}): ${r.fps.toFixed(1)} fps while turning (median of 1 s windows ${r.median.toFixed(1)})`);
   }
 } finally {
   server.close();
