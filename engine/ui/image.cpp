@@ -60,7 +60,7 @@ void Image::draw(UiBatch& b, const DrawParams& p) const {
     const std::shared_ptr<const VectorSprite> sp = sprite;
 
     if (type == Type::Sliced && sp->sliced()) {
-        const float s = scale_bucket(p.scale);
+        const float s = scale_bucket(p.scale * sp->raster_scale);
         const int tw = std::max(1, int(std::lround(sp->size.x * s))),
                   th = std::max(1, int(std::lround(sp->size.y * s)));
         const TextureId tex =
@@ -84,7 +84,7 @@ void Image::draw(UiBatch& b, const DrawParams& p) const {
         return;
     }
 
-    const int tw = size_bucket(r.w), th = size_bucket(r.h);
+    const int tw = size_bucket(r.w * sp->raster_scale), th = size_bucket(r.h * sp->raster_scale);
     const std::string base = sp->name + "@" + std::to_string(tw) + "x" + std::to_string(th);
     if (type == Type::Filled && fill_method == FillMethod::Radial360) {
         const float amount = clamp01(fill_amount);

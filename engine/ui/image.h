@@ -5,7 +5,8 @@
 // Sliced (9-slice by the sprite's border: corners keep their size, edges and centre stretch; rounded
 // panels and buttons), Filled (a part of the sprite: Horizontal from the leading edge, Vertical from the
 // bottom or top, Radial360 clockwise from the top, by fill_amount in 0..1).
-// Sprites are rasterised at the size they are drawn, in size steps of about 19 %, so they stay crisp.
+// Sprites are rasterised at the size they are drawn, in size steps of about 19 %, so they stay crisp;
+// a sprite with a rasterScale below 1 at that fraction of it, drawn scaled up with linear filtering.
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/ui/graphic.h"

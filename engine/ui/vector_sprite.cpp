@@ -493,6 +493,9 @@ VectorSprite parse_sprite(const json& j, const std::string& source) {
         if (sp.border.x + sp.border.z > sp.size.x || sp.border.y + sp.border.w > sp.size.y)
             ps.fail("field 'border': the insets are larger than the sprite");
     }
+    sp.raster_scale = ps.number(j, "rasterScale", 1);
+    if (!(sp.raster_scale > 0 && sp.raster_scale <= 1))
+        ps.fail("field 'rasterScale': expected a number in (0, 1], got " + j.at("rasterScale").dump());
     auto shapes = j.find("shapes");
     if (shapes == j.end() || !shapes->is_array()) ps.fail("missing field 'shapes' (an array)");
     for (size_t i = 0; i < shapes->size(); ++i) {

@@ -5,6 +5,8 @@
 //   {
 //     "size": [128, 128],            design units; origin top-left, y down (as in drawing programs)
 //     "border": [l, t, r, b],        optional 9-slice insets in design units (rounded panels)
+//     "rasterScale": 0.5,            optional, in (0, 1]: rasterise at this fraction of the drawn size
+//                                    and let the GPU scale it up (big soft backdrops; default 1)
 //     "shapes": [                    painted in order
 //       {"type": "rect", "rect": [x, y, w, h], "radius": 12, "fill": "#ffd23f"},
 //       {"type": "circle", "center": [64, 64], "radius": 40, "stroke": "#7a4a00", "strokeWidth": 6},
@@ -66,6 +68,9 @@ struct VectorSprite {
     std::string name;  // resource path, "Sprites/Coin"
     vec2 size{0};      // design units
     vec4 border{0};    // l, t, r, b insets (design units)
+    // Fraction of the drawn size the sprite is rasterised at. Full-screen gradients and soft shapes lose
+    // nothing visible at a half or less and cost a quarter or less to rasterise; crisp art keeps 1.
+    float raster_scale = 1;
     std::vector<SpriteShape> shapes;
 
     bool sliced() const { return border != vec4(0); }

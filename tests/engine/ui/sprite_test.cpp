@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/resources.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui.h"
 #include "engine/ui/vector_sprite.h"
 
 namespace eng {
@@ -36,6 +39,12 @@ TEST(Sprite, ParseErrorsNameTheFileShapeAndField) {
          "unknown path command 'X'"},
         {R"({"size": [8, 8], "border": [5, 0, 5, 0], "shapes": []})",
          "field 'border': the insets are larger"},
+        {R"({"size": [8, 8], "rasterScale": 0, "shapes": []})",
+         "x.json: field 'rasterScale': expected a number in (0, 1]"},
+        {R"({"size": [8, 8], "rasterScale": 1.5, "shapes": []})",
+         "field 'rasterScale': expected a number in (0, 1]"},
+        {R"({"size": [8, 8], "rasterScale": "half", "shapes": []})",
+         "field 'rasterScale': expected a number"},
         // Values of the wrong kind where the reader took them for granted (found by fuzzing).
         {R"({"size": [8, 8], "shapes": [{"type": 60, "fill": "#fff"}]})",
          "shapes[0]: field 'type': expected a text"},
@@ -112,6 +121,99 @@ TEST(Sprite, EveryShippedSpriteParsesAndDraws) {
     }
     EXPECT_GE(count, 30);
     EXPECT_THROW(load_sprite("Sprites/NoSuchSprite"), SpriteError);
+}
+
+// A renderer that keeps the pixels of the textures it is given and draws nothing.
+class TextureKeeper : public Renderer {
+public:
+    struct Texture {
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+    };
+    std::map<TextureId, Texture> textures;
+
+    MeshId create_mesh(const MeshData&) override { return 0; }
+    void destroy_mesh(MeshId) override {}
+    TextureId create_texture(int w, int h, TextureFormat, const uint8_t* px) override {
+        const TextureId id = TextureId(textures.size() + 1);
+        textures[id] = {w, h, std::vector<uint8_t>(px, px + size_t(w) * h * 4)};
+        return id;
+    }
+    void update_texture(TextureId, int, int, int, int, const uint8_t*) override {}
+    void destroy_texture(TextureId) override {}
+    void begin_frame(int, int, glm::vec4) override {}
+    void draw_3d(const RenderCamera&, std::span<const DrawItem>, const DirectionalLight&) override {}
+    void draw_2d(std::span<const Quad2D>) override {}
+    void end_frame() override {}
+    std::vector<uint8_t> read_pixels(int, int, int, int) override { return {}; }
+};
+
+// Premultiplied RGBA in 0..1 of a straight-alpha RGBA8 raster at texture coordinates U, V (rows bottom-up),
+// filtered linearly with clamped edges as the GPU samples it.
+vec4 sample_linear(const TextureKeeper::Texture& t, float u, float v) {
+    const float x = u * t.width - 0.5f, y = v * t.height - 0.5f;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    auto texel = [&](int i, int j) {
+        i = std::clamp(i, 0, t.width - 1), j = std::clamp(j, 0, t.height - 1);
+        const uint8_t* p = &t.pixels[(size_t(j) * t.width + i) * 4];
+        return vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    };
+    const vec4 c = glm::mix(glm::mix(texel(x0, y0), texel(x0 + 1, y0), fx),
+                            glm::mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), fx), fy);
+    return {vec3(c) * c.w, c.w};
+}
+
+TEST(Sprite, AnImageOfACoarseSpriteGetsASmallerTextureThatDrawsLikeTheFullOne) {
+    // The main screen's backdrop on a 1080-pixel-wide screen: each sprite's texture is rasterised at its
+    // rasterScale of the drawn size, and scaled up it stays within a small tolerance of the full raster.
+    struct Case {
+        const char* sprite;
+        float height;  // drawn height at 1080 wide
+    } cases[] = {{"Sprites/MainSky", 1920}, {"Sprites/MainHills", 1000}, {"Sprites/MainClouds", 720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sprite);
+        Image image;
+        ASSERT_TRUE(image.set_sprite(c.sprite));
+        const float scale = image.sprite->raster_scale;
+        EXPECT_LE(scale, 0.5f) << "the backdrop is rasterised at full size";
+        TextureKeeper renderer;
+        UiTextures textures(renderer);
+        UiBatch batch;
+        batch.textures = &textures;
+        DrawParams p;
+        p.rect = {0, 0, 1080, c.height};
+        image.draw(batch, p);
+        ASSERT_EQ(batch.quads.size(), 1u);
+        ASSERT_EQ(renderer.textures.size(), 1u);
+        const TextureKeeper::Texture& coarse = renderer.textures.begin()->second;
+        // Size steps of 2^(1/4) above the scaled size.
+        EXPECT_GE(coarse.width, 1080 * scale);
+        EXPECT_LE(coarse.width, 1080 * scale * 1.19f + 1);
+        EXPECT_GE(coarse.height, c.height * scale);
+        EXPECT_LE(coarse.height, c.height * scale * 1.19f + 1);
+
+        const SpriteRaster full = rasterize_sprite(*image.sprite, 1080, int(c.height));
+        double sum = 0;
+        int off = 0;  // channels more than 8 levels away
+        for (int y = 0; y < full.height; ++y)
+            for (int x = 0; x < full.width; ++x) {
+                const uint8_t* q = &full.pixels[(size_t(y) * full.width + x) * 4];
+                const float a = q[3] / 255.0f;
+                const vec4 want{q[0] / 255.0f * a, q[1] / 255.0f * a, q[2] / 255.0f * a, a};
+                const vec4 got = sample_linear(coarse, (x + 0.5f) / full.width, (y + 0.5f) / full.height);
+                for (int k = 0; k < 4; ++k) {
+                    const float d = std::abs(got[k] - want[k]);
+                    sum += d;
+                    off += d > 8 / 255.0f;
+                }
+            }
+        const double channels = 4.0 * full.width * full.height;
+        EXPECT_LT(sum / channels, 1 / 255.0) << "mean difference";
+        // Only the anti-aliased edges differ by more (they are a little softer): at most 1.7 % of the
+        // channels of these sprites.
+        EXPECT_LT(off / channels, 0.025) << "share of channels more than 8 levels off";
+    }
 }
 
 TEST(Sprite, AFileWithANumberTooLargeIsASpriteError) {
