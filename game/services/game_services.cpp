@@ -31,10 +31,6 @@ std::string KindArgs(RewardKind kind, int num) {
     return std::string(RewardKindName(kind)) + ", " + std::to_string(num);
 }
 
-std::string ObjectArg(const eng::GameObject* obj) {
-    return obj ? "'" + obj->name() + "'" : "null";
-}
-
 class EngineRandomService final : public RandomService {
 public:
     int Range(int min, int max) override { return eng::random().range(min, max); }
@@ -114,20 +110,6 @@ public:
     }
 };
 
-class MissingWidgets final : public WidgetService {
-public:
-    std::optional<std::string> GetText(const eng::GameObject* obj) override {
-        return LogMissingService("widgets", Call("WidgetText", ObjectArg(obj))), std::nullopt;
-    }
-    bool SetText(eng::GameObject* obj, const std::string&) override {
-        return LogMissingService("widgets", Call("SetWidgetText", ObjectArg(obj))), false;
-    }
-    eng::GameObject* ElementUnder(eng::vec2 point) override {
-        LogMissingService("widgets", Call("ElementUnder", Number(point.x) + ", " + Number(point.y)));
-        return nullptr;
-    }
-};
-
 template <class T>
 T* OrStandIn(T* service, T& standIn) {
     return service ? service : &standIn;
@@ -168,10 +150,6 @@ RandomService& NoRandom() {
     static MissingRandom s;
     return s;
 }
-WidgetService& NoWidgets() {
-    static MissingWidgets s;
-    return s;
-}
 
 RandomService& EngineRandom() {
     static EngineRandomService service;
@@ -197,7 +175,6 @@ ServiceSet GameServices::Install(const ServiceSet& set) {
     filled.adverts = OrStandIn(set.adverts, NoAdverts());
     filled.flyIns = OrStandIn(set.flyIns, NoFlyIns());
     filled.random = OrStandIn(set.random, NoRandom());
-    filled.widgets = OrStandIn(set.widgets, NoWidgets());
     return std::exchange(set_, filled);
 }
 
@@ -311,14 +288,4 @@ int GameServices::RandomRange(int min, int max) {
 
 eng::vec3 GameServices::WorldPosition(const eng::GameObject* obj) {
     return obj ? obj->transform().position() : eng::vec3(0);
-}
-
-std::optional<std::string> GameServices::WidgetText(const eng::GameObject* obj) {
-    return set_.widgets->GetText(obj);
-}
-bool GameServices::SetWidgetText(eng::GameObject* obj, const std::string& text) {
-    return set_.widgets->SetText(obj, text);
-}
-eng::GameObject* GameServices::ElementUnder(eng::vec2 point) {
-    return set_.widgets->ElementUnder(point);
 }

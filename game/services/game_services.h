@@ -16,8 +16,9 @@
 //   AdvertService      monetisation (GameAdvert, AdViews)    panels, fly-in icons, the panel manager
 //   FlyInService       gameplay (TM_Game)                    panels that grant rewards
 //   RandomService      services (the engine's generator)     the win screen's and chest's rolls, the rank
-//   WidgetService      ui (the toolkit's text widget and      labels, the play panel's texts, the test of
-//                      event system)                          a tap over the interface
+//
+// Labels and the test of a tap over the interface use the engine's interface (eng::Text, the event
+// system) directly: it is below every area, so it needs no service.
 //
 // The reward credit (Credit) is this object's own: it writes the save store and refreshes the top bar or
 // the booster buttons through the services above.
@@ -37,7 +38,6 @@
 // icons, boxes), which take no constructor arguments; each would reach through a singleton to find the
 // pointer anyway. One access point, set by the scene builder only, keeps the wiring in one readable place.
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/core/math.h"
@@ -109,16 +109,6 @@ public:
 // The engine's shared generator (seeded by --seed) as the game's random service.
 RandomService& EngineRandom();
 
-class WidgetService {
-public:
-    virtual ~WidgetService() = default;
-    // The text widget on obj: its text (nullopt when obj has none), and setting it (false when none).
-    virtual std::optional<std::string> GetText(const eng::GameObject* obj) = 0;
-    virtual bool SetText(eng::GameObject* obj, const std::string& text) = 0;
-    // The interface element under a screen point (pixels, origin bottom-left), topmost first; or nullptr.
-    virtual eng::GameObject* ElementUnder(eng::vec2 point) = 0;
-};
-
 // The logging stand-ins for services that are not installed, one per service (see above). The fly-in
 // stand-in credits the reward at once through the current services; the random one draws from the
 // engine's generator.
@@ -129,7 +119,6 @@ PanelService& NoPanels();
 AdvertService& NoAdverts();
 FlyInService& NoFlyIns();
 RandomService& NoRandom();
-WidgetService& NoWidgets();
 // The line a missing service leaves behind; also for a service whose object is gone at the call.
 void LogMissingService(const char* service, const std::string& call);
 
@@ -142,7 +131,6 @@ struct ServiceSet {
     AdvertService* adverts = &NoAdverts();
     FlyInService* flyIns = &NoFlyIns();
     RandomService* random = &NoRandom();
-    WidgetService* widgets = &NoWidgets();
 };
 
 class GameServices {
@@ -195,12 +183,6 @@ public:
     // ---- Random draws ----
     // Uniform integer in [min, max) (min when max <= min).
     int RandomRange(int min, int max);
-
-    // ---- Interface widgets ----
-    // A text widget's text (nullopt for none), setting it (false for none), the element under a point.
-    std::optional<std::string> WidgetText(const eng::GameObject* obj);
-    bool SetWidgetText(eng::GameObject* obj, const std::string& text);
-    eng::GameObject* ElementUnder(eng::vec2 point);
 
     // World position of an interface object (screen pixels); the origin for none.
     static eng::vec3 WorldPosition(const eng::GameObject* obj);

@@ -6,9 +6,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
 #include "game/data/ui_config.h"
 #include "game/services/cm_music.h"
-#include "game/services/game_services.h"
 
 std::string LabelText(const std::string& key) {
     std::string text = UI_Config::GetTxt(key);
@@ -40,17 +41,20 @@ void TextNode_2::on_enable() {
 }
 
 std::optional<std::string> GetWidgetText(const eng::GameObject* obj) {
-    return obj ? GameServices::Current().WidgetText(obj) : std::nullopt;
+    const eng::Text* t = obj ? obj->get_component<eng::Text>() : nullptr;
+    return t ? std::optional<std::string>(t->text()) : std::nullopt;
 }
 
 bool SetWidgetText(eng::GameObject* obj, const std::string& text) {
-    return obj && GameServices::Current().SetWidgetText(obj, text);
+    eng::Text* t = obj ? obj->get_component<eng::Text>() : nullptr;
+    if (t) t->set_text(text);
+    return t != nullptr;
 }
 
 eng::GameObject* UI_Config::GetClickUIObject() const {
     const eng::Input& in = eng::input();
     const eng::vec2 at = in.touch_count() > 0 ? in.pointer_position() : eng::vec2(0);
-    return GameServices::Current().ElementUnder(at);
+    return eng::event_system().element_under(at);
 }
 
 void RegisterServicesComponents() {

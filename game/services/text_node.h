@@ -32,8 +32,8 @@ protected:
 // The text shown for KEY: its value in the current language with every "-" turned into "\n".
 std::string LabelText(const std::string& key);
 
-// The text widget on OBJ: its current text (nullopt when OBJ has no text widget), and setting it,
-// through the game services' widget service (the interface toolkit's text widget in the game).
+// The text widget (eng::Text) on OBJ: its current text (nullopt when OBJ has none), and setting it
+// (false when it has none).
 std::optional<std::string> GetWidgetText(const eng::GameObject* obj);
 bool SetWidgetText(eng::GameObject* obj, const std::string& text);
 

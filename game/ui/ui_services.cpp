@@ -1,8 +1,6 @@
 #include "game/ui/ui_services.h"
 
 #include "engine/core/game_object.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/label.h"
 #include "game/gameplay/tm_game.h"
 #include "game/monetisation/game_advert.h"
 #include "game/ui/ui_loading.h"
@@ -98,22 +96,6 @@ public:
     }
 };
 
-class Widgets final : public WidgetService {
-public:
-    std::optional<std::string> GetText(const eng::GameObject* obj) override {
-        const eng::Text* t = obj->get_component<eng::Text>();
-        return t ? std::optional<std::string>(t->text()) : std::nullopt;
-    }
-    bool SetText(eng::GameObject* obj, const std::string& text) override {
-        eng::Text* t = obj->get_component<eng::Text>();
-        if (t) t->set_text(text);
-        return t != nullptr;
-    }
-    eng::GameObject* ElementUnder(eng::vec2 point) override {
-        return eng::event_system().element_under(point);
-    }
-};
-
 }  // namespace
 
 TopBarService& TopBarLink() {
@@ -136,11 +118,6 @@ PanelService& PanelLinks() {
     return service;
 }
 
-WidgetService& ToolkitWidgets() {
-    static Widgets service;
-    return service;
-}
-
 ServiceSet GameServiceSet() {
     ServiceSet set;
     set.topBar = &TopBarLink();
@@ -150,6 +127,5 @@ ServiceSet GameServiceSet() {
     set.adverts = &GameAdvertService();
     set.flyIns = &LevelFlyIns();
     set.random = &EngineRandom();
-    set.widgets = &ToolkitWidgets();
     return set;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The interface's side of the game's services: the top bar (UI_Top), the play panel (UI_Play), the
-// message prompt (UI_Prompt), the panel links (the chest panel, reopening the play panel) and the
-// widgets (the interface toolkit's text widget and event system), each over
+// message prompt (UI_Prompt) and the panel links (the chest panel, reopening the play panel), each over
 // the panel's instance as it is at the call. A call that would count up gold or power, fly a coin or
 // end a level logs the missing-service line when its panel is not there; a button refresh before the
 // play panel exists has nothing to refresh and is quiet.
@@ -15,6 +14,5 @@ TopBarService& TopBarLink();
 PlayPanelService& PlayPanelLink();
 PromptService& PromptLink();
 PanelService& PanelLinks();
-WidgetService& ToolkitWidgets();  // the toolkit's text widget (eng::Text) and event system
 
 ServiceSet GameServiceSet();

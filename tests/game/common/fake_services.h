@@ -5,8 +5,6 @@
 // (GameServiceSet()) for tests of the interface, nothing for tests below it, where such a call logs
 // the missing service as the game would.
 #include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,24 +13,6 @@
 #include "game/services/game_services.h"
 
 namespace game_test {
-
-// Labels over a stand-in text widget: a map from object to the text it shows (an object not in the map
-// has no text widget), and the interface element a test puts "under" the pointer.
-class MapWidgets final : public WidgetService {
-public:
-    std::map<const eng::GameObject*, std::string> texts;
-    std::function<eng::GameObject*(eng::vec2)> under;  // unset: nothing under any point
-
-    std::optional<std::string> GetText(const eng::GameObject* obj) override {
-        auto it = texts.find(obj);
-        return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    bool SetText(eng::GameObject* obj, const std::string& text) override {
-        texts[obj] = text;
-        return true;
-    }
-    eng::GameObject* ElementUnder(eng::vec2 point) override { return under ? under(point) : nullptr; }
-};
 
 class FakeServices final : public PlayPanelService,
                            public PromptService,
@@ -74,11 +54,6 @@ public:
     FakeServices(const FakeServices&) = delete;
     FakeServices& operator=(const FakeServices&) = delete;
 
-    // Labels and the element under the pointer go to `widgets` from now on (nullptr: the real set's).
-    void UseWidgets(WidgetService* widgets) {
-        widgets_ = widgets;
-        Record(0);
-    }
     // Sends the services in `what` (What bits) to the recorders from now on; Pass sends them back.
     void Pass(unsigned what) {
         recording_ &= ~what;
@@ -93,7 +68,6 @@ public:
         if ((recording_ & kPlay) || real_.play) set.play = this;  // holdWinTests holds the real one's too
         if (recording_ & kPanels) set.panels = this;
         if (recording_ & kRandom) set.random = this;
-        if (widgets_) set.widgets = widgets_;
         services_.Install(set);
     }
     GameServices& services() { return services_; }
@@ -168,7 +142,6 @@ private:
     GameServices services_;
     GameServices* previous_ = nullptr;
     unsigned recording_ = 0;
-    WidgetService* widgets_ = nullptr;
 };
 
 }  // namespace game_test

@@ -1,13 +1,12 @@
 #pragma once
 // A level in a test: the shipped assets and tables, a camera, the level builder from its template, a
-// panel manager holding a hand-built play panel and stub panels for the screens the play panel opens,
-// and a text access that records what labels show. Levels are built empty and then filled slot by slot,
-// so each test states its own layout.
+// panel manager holding a hand-built play panel (with real text widgets) and stub panels for the screens
+// the play panel opens, and a real interface element a test can put under the pointer. Levels are built empty
+// and then filled slot by slot, so each test states its own layout.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +25,10 @@
 #include "engine/render/render_components.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_components.h"
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
@@ -52,9 +55,8 @@ constexpr int kB = 6;
 
 class PlayTest : public game_test::GameTest {
 protected:
-    game_test::MapWidgets widgets;  // labels, the element under the pointer
-    std::map<const eng::GameObject*, std::string>& texts = widgets.texts;  // what each label shows
-    eng::GameObject* uiUnderPointer = nullptr;           // the interface element "under" the pointer
+    eng::GameObject* overlay = nullptr;  // a full-screen image on its own canvas; inactive until a test
+                                         // puts it under the pointer (WidgetUnderPointer)
     game_test::FakeServices services{GameServiceSet()};  // the game's own, advert weights recorded
     std::vector<float>& weights = services.weights;      // advert weights reported by arrivals
     UIManager* manager = nullptr;
@@ -78,8 +80,12 @@ protected:
         weights.clear();
         services.Record(game_test::FakeServices::kWeights);
 
-        widgets.under = [this](eng::vec2) { return uiUnderPointer; };
-        services.UseWidgets(&widgets);
+        eng::GameObject* overlayCanvas = eng::GameObject::create("Overlay");
+        overlayCanvas->add_component<eng::Canvas>();
+        overlay = eng::GameObject::create("Widget", overlayCanvas);
+        overlay->add_component<eng::RectTransform>()->set_anchors(eng::vec2(0), eng::vec2(1));
+        overlay->add_component<eng::Image>();
+        overlay->set_active(false);
 
         eng::GameObject* cfg = eng::GameObject::create("UI_Config");
         cfg->set_active(false);
@@ -109,25 +115,34 @@ protected:
         ASSERT_FALSE(UI_Config::LoadTables().has_value());
     }
 
-    // The play panel's widgets as plain objects: booster buttons with cover (text) and face (badge).
+    // Puts the overlay under the pointer everywhere (on) or takes it away (off).
+    void WidgetUnderPointer(bool on) { overlay->set_active(on); }
+
+    // The play panel's widgets as plain objects with text widgets where the panel writes texts: booster
+    // buttons with cover (text) and face (badge).
     static void MakePlayPanel(eng::GameObject* canvas) {
         eng::GameObject* p = eng::GameObject::create("UI_Play", canvas);
         p->set_active(false);
         auto make = [](const char* n, eng::GameObject* parent) { return eng::GameObject::create(n, parent); };
-        for (const char* n : {"m_Level_Obj", "m_LevelTime_Text", "m_CancelLevelTime_Obj", "m_CoolTime_Obj",
-                              "m_Hand_Obj_4", "m_Hand_Obj_5", "m_BoxesDone_Text"})
+        auto text = [&](const char* n, eng::GameObject* parent) {
+            eng::GameObject* o = make(n, parent);
+            o->add_component<eng::Text>();
+            return o;
+        };
+        for (const char* n : {"m_CancelLevelTime_Obj", "m_CoolTime_Obj", "m_Hand_Obj_4", "m_Hand_Obj_5"})
             make(n, p);
+        for (const char* n : {"m_Level_Obj", "m_LevelTime_Text", "m_BoxesDone_Text"}) text(n, p);
         make("m_Pause_Btn_Obj", p)->add_component<eng::Button>();
         make("m_Next_Btn_Obj", make("TestTools", p))->add_component<eng::Button>();
         eng::GameObject* gold = make("m_Gold_Obj", p);
-        make("m_GoldNum_Text", gold);
+        text("m_GoldNum_Text", gold);
         make("Coin", gold)->transform().set_local_position({40, 1800, 0});
         for (const char* b : {"CoolTime", "Refresh", "Hint"}) {
             eng::GameObject* btn = make((std::string("m_") + b + "_Btn_Obj").c_str(), p);
             btn->add_component<eng::Button>();
-            make("Lock_Text", make("Lock", btn));
+            text("Lock_Text", make("Lock", btn));
             eng::GameObject* face = make("Face", btn);
-            make((std::string("m_") + b + "Num_Text").c_str(), face);
+            text((std::string("m_") + b + "Num_Text").c_str(), face);
             make("Buy", face);
         }
         p->add_component<UI_Play>();
@@ -222,9 +237,8 @@ protected:
         frames(1);
     }
     StubPanel* Stub(UIID id) { return UIManager::GetUi(id)->get_component<StubPanel>(); }
-    std::string Text(const eng::Ref<eng::GameObject>& o) {
-        auto it = texts.find(o.get());
-        return it == texts.end() ? "" : it->second;
-    }
+    // What a label shows; empty for an object without a text widget.
+    static std::string Text(const eng::GameObject* o) { return GetWidgetText(o).value_or(""); }
+    static std::string Text(const eng::Ref<eng::GameObject>& o) { return Text(o.get()); }
     static std::vector<eng::HapticPattern> Haptics() { return eng::haptics().take_played(); }
 };

@@ -41,7 +41,7 @@ TEST_F(PlayTest, BoosterButtonsShowLockCountAndBuyBadge) {
     // Freeze unlocks at level 2.
     EXPECT_TRUE(cover(play->m_CoolTime_Btn_Obj)->active_self());
     EXPECT_FALSE(face(play->m_CoolTime_Btn_Obj)->active_self());
-    EXPECT_EQ(texts[cover(play->m_CoolTime_Btn_Obj)->transform().child(0)->game_object()], "LVL 2");
+    EXPECT_EQ(Text(cover(play->m_CoolTime_Btn_Obj)->transform().child(0)->game_object()), "LVL 2");
     EXPECT_FALSE(cover(play->m_Hint_Btn_Obj)->active_self());
     EXPECT_EQ(Text(play->m_HintNum_Text), "2");
     EXPECT_FALSE(badge(play->m_Hint_Btn_Obj)->active_self());
@@ -180,19 +180,19 @@ TEST_F(PlayTest, TheHeaderCountsDoneBoxesAndTheWinRainsConfettiWithinTheSpin) {
     eng::GameObject* boxes = play->m_BoxesDone_Text.get();
     ASSERT_NE(boxes, nullptr);
     frames(1);
-    EXPECT_EQ(texts[boxes], "0/2");
+    EXPECT_EQ(Text(boxes), "0/2");
     Move(1, 2, 0, /*toBoard=*/true);  // a held or parked model still counts towards the boxes
     frames(1);
-    EXPECT_EQ(texts[boxes], "0/2");
+    EXPECT_EQ(Text(boxes), "0/2");
     Move(2, 0, 1);
     frames(1);
-    EXPECT_EQ(texts[boxes], "1/2");
+    EXPECT_EQ(Text(boxes), "1/2");
     seconds(1);
     const int afterMatch = layer->pool().size();
     TapBoard(0);
     TapBox(0);  // the last match: the spin starts
     frames(1);
-    EXPECT_EQ(texts[boxes], "2/2");
+    EXPECT_EQ(Text(boxes), "2/2");
     EXPECT_GT(layer->pool().size(), afterMatch + 100) << "confetti over the match sparks";
     seconds(2.0);
     EXPECT_EQ(layer->pool().size(), 0) << "all of it has fallen within the 2 s spin";
@@ -230,7 +230,7 @@ TEST_F(PlayTest, TheTimerTurnsRedAndPulsesInItsLastSecondsButKeepsItsFrostAndEnd
         play->isCoolTime = false;
         play->OnClick_Next_Btn();  // a win: the timer reads 00:00, plain again
         frames(2);
-        EXPECT_EQ(texts[play->m_LevelTime_Text.get()], "00:00");
+        EXPECT_EQ(Text(play->m_LevelTime_Text.get()), "00:00");
         EXPECT_EQ(text->color, eng::vec4(1));
         EXPECT_FLOAT_EQ(play->m_LevelTime_Text->transform().local_scale().x, 1.0f);
     }

@@ -161,10 +161,10 @@ TEST_F(PlayTest, TurnEndingOverAWidgetStillEndsWhereTheFingerLetGo) {
         frames(1);
     }
     ASSERT_TRUE(play->isBeginRotate);
-    uiUnderPointer = UIManager::GetUi(UIID::UI_Top);
+    WidgetUnderPointer(true);
     eng::input().queue({eng::PointerEvent::Kind::Release, at + eng::vec2(80, 0)});
     frames(1);
-    uiUnderPointer = nullptr;
+    WidgetUnderPointer(false);
     EXPECT_FALSE(play->isBeginRotate);
     EXPECT_EQ(play->mouseState, MouseState::Free);
     const eng::quat released = cabinet.local_rotation();
@@ -183,11 +183,10 @@ TEST_F(PlayTest, ReleasesOverWidgetsReachTheCabinetOnlyOnTheTutorialLevel) {
         UserData::SetRecentLevel(c.recentLevel);
         UseLevel(c.type);
         Open({{kA, kB}, {kB}, {}});
-        eng::GameObject* widget = UIManager::GetUi(UIID::UI_Top);
-        uiUnderPointer = widget;
+        WidgetUnderPointer(true);
         TapModel(0, 0);
         EXPECT_EQ(play->mouseState, c.after);
-        uiUnderPointer = nullptr;
+        WidgetUnderPointer(false);
     }
 }
 

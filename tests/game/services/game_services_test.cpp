@@ -124,11 +124,6 @@ TEST_F(GameServicesTest, AMissingServiceLogsOneLineNamingTheServiceAndTheCall) {
         {[](GameServices& s) { s.CloseLoadingPanel(); }, "panels", "CloseLoadingPanel()"},
         {[](GameServices& s) { s.AddAwardAnim(RewardKind::Stars, 4, {}); }, "fly-ins",
          "AddAwardAnim(stars, 4)"},
-        {[](GameServices& s) { s.SetWidgetText(nullptr, "Next"); }, "widgets", "SetWidgetText(null)"},
-        {[](GameServices& s) {
-             s.ElementUnder({540, 960});
-         },
-         "widgets", "ElementUnder(540, 960)"},
     };
     GameServices none;
     for (const Case& c : cases) {

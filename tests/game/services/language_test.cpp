@@ -8,6 +8,10 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "game/services/text_node.h"
 #include "services_fixture.h"
 #include "tests/common/shipped_assets.h"
@@ -184,50 +188,58 @@ TEST_F(LangLoadTest, AnEmptyOrMissingFileIsReportedAndTheTextsStay) {
 
 namespace {
 
-// Labels over a stand-in text widget: a map from object to text.
+// Labels over the interface's own text widget (eng::Text); other services are not installed and log.
 class LabelTest : public ServicesTest {
 protected:
-    game_test::MapWidgets map;
-    std::map<const eng::GameObject*, std::string>& widgets = map.texts;
-    game_test::FakeServices services;  // nothing but the widgets: other calls log as missing
-    void SetUp() override {
-        ServicesTest::SetUp();
-        map.under = [this](eng::vec2 p) { return p.x > 100 ? hit : nullptr; };
-        services.UseWidgets(&map);
+    game_test::FakeServices services;
+    // An object with a text widget showing `shown`.
+    static eng::GameObject* label(const char* name, const char* shown) {
+        auto* obj = eng::GameObject::create(name);
+        obj->add_component<eng::Text>()->set_text(shown);
+        return obj;
     }
-    eng::GameObject* hit = nullptr;
+    static std::string shown(const eng::GameObject* obj) { return obj->get_component<eng::Text>()->text(); }
 };
 
 TEST_F(LabelTest, LabelsShowTheirKeyAndFollowTheLanguage) {
     makeConfig();
     UI_Config::SetLang(UI_Config::English);
-    auto* node = eng::GameObject::create("txt_btn_next");
-    widgets[node] = "";
+    auto* node = label("txt_btn_next", "");
     node->add_component<TextNode>();
-    auto* missing = eng::GameObject::create("txt_not_a_key");
-    widgets[missing] = "placeholder";
+    auto* missing = label("txt_not_a_key", "placeholder");
     missing->add_component<TextNode>();
-    auto* two = eng::GameObject::create("txt_btn_buy");
+    auto* two = label("txt_btn_buy", "");
     two->set_active(false);
-    widgets[two] = "";
     two->add_component<TextNode_2>();
-    EXPECT_EQ(widgets[node], "Next");
-    EXPECT_EQ(widgets[missing], "");  // empty, not the key
+    auto* bare = eng::GameObject::create("txt_btn_next");  // no text widget: nothing to show, no fault
+    bare->add_component<TextNode>();
+    EXPECT_EQ(shown(node), "Next");
+    EXPECT_EQ(shown(missing), "");  // empty, not the key
+    EXPECT_EQ(GetWidgetText(bare), std::nullopt);
+    EXPECT_FALSE(SetWidgetText(bare, "Next"));
 
     UI_Config::SetLang(UI_Config::Italian);
-    EXPECT_EQ(widgets[node], "Avanti");
-    EXPECT_EQ(widgets[two], "");  // TextNode_2 waits to be enabled
+    EXPECT_EQ(shown(node), "Avanti");
+    EXPECT_EQ(shown(two), "");  // TextNode_2 waits to be enabled
     two->set_active(true);
-    EXPECT_EQ(widgets[two], "Compra");
+    EXPECT_EQ(shown(two), "Compra");
 }
 
 TEST_F(LabelTest, ClickObjectIsTheElementUnderTheTouch) {
     const UI_Config& c = *makeConfig();
-    hit = eng::GameObject::create("Button");
+    // A 200-pixel button in the middle of a screen-space canvas: the origin is outside it.
+    auto* canvas = eng::GameObject::create("Canvas");
+    canvas->add_component<eng::Canvas>();
+    eng::GameObject* hit = eng::GameObject::create("Button", canvas);
+    hit->add_component<eng::RectTransform>()->set_size_delta({200, 200});
+    hit->add_component<eng::Image>();
     EXPECT_EQ(c.GetClickUIObject(), nullptr);  // no touch: the origin, nothing there
-    eng::input().queue({eng::PointerEvent::Kind::Press, {500, 500}});
+    const eng::vec2 middle(eng::screen().width / 2.0f, eng::screen().height / 2.0f);
+    eng::input().queue({eng::PointerEvent::Kind::Press, middle});
     frames(1);
     EXPECT_EQ(c.GetClickUIObject(), hit);
+    hit->set_active(false);  // an inactive element takes no touch
+    EXPECT_EQ(c.GetClickUIObject(), nullptr);
 }
 
 }  // namespace
