@@ -1,6 +1,10 @@
-// The shipped templates of the top bar, the add-power panel and the win screen: every widget binds, the
-// widgets carry the components the panels drive, and every label key has a text in every language.
+// The shipped panel templates: each builds with every widget its panel binds, the widgets carry the
+// components the panels drive, and every label key it shows has a text in all twelve languages. The main
+// screen and the small panels open in the shipped-screens fixture (its top bar and play panel are
+// stubs); the top bar, the add-power panel and the win screen open in the top-panels fixture with the
+// shipped templates put back in place of its hand-written ones.
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "engine/core/log.h"
@@ -9,17 +13,52 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_components.h"
-#include "screens_fixture.h"
+#include "shipped_screens_fixture.h"
 #include "tests/common/shipped_assets.h"
+#include "top_panels_fixture.h"
 
 namespace {
 
-class ShippedTemplatesTest : public ScreensTest {
+// Names of the label objects (TextNode, TextNode_2) at and below obj: their names are their text keys.
+void CollectKeys(const eng::GameObject* obj, std::set<std::string>& keys) {
+    if (obj->get_component<TextNode>() || obj->get_component<TextNode_2>()) keys.insert(obj->name());
+    for (int i = 0; i < obj->transform().child_count(); ++i)
+        CollectKeys(obj->transform().child(i)->game_object(), keys);
+}
+
+class ScreensTemplatesTest : public ShippedScreensTest {};
+
+TEST_F(ScreensTemplatesTest, PanelsBuildAndTheirLabelsAreTranslated) {
+    manager->set_enabled(false);
+    const UIID ids[] = {UIID::UI_Main,    UIID::UI_Loading, UIID::UI_Pause,
+                        UIID::UI_Setting, UIID::UI_Prompt,  UIID::UI_NoviceGuide};
+    std::vector<std::string> errors;
+    eng::LogSink previous = eng::set_log_sink([&](eng::LogLevel level, std::string_view line) {
+        if (level == eng::LogLevel::Error) errors.emplace_back(line);
+    });
+    std::set<std::string> keys;
+    for (UIID id : ids) {
+        eng::GameObject* o = UIManager::OpenUI(id);
+        ASSERT_NE(o, nullptr) << UIIDName(id);
+        CollectKeys(o, keys);
+        UIManager::CloseUIByID(id);
+    }
+    eng::set_log_sink(previous);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_GE(keys.size(), 15u);
+    for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+        UI_Config::SetLang(lang);
+        for (const auto& k : keys)
+            EXPECT_FALSE(UI_Config::GetTxt(k).empty()) << k << " in " << UI_Config::LangName(lang);
+    }
+}
+
+class ShippedTemplatesTest : public TopPanelsTest {
 protected:
     std::vector<std::string> errors;
     eng::LogSink savedSink;
     void SetUp() override {
-        ScreensTest::SetUp();
+        TopPanelsTest::SetUp();
         if (test_support::ShippedAssets().empty())
             GTEST_SKIP() << "CS_ASSETS_DIR is not set (run through ctest)";
         eng::Resources::set_root(test_support::ShippedAssets());
@@ -30,13 +69,7 @@ protected:
     }
     void TearDown() override {
         eng::set_log_sink(savedSink);
-        ScreensTest::TearDown();
-    }
-    // Names of label objects (TextNode) below obj.
-    static void CollectKeys(eng::GameObject* obj, std::set<std::string>& keys) {
-        if (obj->get_component<TextNode>() || obj->get_component<TextNode_2>()) keys.insert(obj->name());
-        for (int i = 0; i < obj->transform().child_count(); ++i)
-            CollectKeys(obj->transform().child(i)->game_object(), keys);
+        TopPanelsTest::TearDown();
     }
 };
 

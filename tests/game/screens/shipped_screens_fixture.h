@@ -36,14 +36,14 @@ namespace fs = std::filesystem;
 
 using game_test::CountingPanel;
 
-class ScreensTest : public game_test::GameTest {
+class ShippedScreensTest : public game_test::GameTest {
 protected:
     game_test::FakeServices services{GameServiceSet()};  // the game's own until a test records one
     UIManager* manager = nullptr;
     GameAdvert* advert = nullptr;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-a"));
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-shipped"));
         ASSERT_NO_FATAL_FAILURE(OpenStore());
         ASSERT_NO_FATAL_FAILURE(UseShippedAssets());
         eng::random().seed(7);

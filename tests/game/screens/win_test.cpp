@@ -1,10 +1,10 @@
 // The win screen: stars banked at opening, the plain and doubled draws, the star bar, the chest step with
 // its roll and claim, home and next level.
-#include "screens_fixture.h"
+#include "top_panels_fixture.h"
 
 namespace {
 
-class WinTest : public ScreensTest {
+class WinTest : public TopPanelsTest {
 protected:
     // A won level: recent level already advanced, the stage's stars, the total before it.
     void Win(int recentLevel, int stageStars, int starsBefore) {

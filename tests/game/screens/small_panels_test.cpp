@@ -1,6 +1,6 @@
 // The loading panel, the pause panel, the settings switches, the message prompt, the guide card and the
 // typing label.
-#include "screens_fixture.h"
+#include "shipped_screens_fixture.h"
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -22,10 +22,10 @@ T* Panel(UIID id) {
     return UIManager::GetUi(id)->get_component<T>();
 }
 
-class ScreensSmallPanelsTest : public ScreensTest {
+class ScreensSmallPanelsTest : public ShippedScreensTest {
 protected:
     void SetUp() override {
-        ScreensTest::SetUp();
+        ShippedScreensTest::SetUp();
         manager->set_enabled(false);
     }
 };

@@ -38,14 +38,14 @@ namespace fs = std::filesystem;
 // Stands in for the panels these screens open (main screen, play, settings, shop).
 class StubPanel : public UIParent {};
 
-class ScreensTest : public game_test::PanelTest {
+class TopPanelsTest : public game_test::PanelTest {
 protected:
     std::vector<std::pair<int, int>> draws;  // random draws asked for (min, max)
     int nextDraw = 0;                        // offset from min of every random draw (clamped into range)
 
     void SetUp() override {
         oneRewardPerRequest = true;
-        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-b"));
+        ASSERT_NO_FATAL_FAILURE(MakeRoot("cs-screens-top"));
         fs::create_directories(root / "Prefabs/UI/Win");
         WriteTemplates();
         LoadTemplatesFromRoot();

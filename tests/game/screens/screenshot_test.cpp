@@ -1,7 +1,7 @@
 // The main screen and the small panels drawn off-screen: the start button's label draws inside the
 // button, and with CS_SCREENSHOT_DIR set every panel is written there as a PNG to look at
 // (CS_SCREENSHOT_LANG names the language, English by default). Skipped when no GL context can be made.
-#include "screens_fixture.h"
+#include "shipped_screens_fixture.h"
 
 #include <cstdlib>
 
@@ -12,14 +12,14 @@
 
 namespace {
 
-class ScreensScreenshotTest : public ScreensTest {
+class ScreensScreenshotTest : public ShippedScreensTest {
 protected:
     std::unique_ptr<eng::OffscreenContext> context;
     std::unique_ptr<eng::Renderer> renderer;
     static constexpr int W = 540, H = 960;
 
     void SetUp() override {
-        ScreensTest::SetUp();
+        ShippedScreensTest::SetUp();
         manager->set_enabled(false);
         std::string error;
         context = eng::OffscreenContext::create(W, H, &error);
@@ -40,7 +40,7 @@ protected:
         renderer.reset();
         context.reset();
         eng::screen() = eng::Screen{};
-        ScreensTest::TearDown();
+        ShippedScreensTest::TearDown();
     }
     std::vector<uint8_t> Draw(const char* name) {
         frames(40);  // opening animations over

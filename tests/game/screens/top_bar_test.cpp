@@ -1,6 +1,6 @@
 // The top bar's power recovery (opening catch-up, the countdown, the unlimited spell), its buttons and
 // the gold spend; the add-power panel's offers.
-#include "screens_fixture.h"
+#include "top_panels_fixture.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using TopBarTest = ScreensTest;
+using TopBarTest = TopPanelsTest;
 
 // What the bar shows right after it opens, from a power count and the stamp's age.
 struct OpeningCase {
@@ -19,7 +19,7 @@ struct OpeningCase {
     bool stampRestarted;
 };
 
-class TopBarOpening : public ScreensTest, public ::testing::WithParamInterface<OpeningCase> {};
+class TopBarOpening : public TopPanelsTest, public ::testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(TopBarOpening, GrantsWholePeriodsAndShowsTheRest) {
     const OpeningCase& c = GetParam();
@@ -253,7 +253,7 @@ TEST_F(TopBarTest, SpendingFromAFullStoreRestartsTheRecoveryPeriod) {
 
 // ---- Add-power panel ----
 
-using AddPowerTest = ScreensTest;
+using AddPowerTest = TopPanelsTest;
 
 TEST_F(AddPowerTest, GoldOfferOnlyAtZeroPower) {
     for (int power : {0, 1, 4}) {

@@ -1,6 +1,6 @@
 // The main screen: the level strip around the player's level, the shop button rule, the two chest
 // displays and the start button with its power check and 1 s start sequence.
-#include "screens_fixture.h"
+#include "shipped_screens_fixture.h"
 
 #include "engine/ui/button.h"
 #include "game/ui/ui_main_chest.h"
@@ -10,17 +10,17 @@ namespace w = screen_widgets;
 
 namespace {
 
-class ScreensMainTest : public ScreensTest {
+class ScreensMainTest : public ShippedScreensTest {
 protected:
     void SetUp() override {
-        ScreensTest::SetUp();
+        ShippedScreensTest::SetUp();
         manager->set_enabled(false);  // no start-up loading panel: each test opens what it needs
         StaticData::isOpen_Shop = 1;
         UserData::SetPower(5);
     }
     void TearDown() override {
         StaticData::isOpen_Shop = 1;
-        ScreensTest::TearDown();
+        ShippedScreensTest::TearDown();
     }
     UI_Main* Open() {
         EXPECT_NE(UIManager::OpenUI(UIID::UI_Main), nullptr);
