@@ -64,8 +64,7 @@ protected:
         store = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store->open(dir / "prefs.db"));
         UserData::SetStore(store.get());
-        StaticData::isOpen = false;
-        StaticData::lastRandomLevel = -1;
+        StaticData::isOpen = false;  // the last random level needs no reset: it is the test's context's
         eng::screen() = eng::Screen{1080, 1920};
         eng::random().seed(7);
 
@@ -95,7 +94,6 @@ protected:
         store.reset();
         UI_Config::LoadTables();  // tests may have replaced tables
         StaticData::isOpen = false;
-        StaticData::lastRandomLevel = -1;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

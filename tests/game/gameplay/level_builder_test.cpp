@@ -64,7 +64,7 @@ TEST(OnRandomList, ShortListsStayAndLongOnesKeepTheirEntries) {
 }
 
 TEST(ChooseLevelNumber, PastTheTableNeverRepeatsAndStaysInThreeToNMinusOne) {
-    StaticData::lastRandomLevel = -1;
+    eng::ContextScope context;  // a run of its own: no random level picked yet
     eng::random().seed(3);
     EXPECT_EQ(TM_Game::ChooseLevelNumber(12, 36), 12);
     EXPECT_EQ(StaticData::lastRandomLevel, -1) << "levels inside the table draw nothing";
@@ -86,7 +86,6 @@ TEST(ChooseLevelNumber, PastTheTableNeverRepeatsAndStaysInThreeToNMinusOne) {
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(TM_Game::ChooseLevelNumber(r, n), n >= 4 ? 3 : n) << "r " << r << " n " << n;
     }
-    StaticData::lastRandomLevel = -1;
 }
 
 TEST(ViewForScreen, TallScreensWidenInProportion) {
