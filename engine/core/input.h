@@ -46,6 +46,10 @@ struct Screen {
     int width = 1080;
     int height = 1920;
     float dpi = 160;
+    // The part clear of notches, rounded corners and the home indicator, as insets in pixels from each
+    // edge: left, top, right, bottom (the window's, or the driver's `safe-area`). Interface objects
+    // anchored to a point of the screen stay inside it (engine/ui/rect_transform.h).
+    vec4 safe_insets{0};
 };
 Screen& screen();
 

@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/driver/driver.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
@@ -84,6 +85,40 @@ void register_ui_commands(Driver& driver) {
                            j["y"] = rounded(Driver::flip_y(c.y));
                            j["w"] = rounded(r.w);
                            j["h"] = rounded(r.h);
+                           out << Driver::json_line(j) << "\n";
+                       });
+    driver.add_command("ui-rects", "",
+                       "print every active button and label with text on a screen canvas and its rectangle "
+                       "(x, y top-left, w, h), and the screen's safe insets, as one JSON line",
+                       [](const Driver::Args&, std::ostream& out) {
+                           ui::layout();
+                           nlohmann::ordered_json items = nlohmann::ordered_json::array();
+                           for (auto& root : scene().roots()) {
+                               if (root->is_destroyed() || !root->active_in_hierarchy()) continue;
+                               const Canvas* c = root->get_component<Canvas>();
+                               if (!c || c->render_mode != Canvas::RenderMode::ScreenSpace) continue;
+                               auto add = [&](GameObject* o, const char* kind) {
+                                   Rect r;
+                                   if (!o->active_in_hierarchy() || !ui::screen_rect(o, &r)) return;
+                                   nlohmann::ordered_json j;
+                                   j["path"] = o->transform().path();
+                                   j["kind"] = kind;
+                                   j["x"] = rounded(r.x);
+                                   j["y"] = rounded(Driver::flip_y(r.y + r.h));
+                                   j["w"] = rounded(r.w);
+                                   j["h"] = rounded(r.h);
+                                   items.push_back(j);
+                               };
+                               for (Button* b : root->get_components_in_children<Button>())
+                                   add(b->game_object(), "button");
+                               for (Text* t : root->get_components_in_children<Text>())
+                                   if (!t->text().empty()) add(t->game_object(), "text");
+                           }
+                           const vec4 s = screen().safe_insets;
+                           nlohmann::ordered_json j;
+                           j["screen"] = {screen().width, screen().height};
+                           j["safeInsets"] = {rounded(s.x), rounded(s.y), rounded(s.z), rounded(s.w)};
+                           j["items"] = items;
                            out << Driver::json_line(j) << "\n";
                        });
     driver.add_command("text", "PATH", "print whether the object at PATH is active, and its label",

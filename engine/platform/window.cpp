@@ -149,6 +149,10 @@ glm::ivec2 Window::framebuffer_size() const {
     return s;
 }
 
+glm::vec4 Window::safe_insets() const {
+    return glm::vec4(0);  // a desktop window has no notch
+}
+
 float Window::pixel_ratio() const {
     glm::ivec2 w = window_size(), f = framebuffer_size();
     return w.x > 0 ? float(f.x) / float(w.x) : 1.0f;

@@ -67,6 +67,8 @@ public:
     glm::ivec2 window_size() const;       // logical size (screen coordinates)
     glm::ivec2 framebuffer_size() const;  // pixels
     float pixel_ratio() const;            // framebuffer pixels per logical unit (1 on plain screens)
+    // Framebuffer pixels at each edge (left, top, right, bottom) under a notch or the home indicator.
+    glm::vec4 safe_insets() const;
 
     const PointerState& pointer() const { return pointer_; }
     // Every pointer change since the last poll, in order: a press and release inside one frame both show.
@@ -97,6 +99,7 @@ private:
     intptr_t context_ = 0;               // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
     long touch_id_ = -1;                 // the finger that acts as the pointer, -1 when none
     bool hidden_ = false;
+    bool covered_ = false;  // a card of the page lies over the game (a phone held sideways)
 #endif
     GLFWwindow* window_ = nullptr;
     PointerState pointer_;

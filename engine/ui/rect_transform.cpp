@@ -51,10 +51,51 @@ void RectTransform::settle() const {
     }
 }
 
+namespace {
+
+// The root screen-space canvas when OBJ's rectangle is the screen or a stretched part of it: the canvas
+// itself, or plain containers and rectangles anchored to their parent's four edges (anchors 0 to 1) down
+// from it. MARGINS gets how far the rectangle stands in from each screen edge (left, top, right, bottom,
+// in canvas units; a panel shortened above the banner stands in at the bottom). Null otherwise.
+const Canvas* screen_filler_canvas(const GameObject* obj, vec4* margins) {
+    *margins = vec4(0);
+    for (; obj; obj = obj->parent()) {
+        if (const Canvas* c = obj->get_component<Canvas>(); c && c->is_root())
+            return c->render_mode == Canvas::RenderMode::ScreenSpace ? c : nullptr;
+        if (const auto* rt = obj->get_component<RectTransform>()) {
+            if (rt->anchor_min() != vec2(0) || rt->anchor_max() != vec2(1)) return nullptr;
+            const vec2 pos = rt->anchored_position(), sd = rt->size_delta(), p = rt->pivot();
+            const vec2 lower = pos - p * sd, upper = -(pos + (vec2(1) - p) * sd);
+            *margins += vec4(lower.x, upper.y, upper.x, lower.y);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 vec2 RectTransform::anchor_reference() const {
     const Rect p = parent_rect(game_object());
+    vec2 lo = p.min(), hi = p.max();
+    // On a parent that fills the screen, an axis anchored to a point (a top bar, a bottom button) is
+    // placed within the safe area, clear of a notch and the home indicator; a stretched axis (a
+    // background) still covers the whole screen.
+    const vec4 insets = screen().safe_insets;
+    vec4 margins;
+    if (insets != vec4(0))
+        if (const Canvas* c = screen_filler_canvas(game_object()->parent(), &margins)) {
+            // left, top, right, bottom; what the parent's own margins already leave clear counts
+            const vec4 in = glm::max(vec4(0), insets / c->scale_factor() - glm::max(vec4(0), margins));
+            const vec2 from_lo(in.x, in.w), from_hi(in.z, in.y);
+            for (int axis = 0; axis < 2; ++axis) {
+                if (anchor_min_[axis] != anchor_max_[axis]) continue;
+                const float a = lo[axis] + from_lo[axis], b = hi[axis] - from_hi[axis];
+                lo[axis] = std::min(a, (a + b) * 0.5f);
+                hi[axis] = std::max(b, lo[axis]);
+            }
+        }
     const vec2 a = anchor_min_ + (anchor_max_ - anchor_min_) * pivot_;
-    return p.min() + p.size() * a;
+    return lo + (hi - lo) * a;
 }
 
 Rect RectTransform::rect() const {

@@ -12,6 +12,12 @@
 //
 // Objects without a RectTransform under a canvas act as a full-stretch container (the parent's rectangle
 // moved by their local position).
+//
+// Safe area: on a parent that is the screen or a stretched part of it (a root screen-space canvas, and
+// plain containers and rectangles anchored to their parent's four edges down from it), an axis anchored
+// to a point is measured within the screen's safe insets (eng::screen().safe_insets), less what the
+// parent already stands in from that edge, so top bars and bottom buttons clear a notch and the home
+// indicator, while stretched axes (backgrounds) still cover the whole screen.
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/component.h"

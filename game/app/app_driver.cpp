@@ -7,6 +7,7 @@
 
 #include "engine/audio/clip_loader.h"
 #include "engine/core/app.h"
+#include "engine/core/input.h"
 #include "engine/driver/driver.h"
 #include "engine/platform/analytics_sdk.h"
 #include "game/app/game_app.h"
@@ -36,6 +37,26 @@ void RegisterAppDriverCommands(GameApp& app) {
                   [](const eng::Driver::Args&, std::ostream& out) { out << TakeSoundsLine() << '\n'; });
     d.add_command("clips-pending", "", "print how many sounds and music clips are still being made",
                   [](const eng::Driver::Args&, std::ostream& out) { out << eng::clips_pending() << '\n'; });
+    d.add_command(
+        "safe-area", "L|off [T] [R] [B]",
+        "keep the interface clear of L, T, R, B pixels at the left, top, right and bottom edges (a "
+        "notch, the home indicator); off: the window's own",
+        [&app](const eng::Driver::Args& a, std::ostream&) {
+            if (a.size() == 1 && a[0] == "off") {
+                app.set_safe_area_forced(false);
+                return;
+            }
+            if (a.size() != 4) throw eng::DriverError("safe-area takes L T R B, or off");
+            glm::vec4 insets;
+            for (int i = 0; i < 4; ++i) {
+                const double v = eng::Driver::to_double(a[i], "an inset");
+                if (!(v >= 0 && v <= 100000))
+                    throw eng::DriverError("safe-area: inset '" + a[i] + "' is not within 0..100000");
+                insets[i] = float(v);
+            }
+            eng::screen().safe_insets = insets;
+            app.set_safe_area_forced(true);
+        });
     d.add_state("frames_drawn", [&app] { return app.frames_drawn(); });
     d.add_state("services", [] { return ServicesState(); });
     d.add_state("loaded", [] { return UI_Config::Instance && UI_Config::Instance->IsLoadedDone(); });

@@ -171,6 +171,7 @@ void GameApp::step_frame() {
         const glm::ivec2 fb = window_->framebuffer_size();
         eng::screen().width = fb.x;
         eng::screen().height = fb.y;
+        if (!safe_area_forced_) eng::screen().safe_insets = window_->safe_insets();
         // Paused (the window unfocused or iconified), as on a phone in the background: no game frame,
         // so the level timer, a freeze and the fixed steps stand still. A picture the window lost is put
         // back as it was; the first frame after the resume is a normal one.

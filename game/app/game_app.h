@@ -53,6 +53,8 @@ public:
     const Options& options() const { return options_; }
     // While on, window frames run at the fixed 1/60 s step (the browser's driver lines use it).
     void set_fixed_step(bool on) { fixed_step_ = on; }
+    // While on, the screen's safe insets are the driver's, not the window's.
+    void set_safe_area_forced(bool on) { safe_area_forced_ = on; }
     // Writes a PNG of the current frame (window, or an off-screen context made on first use).
     bool screenshot(const std::string& path, std::string* error);
 
@@ -86,6 +88,7 @@ private:
     size_t unsaved_at_stop_ = 0;  // changes the store could not save when a game stopped (restarts add up)
     bool game_running_ = false;
     bool fixed_step_ = false;
+    bool safe_area_forced_ = false;
     double last_frame_time_ = 0;
     int frames_drawn_ = 0;
     bool paced_ = false;  // inside run_paced: real frame times even under a script  // frames actually drawn

@@ -1,7 +1,9 @@
 #include "game/ui/ui_manager.h"
 
 #include "engine/assets/template.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/static_data.h"
 #include "game/data/ui_config.h"
@@ -45,7 +47,11 @@ void UIManager::update() {
 }
 
 float UIManager::BottomReserve() {
-    return GameServices::Current().BottomReserve();
+    const float banner = GameServices::Current().BottomReserve();
+    if (banner <= 0 || !Instance) return banner;
+    // The banner sits above the home indicator (the screen's bottom safe inset): keep both free.
+    const eng::Canvas* canvas = Instance->game_object()->get_component<eng::Canvas>();
+    return banner + (canvas ? eng::screen().safe_insets.w / canvas->scale_factor() : 0.0f);
 }
 
 namespace {

@@ -118,6 +118,97 @@ TEST_F(Layout, CanvasScaleFitsTheReferenceOnEveryAspect) {
     EXPECT_NEAR(r.center().x, 270, 1e-3f);
 }
 
+// A notch of 150 pixels and a home indicator of 100 on a 1170×2532 phone (canvas scale 1170/1080):
+// objects anchored to a point of a screen-filling panel move into the safe area (a centred popup to its
+// centre, and its children with it); stretched ones still cover the screen.
+TEST_F(Layout, PointAnchorsOnScreenFillingPanelsClearTheSafeInsets) {
+    screen().width = 1170;
+    screen().height = 2532;
+    GameObject* panel = node(canvas_, "Panel", {0, 0}, {0, 0}, {0, 0}, {1, 1});  // fills the screen
+    GameObject* plain = GameObject::create("Plain", panel);                      // a plain container
+    GameObject* popup = node(canvas_, "Popup", {0, 0}, {800, 800});              // does not fill it
+    // Stretched, but standing in 150 units (162.5 pixels) from the bottom, above a banner.
+    GameObject* above_banner = node(canvas_, "AboveBanner", {0, 75}, {0, -150}, {0, 0}, {1, 1});
+    struct Case {
+        const char* what;
+        GameObject* parent;
+        vec2 amin, amax, pivot, pos, size;
+        float top_moves, bottom_moves;  // screen pixels the top and bottom edges move (up is positive)
+    } cases[] = {
+        {"top bar (stretched width, top point)",
+         panel,
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 0},
+         {0, 200},
+         -150,
+         -150},
+        {"button at the bottom", panel, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 50}, {300, 120}, 100, 100},
+        {"pause button top-right, in a plain container",
+         plain,
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -20},
+         {150, 150},
+         -150,
+         -150},
+        {"full-screen background", panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, 0, 0},
+        {"centred", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, -25, -25},
+        {"bottom button above the banner (already clear)",
+         above_banner,
+         {0.5f, 0},
+         {0.5f, 0},
+         {0.5f, 0},
+         {0, 50},
+         {300, 120},
+         0,
+         0},
+        {"top button of the panel above the banner",
+         above_banner,
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -20},
+         {150, 150},
+         -150,
+         -150},
+        {"top of a centred popup (it moves with the popup)",
+         popup,
+         {0.5f, 1},
+         {0.5f, 1},
+         {0.5f, 1},
+         {0, 0},
+         {100, 100},
+         -25,
+         -25},
+    };
+    std::vector<GameObject*> objects;
+    for (const Case& c : cases)
+        objects.push_back(node(c.parent, c.what, c.pos, c.size, c.amin, c.amax, c.pivot));
+    frame();
+    std::vector<Rect> before(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) ui::screen_rect(objects[i], &before[i]);
+    screen().safe_insets = vec4(0, 150, 0, 100);
+    frame();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Rect r;
+        ui::screen_rect(objects[i], &r);
+        EXPECT_NEAR(r.max().y - before[i].max().y, cases[i].top_moves, 0.01f) << cases[i].what;
+        EXPECT_NEAR(r.min().y - before[i].min().y, cases[i].bottom_moves, 0.01f) << cases[i].what;
+    }
+    // The anchored positions are what the templates say, and the insets going away puts everything back.
+    EXPECT_NEAR(objects[2]->get_component<RectTransform>()->anchored_position().y, -20, 1e-3f);
+    screen().safe_insets = vec4(0);
+    frame();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Rect r;
+        ui::screen_rect(objects[i], &r);
+        EXPECT_NEAR(r.y, before[i].y, 0.01f) << cases[i].what;
+    }
+}
+
 TEST_F(Layout, DrawOrderFollowsHierarchyAndCanvasSorting) {
     GameObject* a = node(canvas_, "A", {0, 0}, {10, 10});
     node(a, "A1", {0, 0}, {10, 10});
