@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a browser. Installs what is missing, builds the page into build/web/ (index.html,
-# cabinet-sort.js, .wasm and .data: serve that folder as it is) and serves it on this machine's network
+# its service worker, manifest, icons and cabinet-sort.<hash>.js, .wasm and .data, each with .br and .gz
+# beside it: serve that folder as it is, see README) and serves it on this machine's network
 # address, so a phone on the same network can open it.
 #
 #   ./web.sh                 build and serve (port 8080, or $PORT)
@@ -23,11 +24,15 @@ if command -v ccache >/dev/null; then
 fi
 emcmake cmake --preset web -DCS_WEB_LIBS_FILE="$PWD/build/web-cmake/web-libs.cmake" "${launcher[@]}" >/dev/null
 cmake --build --preset web -j "$(nproc)"
-echo "web: built in build/web (bytes as served, and compressed with brotli):"
+echo "web: built in build/web (bytes: raw, and as sent compressed with brotli and gzip):"
+total=(0 0 0)
 for f in build/web/*; do
-  packed=$(command -v brotli >/dev/null && brotli -c -q 11 "$f" | wc -c || echo "?")
-  printf '  %-20s %9d  brotli %9s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$packed"
+  case "$f" in *.br|*.gz) continue ;; esac
+  sizes=($(stat -c %s "$f" "$f.br" "$f.gz"))
+  for i in 0 1 2; do total[i]=$((total[i] + sizes[i])); done
+  printf '  %-36s %9d  br %9d  gz %9d\n' "$(basename "$f")" "${sizes[@]}"
 done
+printf '  %-36s %9d  br %9d  gz %9d\n' "total" "${total[@]}"
 $build_only && exit 0
 
 port=${PORT:-8080}

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the page: web/index.html with the texts the page shows by itself, before the game runs (the
-card of a game open in another tab), taken from the twelve language files so they have one home.
+card of a game open in another tab, the card of a phone held sideways), taken from the twelve language files so they have one home.
 
     stage_page.py INDEX_HTML LANGUAGE_DIR OUT_HTML
 
@@ -11,7 +11,7 @@ import json
 import pathlib
 import sys
 
-KEYS = ("txt_web_other_tab",)
+KEYS = ("txt_web_other_tab", "txt_web_turn_phone")
 MARKER = "/*PAGE_TEXTS*/{}"
 
 

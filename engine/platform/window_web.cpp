@@ -5,7 +5,8 @@
 // (the first finger down is the pointer until it lifts; other fingers are only counted), the mouse from the
 // mouse callbacks; both are kept from turning into page scrolls, zooms or emulated mouse events.
 // Events arrive between frames and are handed out by the next poll_events. The page being hidden
-// (another tab, the phone locked, the browser in the background) is the pause.
+// (another tab, the phone locked, the browser in the background) is the pause, and so is a card of the
+// page over the game (cs_web_set_covered: the phone held sideways).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,6 +20,14 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+Window* g_window = nullptr;  // the page has one canvas, so one window
+
+// The page measures env(safe-area-inset-*) over the canvas in CSS pixels (index.html's csSafeArea):
+// left, top, right, bottom into OUT.
+EM_JS(void, cs_page_safe_area, (double* out), {
+    const a = Module.csSafeArea ? Module.csSafeArea() : [];
+    for (let i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = +a[i] || 0;
+});
 
 }  // namespace
 
@@ -100,14 +109,25 @@ struct WebWindowEvents {
     static EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
         auto* win = static_cast<Window*>(user);
         win->hidden_ = e->hidden;
-        // A finger that lifts while the page is hidden is never reported: do not leave it held.
-        if (win->hidden_ && win->pointer_.down) {
+        release_held(win);
+        win->update_paused();
+        return EM_FALSE;
+    }
+
+    static void set_covered(bool covered) {
+        if (!g_window) return;
+        g_window->covered_ = covered;
+        release_held(g_window);
+        g_window->update_paused();
+    }
+
+    // A finger that lifts while the game is hidden or covered is never reported: do not leave it held.
+    static void release_held(Window* win) {
+        if ((win->hidden_ || win->covered_) && win->pointer_.down) {
             win->touch_id_ = -1;
             push(win, PointerEvent::Kind::Release, win->pointer_.position);
             win->pending_.push_back({PointerEvent::Kind::Others, win->pointer_.position, 0});
         }
-        win->update_paused();
-        return EM_FALSE;
     }
 
     // Keeps the drawing buffer at the canvas's CSS size times the device pixel ratio. A new size loses
@@ -148,6 +168,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
     emscripten_webgl_make_context_current(ctx);
 
     Window* w = win.get();
+    g_window = w;
     emscripten_set_touchstart_callback(kCanvas, w, EM_TRUE, WebWindowEvents::on_touch);
     emscripten_set_touchmove_callback(kCanvas, w, EM_TRUE, WebWindowEvents::on_touch);
     emscripten_set_touchend_callback(kCanvas, w, EM_TRUE, WebWindowEvents::on_touch);
@@ -162,6 +183,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config, std::string* 
 }
 
 Window::~Window() {
+    if (g_window == this) g_window = nullptr;
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
@@ -231,15 +253,27 @@ float Window::pixel_ratio() const {
     return float(emscripten_get_device_pixel_ratio());
 }
 
+glm::vec4 Window::safe_insets() const {
+    double css[4] = {0, 0, 0, 0};
+    cs_page_safe_area(css);
+    const float ratio = float(emscripten_get_device_pixel_ratio());
+    return glm::vec4(float(css[0]), float(css[1]), float(css[2]), float(css[3])) * ratio;
+}
+
 double steady_seconds() {
     return emscripten_get_now() / 1000.0;
 }
 
 void Window::update_paused() {
-    const bool paused = hidden_;
+    const bool paused = hidden_ || covered_;
     if (paused == paused_) return;
     paused_ = paused;
     if (on_pause_) on_pause_(paused);
 }
 
 }  // namespace eng
+
+// The page's card over the game (1) or gone (0): the game pauses under it, as when the page is hidden.
+extern "C" EMSCRIPTEN_KEEPALIVE void cs_web_set_covered(int covered) {
+    eng::WebWindowEvents::set_covered(covered != 0);
+}

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "engine/audio/clip_loader.h"
+#include "engine/core/app.h"
 #include "engine/driver/driver.h"
 #include "engine/render/renderer.h"
 #include "game/app/game_app.h"
+#include "game/data/ui_config.h"
+#include "game/gameplay/game_manager.h"
 
 namespace cs {
 namespace {
@@ -24,6 +27,20 @@ constexpr double kMaxSceneRatio = 2;
 GameApp* g_app = nullptr;
 int g_lines = 0;
 std::string g_reply;  // the last cs_web_run answer; valid until the next call
+std::string g_text;   // the last cs_web_text answer
+bool g_level_running = false;
+
+// The page keeps the screen awake while a level runs (not paused, not on a result or pause panel).
+void tell_level_running() {
+    const bool running = GameManager::State() == GameState::Playing && !eng::app().paused();
+    if (running == g_level_running) return;
+    g_level_running = running;
+    EM_ASM(
+        {
+            if (Module.csLevelRunning) Module.csLevelRunning(!!$0);
+        },
+        running);
+}
 
 void frame() {
     if (g_app->driver().quit_requested()) {
@@ -39,6 +56,7 @@ void frame() {
     if (eng::Renderer* r = g_app->renderer())
         r->set_scene_scale(float(std::min(1.0, kMaxSceneRatio / emscripten_get_device_pixel_ratio())));
     g_app->step_frame();
+    tell_level_running();
     // Clips still to be synthesised are worked on after the frame is shown.
     if (eng::clips_pending() > 0)
         emscripten_async_call([](void*) { eng::make_clips_for(kClipSecondsPerFrame); }, nullptr, 0);
@@ -75,4 +93,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cs_web_run(const char* line) {
     }
     g_app->set_fixed_step(false);
     return g_reply.c_str();
+}
+
+// A text of the game's language by key ("" when the game has not loaded its language, or no such key):
+// the page's own cards speak the player's language.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cs_web_text(const char* key) {
+    cs::g_text.clear();
+    if (UI_Config::Instance && UI_Config::Instance->IsLoadedDone()) {
+        const auto& table = UI_Config::Instance->langtxt;
+        if (auto it = table.find(key); it != table.end()) cs::g_text = it->second;
+    }
+    return cs::g_text.c_str();
 }

@@ -26,3 +26,13 @@ export async function launchChromium(args = chromiumArgs) {
     throw new Error(`Chromium cannot start (${executablePath}; scripts/setup.sh --tests installs Debian's chromium): ${e.message}`);
   }
 }
+
+// A browser with a profile on disk (DIR), as a player's is: only such a profile can install a web app
+// (a throwaway context counts as private browsing). OPTIONS as for a context (the phone).
+export async function launchProfile(dir, options = phone, args = chromiumArgs) {
+  try {
+    return await chromium.launchPersistentContext(dir, { ...options, executablePath, args });
+  } catch (e) {
+    throw new Error(`Chromium cannot start (${executablePath}; scripts/setup.sh --tests installs Debian's chromium): ${e.message}`);
+  }
+}
