@@ -81,12 +81,13 @@ async function offlineReady(p, build) {
   throw new Error(`the service worker of build ${build} did not take over: ${JSON.stringify(last)}`);
 }
 
-// The cabinet turned to about YAW degrees by short drags, as a finger would (the driver's fixed frames).
-async function turnTo(p, yaw) {
+// The cabinet turned to about YAW degrees by short drags, as a finger would (the driver's fixed frames),
+// or until DONE(state) says the turn is enough (the tutorial's step ends and stops the turning).
+async function turnTo(p, yaw, done = () => false) {
   for (let i = 0; i < 60; i++) {
     const s = await stateIn(p);
     const diff = ((yaw - s.cabinetYaw + 540) % 360) - 180;
-    if (Math.abs(diff) < 10) return;
+    if (Math.abs(diff) < 10 || done(s)) return;
     const step = Math.max(20, Math.min(120, Math.abs(diff) * 3));
     const x = 585;
     await runIn(p, `drag ${x} 1300 ${diff > 0 ? x - step : x + step} 1300 8`);
@@ -105,7 +106,7 @@ async function playLevelOne(p) {
   await untilIn(p, 'the model in hand', s => s.held === 6);
   await runIn(p, 'tap-board 0');
   await untilIn(p, 'the turn step', s => s.mouseState === 'NewbieRotate');
-  await turnTo(p, 120);
+  await turnTo(p, 120, s => s.mouseState === 'Newbie');
   await untilIn(p, 'the turn to end the step', s => s.mouseState === 'Newbie', 20);
   for (const [line, what, check] of [
     ['tap-model 2 2', 'the model in hand', s => s.held === 1],
@@ -372,6 +373,9 @@ test('the first touch asks for the full screen and an upright lock; a running le
   const s = await untilIn(page, 'the main screen', s => onMain(s) || consentShown(s));
   if (s.ads.consent.form) await runIn(page, 'ads consent decline');
   await untilIn(page, 'the main screen', onMain);
+  // No advert over the start button (a start may open one).
+  await runIn(page, 'ads fill all off');
+  if ((await stateIn(page)).ads.onScreen) await runIn(page, 'ads close');
   // A touch on the sky of the main screen, which does nothing in the game.
   const point = { x: 195, y: 260, id: 1 };
   await c.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
