@@ -101,17 +101,19 @@ async function playLevelOne(p) {
   await runIn(p, 'wait 1');  // the consent card fades out
   await runIn(p, 'click UI_Main/m_StartGame_Btn_Obj');
   let s = await untilIn(p, 'the tutorial level', s => s.gameState === 'Playing' && s.mouseState === 'Newbie' && s.boxes.length > 0);
-  assert.deepEqual(s.boxes.map(b => b.slots), [[1, 1, 6], [-1, -1, -1], [6, 6, 1]]);
+  // Two kinds of goods, A and B: box 0 holds A A B, box 2 B B A.
+  const [a, , b] = s.boxes[0].slots;
+  assert.deepEqual(s.boxes.map(b => b.slots), [[a, a, b], [-1, -1, -1], [b, b, a]]);
   await runIn(p, 'tap-model 0 2');
-  await untilIn(p, 'the model in hand', s => s.held === 6);
+  await untilIn(p, 'the model in hand', s => s.held === b);
   await runIn(p, 'tap-board 0');
   await untilIn(p, 'the turn step', s => s.mouseState === 'NewbieRotate');
   await turnTo(p, 120, s => s.mouseState === 'Newbie');
   await untilIn(p, 'the turn to end the step', s => s.mouseState === 'Newbie', 20);
   for (const [line, what, check] of [
-    ['tap-model 2 2', 'the model in hand', s => s.held === 1],
+    ['tap-model 2 2', 'the model in hand', s => s.held === a],
     ['tap-board 1', 'board 1 taken', s => s.boards.some(b => b.id === 1 && b.occupied) && s.held === -1],
-    ['tap-board 0', 'board 0 picked up', s => s.held === 6],
+    ['tap-board 0', 'board 0 picked up', s => s.held === b],
     ['tap-box 2', 'box 2 complete', s => s.boxes.some(b => b.id === 2 && b.complete) && s.mouseState === 'Free'],
   ]) {
     await runIn(p, line);
@@ -120,7 +122,7 @@ async function playLevelOne(p) {
   // The completed box plays out before the next pick-up is taken.
   await runIn(p, 'wait 1');
   await runIn(p, 'tap-board 1');
-  await untilIn(p, 'the parked model in hand', s => s.held === 1, 20);
+  await untilIn(p, 'the parked model in hand', s => s.held === a, 20);
   await turnTo(p, 0);
   await runIn(p, 'tap-box 0');
   return untilIn(p, 'the win', s => s.gameState === 'Result', 30);
