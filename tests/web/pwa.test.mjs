@@ -65,7 +65,7 @@ async function untilIn(p, what, check, seconds = 60) {
   throw new Error(`timed out waiting for ${what}; last state ${brief}\npage log:\n${consoleLines.slice(-20).join('\n')}`);
 }
 
-const started = p => p.evaluate(() => window.cabinetSort.started);
+const started = p => p.waitForFunction(() => window.cabinetSort && window.cabinetSort.startedAt !== null, null, { timeout: 60000 });
 const consentShown = s => s.ads.consent.form && s.panels.includes('UI_Main');
 const onMain = s => s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.consent.form;
 
@@ -183,6 +183,8 @@ test('the page is installable: its manifest, icons and service worker', async ()
   // page of the profile).
   const manifestId = new URL(manifest.id, manifestUrl).href;
   await cdp.send('PWA.install', { manifestId, installUrlOrBundleUrl: url });
+  // One game per profile: the browser tab leaves it to the app.
+  await page.goto('about:blank');
   const opened = profile.waitForEvent('page', { timeout: 30000 });
   await cdp.send('PWA.launch', { manifestId });
   const app = await opened;
@@ -258,7 +260,7 @@ test('offline after one visit the game starts and plays level 1', async () => {
   await offline(async () => {
     const fromNetwork = [];
     page.on('requestfailed', r => fromNetwork.push(`failed ${r.url()}`));
-    await page.reload();
+    await page.goto(url);
     await started(page);
     assert.equal(await page.evaluate(() => window.cabinetSort.build), firstBuild);
     await untilIn(page, 'the consent card, offline', consentShown);
