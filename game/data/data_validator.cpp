@@ -643,6 +643,24 @@ private:
     // The other shipped files the game reads: templates (Prefabs), sprites, sound descriptions and the
     // settings. Each must read as its loader reads it, so a file that is empty, cut short, of the wrong
     // shape, not UTF-8 or nested past reason is refused here rather than giving a blank game.
+    // An error of a reader whose message starts with the file ("file: ..." or "file:line:column: ..."),
+    // which the report names already: reported once, at that position.
+    void reader_error(const std::string& file, std::string message) {
+        std::pair<int, int> pos{0, 0};
+        if (message.rfind(file + ":", 0) == 0) {
+            std::string rest = message.substr(file.size() + 1);
+            int line = 0, column = 0, used = 0;
+            if (std::sscanf(rest.c_str(), "%d:%d: %n", &line, &column, &used) == 2 && used > 0) {
+                pos = {line, column};
+                rest.erase(0, static_cast<size_t>(used));
+            } else if (rest.rfind(' ', 0) == 0) {
+                rest.erase(0, 1);
+            }
+            message = rest;
+        }
+        r_.error(file, pos, message);
+    }
+
     void check_assets() {
         for (const fs::path& file : files_under("Prefabs", ".json"))
             if (auto j = parse_json(file)) check_template(rel(file), *j);
@@ -659,7 +677,7 @@ private:
                     else if (sprite.shapes.empty())
                         r_.error(rel(file), {1, 1}, "a sprite needs \"shapes\" to draw");
                 } catch (const std::exception& e) {
-                    r_.error(rel(file), {0, 0}, e.what());
+                    reader_error(rel(file), e.what());
                 }
             }
         for (const fs::path& file : files_under("Audio", ".json")) {
@@ -670,7 +688,7 @@ private:
             }
             if (parse_json(file)) {
                 const eng::SynthCheck check = eng::check_synthesis(*text, rel(file));
-                if (!check.error.empty()) r_.error(rel(file), {0, 0}, check.error);
+                if (!check.error.empty()) reader_error(rel(file), check.error);
             }
         }
         check_settings();
@@ -685,7 +703,7 @@ private:
         std::string error;
         eng::Settings settings;
         if (!text || !settings.merge_text(*text, name, &error)) {
-            r_.error(name, {0, 0}, text ? error : "cannot be read");
+            reader_error(name, text ? error : "cannot be read");
             return;
         }
         // What the game reads and has no default for: none is compiled in.

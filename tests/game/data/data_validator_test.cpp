@@ -460,6 +460,9 @@ TEST(AssetMutations, EachIsRefusedOrHarmless) {
             } else {
                 EXPECT_EQ(rc, 1) << "accepted";
                 EXPECT_NE(out.str().find("error: " + std::string(file)), std::string::npos) << out.str();
+                EXPECT_EQ(out.str().find(std::string(file) + ": " + file), std::string::npos)
+                    << "the file named twice:\n"
+                    << out.str();
             }
             (rc == 1 ? refused : accepted) += 1;
             wrong += (rc == 1) == k.harmless;
