@@ -23,11 +23,14 @@ public:
         if (!sp || sp->is_destroyed()) return nullptr;
         return sp.get();  // owners keep the target alive until the end of the frame at least
     }
+    // Reads as the pointer it holds (nullptr once the target is gone), so a Ref can stand where a raw
+    // pointer stood: `Panel* p = Panel::instance;`.
+    operator T*() const { return get(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
-    bool operator==(const T* p) const { return get() == p; }
+    bool operator==(T* p) const { return get() == p; }  // exact, so `ref == this` picks no conversion
     const std::weak_ptr<T>& weak() const { return ptr_; }
     void reset() { ptr_.reset(); }
 

@@ -8,11 +8,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_top.h"
 
-UI_AddPower* UI_AddPower::instance = nullptr;
-
-UI_AddPower::~UI_AddPower() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_AddPower> UI_AddPower::instance;
 
 void UI_AddPower::awake() {
     instance = this;

@@ -8,14 +8,14 @@
 // so a double tap on "buy" charges one pack.
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 
 #include "game/ui/ui_parent.h"
 
 class UI_AddPower : public UIParent {
 public:
-    static UI_AddPower* instance;
-    ~UI_AddPower() override;
+    static eng::Ref<UI_AddPower> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Panel_Obj = nullptr;              // dimmed backdrop
     eng::GameObject* m_UI_Obj = nullptr;                 // the window

@@ -15,7 +15,7 @@
 
 namespace w = screen_widgets;
 
-UI_BuyProp* UI_BuyProp::instance = nullptr;
+eng::Ref<UI_BuyProp> UI_BuyProp::instance;
 
 namespace {
 
@@ -51,10 +51,6 @@ bool AdvertsLeft() {
 }
 
 }  // namespace
-
-UI_BuyProp::~UI_BuyProp() {
-    if (instance == this) instance = nullptr;
-}
 
 void UI_BuyProp::awake() {
     instance = this;

@@ -10,12 +10,12 @@
 // cannot be bought (there is no booster to give for the gold).
 #include <functional>
 
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 class UI_BuyProp : public UIParent {
 public:
-    static UI_BuyProp* instance;
-    ~UI_BuyProp() override;
+    static eng::Ref<UI_BuyProp> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Panel_Obj = nullptr;        // dimmed backdrop
     eng::GameObject* m_UI_Obj = nullptr;           // the window

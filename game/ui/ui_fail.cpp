@@ -10,11 +10,7 @@
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
-UI_Fail* UI_Fail::instance = nullptr;
-
-UI_Fail::~UI_Fail() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Fail> UI_Fail::instance;
 
 void UI_Fail::awake() {
     instance = this;

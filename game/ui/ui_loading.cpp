@@ -6,11 +6,7 @@
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
-UI_Loading* UI_Loading::instance = nullptr;
-
-UI_Loading::~UI_Loading() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Loading> UI_Loading::instance;
 
 void UI_Loading::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     UIParent::load(fields, ctx);

@@ -8,7 +8,7 @@
 
 class UI_Loading : public UIParent {
 public:
-    static UI_Loading* instance;
+    static eng::Ref<UI_Loading> instance;  // reads null once the panel is destroyed
 
     eng::Ref<eng::GameObject> m_Panel_Obj;         // full-screen background
     eng::Ref<eng::GameObject> m_Loading_Slider;    // the bar
@@ -19,8 +19,6 @@ public:
     float maxValue = 10;     // bar length
     float curValue = 0;
     bool isStart = false;
-
-    ~UI_Loading() override;
 
     void OpenPanel() override;
     void ClosePanel(bool isAnim) override;

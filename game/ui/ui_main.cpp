@@ -25,11 +25,7 @@
 
 namespace w = screen_widgets;
 
-UI_Main* UI_Main::instance = nullptr;
-
-UI_Main::~UI_Main() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Main> UI_Main::instance;
 
 void UI_Main::awake() {
     instance = this;

@@ -12,7 +12,7 @@
 
 class UI_Main : public UIParent {
 public:
-    static UI_Main* instance;
+    static eng::Ref<UI_Main> instance;  // reads null once the panel is destroyed
 
     eng::Ref<eng::GameObject> m_StartGame_Btn_Obj;
     eng::Ref<eng::GameObject> m_Panel_Obj;  // input blocker during the start sequence
@@ -24,8 +24,6 @@ public:
     eng::Ref<eng::GameObject> m_StarChest_Slider;
     eng::Ref<eng::GameObject> m_StarChest_Progress_Text;
     eng::Ref<eng::GameObject> m_Shop_Btn_Obj;  // children 0, 1 faces (1 shown), 2 free-gold badge
-
-    ~UI_Main() override;
 
     void OpenPanel() override;
     void Init();

@@ -10,11 +10,7 @@
 #include "game/data/user_data.h"
 #include "game/services/game_services.h"
 
-UIManager* UIManager::Instance = nullptr;
-
-UIManager::~UIManager() {
-    if (Instance == this) Instance = nullptr;
-}
+eng::Ref<UIManager> UIManager::Instance;
 
 void UIManager::awake() {
     Instance = this;

@@ -9,12 +9,13 @@
 #include <array>
 
 #include "engine/core/game_object.h"
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 #include "game/ui/uiid.h"
 
 class UIManager : public eng::Component {
 public:
-    static UIManager* Instance;
+    static eng::Ref<UIManager> Instance;  // reads null once the panel is destroyed
 
     std::array<bool, kUIIDSlots> templates{};               // a template exists for the slot
     std::array<eng::Ref<eng::GameObject>, kUIIDSlots> Uis;  // live panel objects
@@ -42,8 +43,6 @@ public:
     // Makes a full-screen panel's rectangle stop `reserve` reference pixels above the screen's bottom
     // (other panels are left alone) and lays its subtree out again at once.
     static void ReserveBottom(eng::GameObject* panel, float reserve);
-
-    ~UIManager() override;
 
 protected:
     void awake() override;

@@ -15,11 +15,7 @@
 
 namespace w = screen_widgets;
 
-UI_OpenChest* UI_OpenChest::instance = nullptr;
-
-UI_OpenChest::~UI_OpenChest() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_OpenChest> UI_OpenChest::instance;
 
 void UI_OpenChest::awake() {
     instance = this;

@@ -8,12 +8,12 @@
 // tap while the panel closes) pays nothing, so a chest is never paid or consumed twice.
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 class UI_OpenChest : public UIParent {
 public:
-    static UI_OpenChest* instance;
-    ~UI_OpenChest() override;
+    static eng::Ref<UI_OpenChest> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Panel_Obj = nullptr;      // dimmed backdrop
     eng::GameObject* m_UI_Obj = nullptr;         // the window

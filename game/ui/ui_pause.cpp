@@ -9,11 +9,7 @@
 #include "game/ui/ui_play.h"
 #include "game/ui/ui_top.h"
 
-UI_Pause* UI_Pause::instance = nullptr;
-
-UI_Pause::~UI_Pause() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Pause> UI_Pause::instance;
 
 void UI_Pause::awake() {
     instance = this;

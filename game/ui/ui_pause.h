@@ -7,15 +7,13 @@
 
 class UI_Pause : public UIParent {
 public:
-    static UI_Pause* instance;
+    static eng::Ref<UI_Pause> instance;  // reads null once the panel is destroyed
 
     eng::Ref<eng::GameObject> m_Panel_Obj;
     eng::Ref<eng::GameObject> m_UI_Obj;
     eng::Ref<eng::GameObject> m_Close_Btn_Obj;    // resume
     eng::Ref<eng::GameObject> m_Main_Btn_Obj;     // home
     eng::Ref<eng::GameObject> m_Restart_Btn_Obj;  // restart for one power
-
-    ~UI_Pause() override;
 
     void OpenPanel() override;
     void ClosePanel(bool isAnim) override;

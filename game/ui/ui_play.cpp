@@ -38,7 +38,7 @@
 #include "game/ui/ui_buy_prop.h"
 #include "game/ui/ui_manager.h"
 
-UI_Play* UI_Play::instance = nullptr;
+eng::Ref<UI_Play> UI_Play::instance;
 
 void RegisterPlayPanels() {
     eng::ComponentRegistry::add<UI_Play>("UI_Play");
@@ -80,10 +80,6 @@ eng::Transform* CabinetRoot() {
 }
 
 }  // namespace
-
-UI_Play::~UI_Play() {
-    if (instance == this) instance = nullptr;
-}
 
 void UI_Play::awake() {
     if (instance && instance != this) {

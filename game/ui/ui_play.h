@@ -29,9 +29,7 @@ struct NewbieData;
 
 class UI_Play : public UIParent {
 public:
-    ~UI_Play() override;
-
-    static UI_Play* instance;
+    static eng::Ref<UI_Play> instance;  // reads null once the panel is destroyed
 
     MouseState mouseState = MouseState::Free;  // input mode
     eng::Ref<TM_Model> selectedObj;            // the held model

@@ -5,11 +5,7 @@
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
-UI_Prompt* UI_Prompt::instance = nullptr;
-
-UI_Prompt::~UI_Prompt() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Prompt> UI_Prompt::instance;
 
 void UI_Prompt::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     UIParent::load(fields, ctx);

@@ -6,7 +6,7 @@
 
 class UI_Prompt : public UIParent {
 public:
-    static UI_Prompt* instance;
+    static eng::Ref<UI_Prompt> instance;  // reads null once the panel is destroyed
 
     eng::Ref<eng::GameObject> m_Prompt_Obj;        // the message box
     eng::Ref<eng::GameObject> m_Prompt_Info_Text;  // its text
@@ -14,8 +14,6 @@ public:
     float showTime = 1.5f;
     float time = 0;
     bool isStart = false;
-
-    ~UI_Prompt() override;
 
     void OpenPanel() override;
     // Shows the message "txt_prompt_info_<type>" (0: not enough gold) and starts the time.

@@ -46,11 +46,7 @@ void UI_Rank_Item::Init(int _id, int _rank, int _score, int _type) {
 
 // ---- The list ----
 
-UI_Rank* UI_Rank::instance = nullptr;
-
-UI_Rank::~UI_Rank() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Rank> UI_Rank::instance;
 
 void UI_Rank::awake() {
     instance = this;

@@ -10,6 +10,7 @@
 // ones are copies of it, kept for later showings. Rows are stacked top-down at the template's height.
 // The player's row starts over the row of its old rank and ends over the row of its new rank.
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/tween/tween.h"
 #include "game/ui/ui_parent.h"
@@ -41,8 +42,7 @@ protected:
 
 class UI_Rank : public UIParent {
 public:
-    static UI_Rank* instance;
-    ~UI_Rank() override;
+    static eng::Ref<UI_Rank> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Close_Btn_Obj = nullptr;
     eng::GameObject* m_UI_Obj = nullptr;

@@ -42,11 +42,7 @@ void UI_Rate_Star_Item::OnClick_StarItem_Btn() {
 
 // ---- Prompt ----
 
-UI_Rate* UI_Rate::instance = nullptr;
-
-UI_Rate::~UI_Rate() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Rate> UI_Rate::instance;
 
 void UI_Rate::awake() {
     instance = this;

@@ -6,6 +6,7 @@
 // and the win screen the prompt opens skips its interstitial after a high rating.
 #include <string>
 
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 class UI_Rate_Star_Item : public eng::Component {
@@ -21,8 +22,7 @@ protected:
 
 class UI_Rate : public UIParent {
 public:
-    static UI_Rate* instance;
-    ~UI_Rate() override;
+    static eng::Ref<UI_Rate> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Panel_Obj = nullptr;        // backdrop (ease animation)
     eng::GameObject* m_UI_Obj_1 = nullptr;         // window 1: the star choice (ease animation)

@@ -14,11 +14,7 @@
 #include "game/ui/ui_play.h"
 #include "game/ui/ui_top.h"
 
-UI_Relive* UI_Relive::instance = nullptr;
-
-UI_Relive::~UI_Relive() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Relive> UI_Relive::instance;
 
 void UI_Relive::awake() {
     instance = this;

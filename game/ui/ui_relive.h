@@ -7,12 +7,12 @@
 // The offer is settled once: after a relive or a decline starts the close, further taps and a late
 // relive advert do nothing, so a double tap never pays twice or adds the time twice. Gold from an advert
 // is paid whenever its reward arrives, also after the panel closed: the player watched it.
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 class UI_Relive : public UIParent {
 public:
-    static UI_Relive* instance;
-    ~UI_Relive() override;
+    static eng::Ref<UI_Relive> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Panel_Obj = nullptr;           // dimmed backdrop
     eng::GameObject* m_UI_Obj = nullptr;              // the window

@@ -13,11 +13,7 @@
 
 namespace w = screen_widgets;
 
-UI_Shop* UI_Shop::instance = nullptr;
-
-UI_Shop::~UI_Shop() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Shop> UI_Shop::instance;
 
 void UI_Shop::awake() {
     instance = this;

@@ -8,6 +8,7 @@
 // shown, the window says that today's free gold is collected (m_SoldOut_Obj) instead of standing empty.
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 enum class ShopBtnType : int {
@@ -16,8 +17,7 @@ enum class ShopBtnType : int {
 
 class UI_Shop : public UIParent {
 public:
-    static UI_Shop* instance;
-    ~UI_Shop() override;
+    static eng::Ref<UI_Shop> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Panel_Obj = nullptr;      // dimmed backdrop
     eng::GameObject* m_UI_Obj = nullptr;         // the window

@@ -9,11 +9,7 @@
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
-UI_Top* UI_Top::instance = nullptr;
-
-UI_Top::~UI_Top() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<UI_Top> UI_Top::instance;
 
 void UI_Top::awake() {
     instance = this;

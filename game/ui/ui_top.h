@@ -13,12 +13,12 @@
 // as long as the clock was moved.
 #include <string>
 
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 class UI_Top : public UIParent {
 public:
-    static UI_Top* instance;
-    ~UI_Top() override;
+    static eng::Ref<UI_Top> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_Setting_Btn_Obj = nullptr;   // opens the settings panel
     eng::GameObject* m_Power_Obj = nullptr;         // power icon: start of spend fly-ins, end of power ones

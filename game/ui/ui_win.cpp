@@ -12,12 +12,8 @@
 #include "game/ui/ui_top.h"
 #include "game/ui/ui_win_add_star_anim.h"
 
-UI_Win* UI_Win::instance = nullptr;
+eng::Ref<UI_Win> UI_Win::instance;
 bool UI_Win::isCanRate = false;
-
-UI_Win::~UI_Win() {
-    if (instance == this) instance = nullptr;
-}
 
 void UI_Win::awake() {
     instance = this;

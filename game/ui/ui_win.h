@@ -5,14 +5,14 @@
 // Home and next level (one power) leave the screen at any time.
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 
 class UI_Win_AddStarAnim;
 
 class UI_Win : public UIParent {
 public:
-    static UI_Win* instance;
-    ~UI_Win() override;
+    static eng::Ref<UI_Win> instance;  // reads null once the panel is destroyed
 
     eng::GameObject* m_UI_Obj = nullptr;             // the window
     eng::GameObject* m_Panel_Obj = nullptr;          // input blocker during the draw and next-level steps

@@ -226,4 +226,22 @@ TEST_F(UIManagerTest, ServicesOverAbsentPanelsLogWhatTheyDrop) {
     eng::set_log_sink(saved);
 }
 
+// The panel manager's and the panels' class-level pointers read null once their object is destroyed, at
+// the request already, and in a later run (a fresh context) without anyone resetting them.
+TEST_F(UIManagerTest, InstancePointersReadNullOnceTheirObjectIsGone) {
+    EXPECT_EQ(UIManager::Instance, manager);
+    UIManager* raw = UIManager::Instance;  // reads as the pointer it holds
+    EXPECT_EQ(raw, manager);
+    eng::GameObject::destroy(manager->game_object());
+    EXPECT_EQ(UIManager::Instance, nullptr);
+    frames(1);
+    EXPECT_FALSE(UIManager::Instance);
+
+    eng::GameObject* other = eng::GameObject::create("Canvas");
+    UIManager* second = other->add_component<UIManager>();
+    EXPECT_EQ(UIManager::Instance, second);
+    context.end();  // the run ends; nothing resets the pointer by hand
+    EXPECT_EQ(UIManager::Instance, nullptr);
+}
+
 }  // namespace
