@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/render/hasher.h"
+
 namespace eng {
 
 namespace {
@@ -111,31 +113,6 @@ std::vector<QuadRun> plan_quads(std::span<const Quad2D> quads) {
 }
 
 namespace {
-
-// A multiply-rotate hash over the bytes of plain values, eight at a time (a frame's instances are tens of
-// kilobytes, hashed every frame); callers feed fields one by one so padding never counts.
-struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void word(uint64_t w) {
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    void bytes(const void* p, size_t n) {
-        const auto* c = static_cast<const unsigned char*>(p);
-        for (; n >= 8; c += 8, n -= 8) {
-            uint64_t w;
-            std::memcpy(&w, c, 8);
-            word(w);
-        }
-        uint64_t tail = 0;
-        if (n) std::memcpy(&tail, c, n);   // c may be null when n is 0
-        word(tail ^ (uint64_t(n) << 56));  // the length tells "ab" from "ab\0"
-    }
-    template <class T>
-    void put(const T& v) {
-        bytes(&v, sizeof v);
-    }
-};
 
 void hash_batches(Hasher& h, const std::vector<Batch>& list, const std::function<bool(MeshId)>& has_mesh) {
     h.put(list.size());

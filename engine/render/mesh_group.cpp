@@ -8,27 +8,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/hasher.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace eng {
 
 namespace {
-
-struct Hash {
-    uint64_t h = 1469598103934665603ull;
-    void word(uint64_t w) {
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    void floats(const float* f, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, f + i, 4);
-            word(bits);
-        }
-    }
-};
 
 // A part's bounding box in its own frame, and the frames to and from the group's.
 struct Occluder {
@@ -148,7 +134,7 @@ std::optional<MeshData> merge_parts(std::span<const MeshGroup::Part> parts, cons
 }
 
 DrawItem MeshGroup::merged_item(std::span<const Part> parts, const mat4& world, MeshCache& cache) {
-    Hash h;
+    Hasher h;
     h.word(bake ? 1 : 0);
     if (bake) {
         h.floats(&bake_light.x, 3);

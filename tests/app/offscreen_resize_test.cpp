@@ -14,6 +14,7 @@
 #include "engine/driver/driver.h"
 #include "game/app/game_app.h"
 #include "game/app/options.h"
+#include "tests/app/headless_options.h"
 #include "tests/common/fresh_folder.h"
 
 namespace fs = std::filesystem;
@@ -51,17 +52,7 @@ TEST(OffscreenResize, ScreenshotAfterTheFrameSizeChangesShowsTheGameAtTheNewSize
     std::ofstream(dir / "resize.script")
         << "wait 2.6\nads consent decline\nwait 1\nscreenshot " << small.string()
         << "\nresize 1080 1920\nframes 2\nscreenshot " << large.string() << "\nquit\n";
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = (dir / "data").string();
-    const char* assets = std::getenv("CS_ASSETS_DIR");
-    o.assets_dir = assets && *assets ? assets : CS_SOURCE_ASSETS_DIR;
-    o.seed = 1;
-    o.screen_width = 540;
-    o.screen_height = 960;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = (dir / "resize.script").string();
+    const cs::Options o = test_support::HeadlessOptions(dir, dir / "resize.script", 540, 960);
     cs::GameApp app(o);
     app.driver().add_command("resize", "W H", "change the frame size",
                              [](const eng::Driver::Args& a, std::ostream&) {

@@ -51,6 +51,7 @@
 #include "game/ui/ui_prompt.h"
 #include "game/ui/ui_rate.h"
 #include "game/ui/ui_win.h"
+#include "tests/app/headless_options.h"
 #include "tests/common/fresh_folder.h"
 #include "tests/common/shipped_assets.h"
 
@@ -337,17 +338,8 @@ void RunGame(const std::string& lines, const std::function<void(cs::GameApp&)>& 
     std::ofstream(script) << lines << "ads fill app_open off\nads fill interstitial off\nwait 2.6\n"
                           << (lookAtConsent ? "look-consent\n" : "")
                           << "ads consent accept\nwait 5\nlook\nquit\n";
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = (dir / "data").string();
-    o.assets_dir = test_support::ShippedAssets().string();
-    o.seed = 1;
+    cs::Options o = test_support::HeadlessOptions(dir, script);
     o.run_seed = 1;
-    o.screen_width = 1080;
-    o.screen_height = 1920;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = script.string();
     cs::GameApp app(o);
     bool looked = false;
     if (lookAtConsent)

@@ -29,6 +29,7 @@
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/services/game_services.h"
+#include "tests/app/headless_options.h"
 #include "tests/common/fresh_folder.h"
 #include "tests/common/shipped_assets.h"
 
@@ -84,17 +85,8 @@ TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
         << "frames 120\nads consent accept\nframes 120\nsnap\nleave\nrestart\nframes 120\nsnap\n"
            "leave\nrestart\nframes 120\nsnap\nquit\n";
 
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = (dir / "data").string();
-    o.assets_dir = test_support::ShippedAssets().string();
-    o.seed = 1;
+    cs::Options o = test_support::HeadlessOptions(dir, script);
     o.run_seed = 1;
-    o.screen_width = 1080;
-    o.screen_height = 1920;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = script.string();
 
     std::vector<nlohmann::json> snaps;
     float tweened = 0;
