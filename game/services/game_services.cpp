@@ -46,6 +46,16 @@ public:
     eng::GameObject* Widget(RewardKind kind) override {
         return LogMissingService("top bar", Call("Widget", RewardKindName(kind))), nullptr;
     }
+    // The purchase still goes through: the store is charged, or the shortage prompt shows.
+    bool SpendGold(int price) override {
+        LogMissingService("top bar", Call("SpendGold", std::to_string(price)));
+        if (UserData::SubGold(price)) return true;
+        GameServices::Current().ShowPrompt(0);
+        return false;
+    }
+    void Refresh(RewardKind kind) override {
+        LogMissingService("top bar", Call("Refresh", RewardKindName(kind)));
+    }
 };
 
 class MissingPlayPanel final : public PlayPanelService {
@@ -242,6 +252,12 @@ void GameServices::StartPowerFlyIn(eng::GameObject* parent, eng::vec3 from, eng:
 
 bool GameServices::TopBarShown() {
     return set_.topBar->IsShown();
+}
+bool GameServices::SpendGold(int price) {
+    return set_.topBar->SpendGold(price);
+}
+void GameServices::RefreshTopBar(RewardKind kind) {
+    set_.topBar->Refresh(kind);
 }
 void GameServices::AddGoldAnim(eng::vec3 screenStart) {
     set_.play->AddGoldAnim(screenStart);

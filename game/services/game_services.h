@@ -8,7 +8,8 @@
 // it without seeing one another. Each service is a small interface implemented higher up:
 //
 //   service            implemented by                        used by
-//   TopBarService      ui (UI_Top)                           the credit, the fly-in targets
+//   TopBarService      ui (UI_Top)                           the credit, the fly-in targets, gold spends
+//                                                            and refreshes from the panels
 //   PlayPanelService   ui (UI_Play)                          boxes, boosters, the level builder, the credit
 //   PromptService      ui (UI_Prompt)                        panels, the app (save notices)
 //   PanelService       ui (UI_OpenChest, UIManager, ...)     the main screen, the level-skip control,
@@ -54,6 +55,9 @@ public:
     virtual void AddGold(int num) = 0;                     // counts gold up on the bar (and stores it)
     virtual void AddPower(int num) = 0;                    // counts power up on the bar, then refreshes it
     virtual eng::GameObject* Widget(RewardKind kind) = 0;  // gold or power icon; nullptr for other kinds
+    // Spends gold for a purchase: true with the bar's gold refreshed, or false with the shortage prompt.
+    virtual bool SpendGold(int price) = 0;
+    virtual void Refresh(RewardKind kind) = 0;  // while shown, the bar shows the stored gold or power
 };
 
 class PlayPanelService {
@@ -165,6 +169,11 @@ public:
 
     // ---- Top bar, play panel ----
     bool TopBarShown();
+    // Spends gold for a purchase through the top bar (the relive and booster purchase panels): true and
+    // the bar's gold follows, or false and the gold shortage prompt. The stand-in spends from the store.
+    bool SpendGold(int price);
+    // The bar, while it shows, reads the stored gold or power again (after a spend made elsewhere).
+    void RefreshTopBar(RewardKind kind);
     void AddGoldAnim(eng::vec3 screenStart);
     void IsGameWin();
     void GameRelive();

@@ -122,7 +122,7 @@ void UI_AddPower::OnClick_BuyPower_Btn() {
         GameServices::Current().ShowPrompt(0);
         return;
     }
-    if (UI_Top::IsShown()) UI_Top::instance->OnInit_Gold();
+    GameServices::Current().RefreshTopBar(RewardKind::Gold);
     OnAddPower_2();
 }
 

@@ -132,13 +132,8 @@ eng::Routine UI_BuyProp::IInit() {
 
 void UI_BuyProp::OnClick_Buy_Btn() {
     if (!offering_ || !KnownKind()) return;
-    // The top bar refreshes its gold and shows the shortage prompt; without it the store and the prompt
-    // are asked directly.
-    const bool paid = UI_Top::instance ? UI_Top::instance->OnSubGold(buyPrice) : UserData::SubGold(buyPrice);
-    if (!paid) {
-        if (!UI_Top::instance) GameServices::Current().ShowPrompt(0);
-        return;  // the offer stays, and the game stays paused
-    }
+    // Short of gold, the shortage prompt shows; the offer stays, and the game stays paused.
+    if (!GameServices::Current().SpendGold(buyPrice)) return;
     RewardKind kind{};
     if (ToRewardKind(buyType, &kind))  // a known booster kind (KnownKind)
         GameServices::Current().AddAwardAnim(kind, buyNum, GameServices::WorldPosition(m_Prop_Img));

@@ -146,7 +146,7 @@ void UI_Main::OnClick_StartGame_Btn() {
         UIManager::OpenUI(UIID::UI_AddPower);
         return;
     }
-    if (UI_Top::IsShown()) UI_Top::instance->OnInit_Power();  // the bar shows the spend at once
+    GameServices::Current().RefreshTopBar(RewardKind::Power);  // the bar shows the spend at once
     start_routine(IOnClick_StartGame_Btn());
 }
 

@@ -82,14 +82,8 @@ void UI_Relive::OnInit_AddGold() {
 
 void UI_Relive::OnClick_Relive_Btn() {
     if (!offering_) return;
-    // The top bar refreshes its gold and shows the shortage prompt; without it the store and the prompt
-    // are asked directly.
-    const bool paid = UI_Top::instance ? UI_Top::instance->OnSubGold(StaticData::relivePrice)
-                                       : UserData::SubGold(StaticData::relivePrice);
-    if (!paid) {
-        if (!UI_Top::instance) GameServices::Current().ShowPrompt(0);
-        return;  // the offer stays
-    }
+    // Short of gold, the shortage prompt shows and the offer stays.
+    if (!GameServices::Current().SpendGold(StaticData::relivePrice)) return;
     Relive();
 }
 

@@ -43,6 +43,16 @@ public:
         if (kind == RewardKind::Power) return top->find_deep("m_Power_Obj");
         return nullptr;
     }
+    bool SpendGold(int price) override {
+        if (UI_Top* top = UI_Top::instance) return top->OnSubGold(price);
+        return NoTopBar().SpendGold(price);  // logs the missing bar, then charges the store
+    }
+    // A hidden bar shows no number: it reads them all again when it opens.
+    void Refresh(RewardKind kind) override {
+        if (!UI_Top::IsShown()) return;
+        if (kind == RewardKind::Gold) UI_Top::instance->OnInit_Gold();
+        if (kind == RewardKind::Power) UI_Top::instance->OnInit_Power();
+    }
 };
 
 class PlayPanel final : public PlayPanelService {

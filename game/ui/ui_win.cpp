@@ -229,9 +229,8 @@ void UI_Win::OnClick_Next_Btn() {
 eng::Routine UI_Win::IOnClick_Next_Btn() {
     screen_widgets::SetActive(m_Panel_Obj, true);
     // The icon starts where the top bar's power icon is; it stays where it was after the bar closes.
-    const eng::vec3 from = UI_Top::instance && UI_Top::instance->m_Power_Obj
-                               ? UI_Top::instance->m_Power_Obj->transform().position()
-                               : eng::vec3(0);
+    const eng::vec3 from =
+        GameServices::WorldPosition(GameServices::Current().RewardTarget(RewardKind::Power));
     UIManager::CloseUIByID(UIID::UI_Top);
     GameServices::Current().StartPowerFlyIn(game_object(), from, GameServices::WorldPosition(m_Next_Btn_Obj));
     co_await eng::wait(1.0);

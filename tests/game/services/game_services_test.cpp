@@ -12,6 +12,7 @@
 #include "game/data/static_data.h"
 #include "game/services/game_services.h"
 #include "services_fixture.h"
+#include "tests/game/common/fake_services.h"
 
 namespace {
 
@@ -33,6 +34,13 @@ public:
         UserData::AddPower(num);
     }
     eng::GameObject* Widget(RewardKind) override { return nullptr; }
+    bool SpendGold(int price) override {
+        calls.push_back("spend " + std::to_string(price));
+        return UserData::SubGold(price);
+    }
+    void Refresh(RewardKind kind) override {
+        calls.push_back(std::string("refresh ") + RewardKindName(kind));
+    }
 };
 
 class RecordingPlayPanel final : public PlayPanelService {
@@ -120,6 +128,8 @@ TEST_F(GameServicesTest, AMissingServiceLogsOneLineNamingTheServiceAndTheCall) {
         {[](GameServices& s) { s.Credit(RewardKind::Gold, 5); }, "top bar", "IsShown()"},
         {[](GameServices& s) { s.Credit(RewardKind::Hint, 2); }, "play panel", "RefreshBooster(hint)"},
         {[](GameServices& s) { s.RewardTarget(RewardKind::Power); }, "top bar", "Widget(power)"},
+        {[](GameServices& s) { s.SpendGold(0); }, "top bar", "SpendGold(0)"},
+        {[](GameServices& s) { s.RefreshTopBar(RewardKind::Gold); }, "top bar", "Refresh(gold)"},
         {[](GameServices& s) { s.RandomRange(0, 3); }, "random", "RandomRange(0, 3)"},
         {[](GameServices& s) { s.CloseLoadingPanel(); }, "panels", "CloseLoadingPanel()"},
         {[](GameServices& s) { s.AddAwardAnim(RewardKind::Stars, 4, {}); }, "fly-ins",
@@ -143,6 +153,21 @@ TEST_F(GameServicesTest, AMissingFlyInStillCreditsTheReward) {
     GameServices services;
     services.AddAwardAnim(RewardKind::Stars, 4, {});
     EXPECT_EQ(UserData::GetStar(), 4);
+}
+
+// A purchase made while no top bar is installed still charges the store, or shows the shortage prompt.
+TEST_F(GameServicesTest, AMissingTopBarStillChargesThePurchase) {
+    game_test::FakeServices fake;
+    fake.Record(game_test::FakeServices::kPrompts);
+    UserData::SetGold(100);
+    EXPECT_TRUE(GameServices::Current().SpendGold(60));
+    EXPECT_EQ(UserData::GetGold(), 40);
+    EXPECT_TRUE(fake.prompts.empty());
+    EXPECT_FALSE(GameServices::Current().SpendGold(60));
+    EXPECT_EQ(UserData::GetGold(), 40);
+    EXPECT_THAT(fake.prompts, ElementsAre(0));
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("no top bar for SpendGold(60)"),
+                                    HasSubstr("no top bar for SpendGold(60)")));
 }
 
 // The access point every unit calls: Use makes an object current for this run and hands back the one
