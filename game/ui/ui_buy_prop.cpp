@@ -11,7 +11,6 @@
 #include "game/toolkit/toolkit_components.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_top.h"
 
 namespace w = screen_widgets;
 

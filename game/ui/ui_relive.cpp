@@ -11,8 +11,6 @@
 #include "game/ui/ui_fail.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_play.h"
-#include "game/ui/ui_top.h"
 
 eng::Ref<UI_Relive> UI_Relive::instance;
 
@@ -103,10 +101,12 @@ void UI_Relive::OnFreeRelive() {
 
 void UI_Relive::Relive() {
     offering_ = false;
+    // Through the level builder, which hands it to the play panel; without one, to the play panel itself
+    // (a missing panel is logged).
     if (TM_Game::instance)
         TM_Game::instance->OnGame_Relive();
-    else if (UI_Play::instance)
-        UI_Play::instance->OnRelive();
+    else
+        GameServices::Current().GameRelive();
     UIManager::CloseUI(game_object(), true);
     // The top bar came up for the gold; play has none.
     UIManager::CloseUIByID(UIID::UI_Top);
