@@ -1,26 +1,26 @@
 // The main screen: the level strip around the player's level, the shop button rule, the two chest
 // displays and the start button with its power check and 1 s start sequence.
-#include "shipped_screens_fixture.h"
-
 #include "engine/ui/button.h"
+#include "game/data/static_data.h"
 #include "game/ui/ui_main_chest.h"
 #include "game/ui/ui_pause.h"
+#include "screens_fixture.h"
 
 namespace w = screen_widgets;
 
 namespace {
 
-class ScreensMainTest : public ShippedScreensTest {
+class ScreensMainTest : public ScreensTest {
 protected:
+    ScreensMainTest() : ScreensTest({.stubs = kMainScreenStubs}) {}
     void SetUp() override {
-        ShippedScreensTest::SetUp();
-        manager->set_enabled(false);  // no start-up loading panel: each test opens what it needs
+        ScreensTest::SetUp();
         StaticData::isOpen_Shop = 1;
         UserData::SetPower(5);
     }
     void TearDown() override {
         StaticData::isOpen_Shop = 1;
-        ShippedScreensTest::TearDown();
+        ScreensTest::TearDown();
     }
     UI_Main* Open() {
         EXPECT_NE(UIManager::OpenUI(UIID::UI_Main), nullptr);
@@ -33,7 +33,7 @@ protected:
         for (int i = 0; i < list->transform().child_count(); ++i) {
             eng::GameObject* item = w::Child(list, i);
             EXPECT_FALSE(w::Child(item, 1)->active_self()) << "the marker is always hidden";
-            out.push_back(item->active_self() ? TextOf(w::Child(item, 0)) : "-");
+            out.push_back(item->active_self() ? Text(w::Child(item, 0)) : "-");
         }
         return out;
     }
@@ -126,7 +126,7 @@ TEST_F(ScreensMainTest, ChestDisplays) {
             EXPECT_EQ(w::Child(d.button, 2)->active_self(), !d.ready) << at;
             EXPECT_EQ(d.button->get_component_in_children<UI_Main_ChestAnim>(true)->enabled(), d.ready) << at;
             if (d.ready) continue;
-            EXPECT_EQ(TextOf(d.text), d.label) << at;
+            EXPECT_EQ(Text(d.text), d.label) << at;
             const float value = std::stof(d.label), target = std::stof(d.label.substr(d.label.find('/') + 2));
             EXPECT_FLOAT_EQ(w::SliderMax(d.slider), target) << at;
             EXPECT_FLOAT_EQ(w::SliderValue(d.slider), std::min(value, target))

@@ -1,26 +1,25 @@
 // The main screen and the small panels drawn off-screen: the start button's label draws inside the
 // button, and with CS_SCREENSHOT_DIR set every panel is written there as a PNG to look at
 // (CS_SCREENSHOT_LANG names the language, English by default). Skipped when no GL context can be made.
-#include "shipped_screens_fixture.h"
-
 #include <cstdlib>
 
 #include "engine/platform/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "game/ui/ui_prompt.h"
+#include "screens_fixture.h"
 
 namespace {
 
-class ScreensScreenshotTest : public ShippedScreensTest {
+class ScreensScreenshotTest : public ScreensTest {
 protected:
+    ScreensScreenshotTest() : ScreensTest({.stubs = kMainScreenStubs}) {}
     std::unique_ptr<eng::OffscreenContext> context;
     std::unique_ptr<eng::Renderer> renderer;
     static constexpr int W = 540, H = 960;
 
     void SetUp() override {
-        ShippedScreensTest::SetUp();
-        manager->set_enabled(false);
+        ScreensTest::SetUp();
         std::string error;
         context = eng::OffscreenContext::create(W, H, &error);
         if (!context) GTEST_SKIP() << "no GL context: " << error;
@@ -40,7 +39,7 @@ protected:
         renderer.reset();
         context.reset();
         eng::screen() = eng::Screen{};
-        ShippedScreensTest::TearDown();
+        ScreensTest::TearDown();
     }
     std::vector<uint8_t> Draw(const char* name) {
         frames(40);  // opening animations over

@@ -1,9 +1,8 @@
 // The loading panel, the pause panel, the settings switches, the message prompt, the guide card and the
 // typing label.
-#include "shipped_screens_fixture.h"
-
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "game/monetisation/advert_odd.h"
 #include "game/ui/ui_hand.h"
 #include "game/ui/ui_loading.h"
@@ -12,6 +11,7 @@
 #include "game/ui/ui_pause.h"
 #include "game/ui/ui_prompt.h"
 #include "game/ui/ui_setting.h"
+#include "screens_fixture.h"
 
 namespace w = screen_widgets;
 
@@ -22,12 +22,9 @@ T* Panel(UIID id) {
     return UIManager::GetUi(id)->get_component<T>();
 }
 
-class ScreensSmallPanelsTest : public ShippedScreensTest {
+class ScreensSmallPanelsTest : public ScreensTest {
 protected:
-    void SetUp() override {
-        ShippedScreensTest::SetUp();
-        manager->set_enabled(false);
-    }
+    ScreensSmallPanelsTest() : ScreensTest({.stubs = kMainScreenStubs}) {}
 };
 
 // ---- loading ----
@@ -37,8 +34,8 @@ TEST_F(ScreensSmallPanelsTest, LoadingBarFillsInTwoSecondsThenTheMainScreenOpens
     UI_Loading* loading = UI_Loading::instance;
     ASSERT_NE(loading, nullptr);
     EXPECT_FLOAT_EQ(w::SliderMax(loading->m_Loading_Slider.get()), 10);
-    EXPECT_EQ(TextOf(loading->m_LoadingInfo_Text.get()).rfind("", 0), 0u);
-    EXPECT_FALSE(TextOf(loading->m_LoadingInfo_Text.get()).empty()) << "a tip from the language file";
+    EXPECT_EQ(Text(loading->m_LoadingInfo_Text.get()).rfind("", 0), 0u);
+    EXPECT_FALSE(Text(loading->m_LoadingInfo_Text.get()).empty()) << "a tip from the language file";
     seconds(1);
     EXPECT_NEAR(w::SliderValue(loading->m_Loading_Slider.get()), 5, 0.2);
     seconds(0.9);
@@ -159,8 +156,8 @@ TEST_F(ScreensSmallPanelsTest, SettingSwitchesFollowTheSaveStore) {
 TEST_F(ScreensSmallPanelsTest, PromptClosesItselfAfterInitAndRestartsWhenReopened) {
     UIManager::OpenUI(UIID::UI_Prompt);
     UI_Prompt::instance->Init(0);
-    EXPECT_EQ(TextOf(UI_Prompt::instance->m_Prompt_Info_Text.get()), UI_Config::GetTxt("txt_prompt_info_0"));
-    EXPECT_FALSE(TextOf(UI_Prompt::instance->m_Prompt_Info_Text.get()).empty());
+    EXPECT_EQ(Text(UI_Prompt::instance->m_Prompt_Info_Text.get()), UI_Config::GetTxt("txt_prompt_info_0"));
+    EXPECT_FALSE(Text(UI_Prompt::instance->m_Prompt_Info_Text.get()).empty());
     seconds(1.0);
     UIManager::OpenUI(UIID::UI_Prompt);  // shown again before it closed
     UI_Prompt::instance->Init(0);

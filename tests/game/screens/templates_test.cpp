@@ -1,21 +1,15 @@
-// The shipped panel templates: each builds with every widget its panel binds, the widgets carry the
-// components the panels drive, and every label key it shows has a text in all twelve languages. The main
-// screen and the small panels open in the shipped-screens fixture (its top bar and play panel are
-// stubs); the top bar, the add-power panel and the win screen open in the top-panels fixture with the
-// shipped templates put back in place of its hand-written ones.
-#include <fstream>
-#include <functional>
+// The shipped panel templates, one row each: the panel opens without an error line, the widgets it drives
+// carry their components (a slider is a display, never a control), and every label key it shows has a
+// text in all twelve languages. The add-power window's layout closes up without the gold row.
+#include <map>
 #include <set>
 
-#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
-#include "engine/ui/ui_components.h"
-#include "shipped_screens_fixture.h"
-#include "tests/common/shipped_assets.h"
-#include "top_panels_fixture.h"
+#include "game/data/game_tools.h"
+#include "screens_fixture.h"
 
 namespace {
 
@@ -26,89 +20,114 @@ void CollectKeys(const eng::GameObject* obj, std::set<std::string>& keys) {
         CollectKeys(obj->transform().child(i)->game_object(), keys);
 }
 
-class ScreensTemplatesTest : public ShippedScreensTest {};
-
-TEST_F(ScreensTemplatesTest, PanelsBuildAndTheirLabelsAreTranslated) {
-    manager->set_enabled(false);
-    const UIID ids[] = {UIID::UI_Main,    UIID::UI_Loading, UIID::UI_Pause,
-                        UIID::UI_Setting, UIID::UI_Prompt,  UIID::UI_NoviceGuide};
-    std::vector<std::string> errors;
-    eng::LogSink previous = eng::set_log_sink([&](eng::LogLevel level, std::string_view line) {
-        if (level == eng::LogLevel::Error) errors.emplace_back(line);
-    });
-    std::set<std::string> keys;
-    for (UIID id : ids) {
-        eng::GameObject* o = UIManager::OpenUI(id);
-        ASSERT_NE(o, nullptr) << UIIDName(id);
-        CollectKeys(o, keys);
-        UIManager::CloseUIByID(id);
-    }
-    eng::set_log_sink(previous);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_GE(keys.size(), 15u);
-    for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
-        UI_Config::SetLang(lang);
-        for (const auto& k : keys)
-            EXPECT_FALSE(UI_Config::GetTxt(k).empty()) << k << " in " << UI_Config::LangName(lang);
-    }
+// Each language file's table, read with the game's own parser (a fresh table per language: the game's
+// loader keeps the keys of a language loaded earlier, which would hide a key missing from a later one).
+const std::map<std::string, std::map<std::string, std::string>>& LanguageTables() {
+    static const auto tables = [] {
+        std::map<std::string, std::map<std::string, std::string>> out;
+        for (int lang = 0; lang < UI_Config::LangCount; ++lang) {
+            const std::string name = UI_Config::LangName(lang);
+            if (auto text = GameTools::readTxt("Language/" + name))
+                UI_Config::ParseLangText(*text, out[name]);
+        }
+        return out;
+    }();
+    return tables;
 }
 
-class ShippedTemplatesTest : public TopPanelsTest {
-protected:
-    std::vector<std::string> errors;
-    eng::LogSink savedSink;
-    void SetUp() override {
-        TopPanelsTest::SetUp();
-        if (test_support::ShippedAssets().empty())
-            GTEST_SKIP() << "CS_ASSETS_DIR is not set (run through ctest)";
-        eng::Resources::set_root(test_support::ShippedAssets());
-        eng::Templates::clear_cache();
-        savedSink = eng::set_log_sink([this](eng::LogLevel level, std::string_view text) {
-            if (level == eng::LogLevel::Error) errors.emplace_back(text);
-        });
-    }
-    void TearDown() override {
-        eng::set_log_sink(savedSink);
-        TopPanelsTest::TearDown();
-    }
+// Whether obj exists and carries the component C.
+template <class C>
+bool Has(const eng::GameObject* obj) {
+    return obj && obj->get_component<C>();
+}
+
+struct PanelRow {
+    UIID id;
+    std::vector<const char*> buttons, texts, sliders;  // widgets the panel drives, by component
+    const char* label;                                 // one label key it shows (nullptr: none)
 };
 
-TEST_F(ShippedTemplatesTest, EveryWidgetBindsAndEveryLabelIsTranslated) {
+void PrintTo(const PanelRow& row, std::ostream* os) {
+    *os << UIIDName(row.id);
+}
+
+const PanelRow kPanels[] = {
+    {UIID::UI_Main,
+     {"m_LevelChest_Btn_Obj", "m_StarChest_Btn_Obj", "m_StartGame_Btn_Obj", "m_Shop_Btn_Obj"},
+     {"m_LevelChest_Progress_Text", "m_StarChest_Progress_Text"},
+     {"m_LevelChest_Slider", "m_StarChest_Slider"},
+     "txt_btn_start"},
+    {UIID::UI_Loading, {}, {"m_LoadingInfo_Text"}, {"m_Loading_Slider"}, "txt_loading_title"},
+    {UIID::UI_Pause, {"m_Close_Btn_Obj", "m_Restart_Btn_Obj", "m_Main_Btn_Obj"}, {}, {}, "txt_btn_restart"},
+    {UIID::UI_Setting,
+     {"m_Sound_Btn_Obj", "m_Shake_Btn_Obj", "m_Privacy_Btn_Obj", "m_Licences_Btn_Obj", "m_Close_Btn_Obj"},
+     {},
+     {},
+     "txt_setting_sound"},
+    {UIID::UI_Prompt, {}, {"m_Prompt_Info_Text"}, {}, nullptr},
+    {UIID::UI_NoviceGuide, {"m_Close_Btn_Obj"}, {}, {}, "txt_guide_card_title"},
+    {UIID::UI_Top,
+     {"m_AddPower_Btn_Obj", "m_AddGold_Btn_Obj", "m_Setting_Btn_Obj"},
+     {"m_PowerNum_Text", "m_PowerRecoveryTime_Text", "m_GoldNum_Text"},
+     {},
+     "txt_power_full"},
+    {UIID::UI_AddPower,
+     {"m_FreeAddPower_Btn_Obj", "m_BuyPower_Btn_Obj", "m_Close_Btn_Obj"},
+     {"m_CurPowerNum_Text", "m_RecoveryTime_Text", "m_ADsAddPowerNum_Text", "m_GoldAddPowerNum_Text",
+      "m_BuyPrice_Text"},
+     {},
+     "txt_addpower_title"},
+    {UIID::UI_Win,
+     {"m_DrawStar_Btn_Obj", "m_DoubleDrawStar_Btn_Obj", "m_OpenChest_Btn_Obj", "m_SkipChest_Btn_Obj",
+      "m_ClaimChest_Btn_Obj", "m_Next_Btn_Obj", "m_Main_Btn_Obj"},
+     {"m_StarNum_Text", "m_DoubleVar_Text", "m_DoubleStarNum_Text", "m_StarChest_Progress_Text"},
+     {"m_StarChest_Slider"},
+     "txt_win_title"},
+};
+
+// The panels from their shipped templates; the play panel and the shop, which belong to other screens'
+// tests, are stand-ins.
+class ShippedTemplatesTest : public ScreensTest {
+protected:
+    ShippedTemplatesTest() : ScreensTest({.stubs = {UIID::UI_Play, UIID::UI_Shop}}) {}
+};
+
+class ShippedPanels : public ShippedTemplatesTest, public ::testing::WithParamInterface<PanelRow> {};
+
+TEST_P(ShippedPanels, OpenWithTheirWidgetsAndTranslatedLabels) {
+    const PanelRow& row = GetParam();
+    CaptureErrors();
     UserData::SetRecentLevel(5);
-    std::set<std::string> keys;
-    for (UIID id : {UIID::UI_Top, UIID::UI_AddPower, UIID::UI_Win}) {
-        SCOPED_TRACE(UIIDName(id));
-        ASSERT_NE(UIManager::OpenUI(id), nullptr) << (errors.empty() ? "" : errors.back());
-        CollectKeys(Panel(id), keys);
-    }
+    ASSERT_NE(UIManager::OpenUI(row.id), nullptr) << (errors.empty() ? "" : errors.back());
     frames(2);
     EXPECT_TRUE(errors.empty()) << errors.front();
 
-    for (const char* text : {"m_PowerNum_Text", "m_PowerRecoveryTime_Text", "m_GoldNum_Text"})
-        EXPECT_NE(Widget(UIID::UI_Top, text)->get_component<eng::Text>(), nullptr) << text;
-    for (const char* btn : {"m_AddPower_Btn_Obj", "m_Setting_Btn_Obj"})
-        EXPECT_NE(Widget(UIID::UI_Top, btn)->get_component<eng::Button>(), nullptr) << btn;
-    for (const char* btn : {"m_FreeAddPower_Btn_Obj", "m_BuyPower_Btn_Obj", "m_Close_Btn_Obj"})
-        EXPECT_NE(Widget(UIID::UI_AddPower, btn)->get_component<eng::Button>(), nullptr) << btn;
-    for (const char* btn :
-         {"m_DrawStar_Btn_Obj", "m_DoubleDrawStar_Btn_Obj", "m_OpenChest_Btn_Obj", "m_SkipChest_Btn_Obj",
-          "m_ClaimChest_Btn_Obj", "m_Next_Btn_Obj", "m_Main_Btn_Obj"})
-        EXPECT_NE(Widget(UIID::UI_Win, btn)->get_component<eng::Button>(), nullptr) << btn;
-    auto* slider = Widget(UIID::UI_Win, "m_StarChest_Slider")->get_component<eng::Slider>();
-    ASSERT_NE(slider, nullptr);
-    EXPECT_FALSE(slider->interactable) << "the star bar is a display, not a control";
-
-    ASSERT_FALSE(keys.empty());
-    for (const char* lang : {"Chinese", "English", "TraditionalChinese", "Spanish", "Portuguese", "Russian",
-                             "Japanese", "Arabic", "Turkish", "German", "French", "Italian"}) {
-        std::ifstream in(test_support::ShippedAssets() / "Language" / (std::string(lang) + ".txt"));
-        std::set<std::string> present;
-        for (std::string line; std::getline(in, line);)
-            if (auto eq = line.find('='); eq != std::string::npos && eq + 1 < line.size())
-                present.insert(line.substr(0, eq));
-        for (const std::string& key : keys) EXPECT_TRUE(present.count(key)) << key << " missing in " << lang;
+    for (const char* name : row.buttons)
+        EXPECT_TRUE(Has<eng::Button>(Widget(row.id, name))) << name << ": no Button";
+    for (const char* name : row.texts)
+        EXPECT_TRUE(Has<eng::Text>(Widget(row.id, name))) << name << ": no Text";
+    for (const char* name : row.sliders) {
+        ASSERT_TRUE(Has<eng::Slider>(Widget(row.id, name))) << name << ": no Slider";
+        EXPECT_FALSE(Widget(row.id, name)->get_component<eng::Slider>()->interactable)
+            << name << " is a display, not a control";
     }
+
+    std::set<std::string> keys;
+    CollectKeys(Ui(row.id), keys);
+    if (row.label) {
+        EXPECT_TRUE(keys.count(row.label)) << row.label << " is not among the panel's labels";
+    }
+    ASSERT_EQ(LanguageTables().size(), static_cast<size_t>(UI_Config::LangCount))
+        << "a language file is missing";
+    for (const auto& [lang, table] : LanguageTables())
+        for (const std::string& key : keys) {
+            auto it = table.find(key);
+            EXPECT_TRUE(it != table.end() && !it->second.empty()) << key << " has no text in " << lang;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ShippedPanels, ::testing::ValuesIn(kPanels),
+                         [](const auto& info) { return std::string(UIIDName(info.param.id)); });
 
 TEST_F(ShippedTemplatesTest, AddPowerWindowClosesUpWithoutTheGoldRow) {
     // Window-local distances (anchored at the window's centre): from the window's top to a row's top,

@@ -1,14 +1,33 @@
 // The top bar's power recovery (opening catch-up, the countdown, the unlimited spell), its buttons and
 // the gold spend; the add-power panel's offers.
-#include "top_panels_fixture.h"
-
 #include <functional>
 
+#include "engine/core/clock.h"
+#include "game/data/static_data.h"
 #include "game/gameplay/tm_game.h"
+#include "game/ui/ui_add_power.h"
+#include "game/ui/ui_top.h"
+#include "screens_fixture.h"
 
 namespace {
 
-using TopBarTest = TopPanelsTest;
+// The top bar and the add-power panel from their templates; the panels they open are stand-ins.
+class TopBarTest : public ScreensTest {
+protected:
+    TopBarTest()
+        : ScreensTest({.stubs = {UIID::UI_Main, UIID::UI_Play, UIID::UI_Setting, UIID::UI_Shop},
+                       .record = FakeServices::kPrompts | FakeServices::kWeights | FakeServices::kAdverts |
+                                 FakeServices::kAwards}) {}
+
+    // The power stamp `age` seconds before now.
+    static void SetPowerStampAge(int age) {
+        const eng::DateTime now = eng::clock().now();
+        eng::clock().set(now.add_seconds(-age));
+        UserData::SetTodayTime("power");
+        eng::clock().set(now);
+    }
+    static int PowerStampAge() { return UI_Config::GetTimeDifference(UserData::GetTodayTime("power")); }
+};
 
 // What the bar shows right after it opens, from a power count and the stamp's age.
 struct OpeningCase {
@@ -19,7 +38,7 @@ struct OpeningCase {
     bool stampRestarted;
 };
 
-class TopBarOpening : public TopPanelsTest, public ::testing::WithParamInterface<OpeningCase> {};
+class TopBarOpening : public TopBarTest, public ::testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(TopBarOpening, GrantsWholePeriodsAndShowsTheRest) {
     const OpeningCase& c = GetParam();
@@ -253,7 +272,7 @@ TEST_F(TopBarTest, SpendingFromAFullStoreRestartsTheRecoveryPeriod) {
 
 // ---- Add-power panel ----
 
-using AddPowerTest = TopPanelsTest;
+using AddPowerTest = TopBarTest;
 
 TEST_F(AddPowerTest, GoldOfferOnlyAtZeroPower) {
     for (int power : {0, 1, 4}) {

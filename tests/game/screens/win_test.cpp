@@ -1,11 +1,31 @@
 // The win screen: stars banked at opening, the plain and doubled draws, the star bar, the chest step with
 // its roll and claim, home and next level.
-#include "top_panels_fixture.h"
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "game/data/static_data.h"
+#include "game/ui/ui_win_add_star_anim.h"
+#include "screens_fixture.h"
 
 namespace {
 
-class WinTest : public TopPanelsTest {
+class WinTest : public ScreensTest {
 protected:
+    std::vector<std::pair<int, int>> draws;  // random draws asked for (min, max)
+    int nextDraw = 0;                        // offset from min of every random draw (clamped into range)
+
+    // The win screen, its top bar and add-power panel from their templates; the screens it leads to
+    // are stand-ins. Every random draw is `nextDraw` from the bottom of its range.
+    WinTest()
+        : ScreensTest({.stubs = {UIID::UI_Main, UIID::UI_Play, UIID::UI_Setting, UIID::UI_Shop},
+                       .record = FakeServices::kPrompts | FakeServices::kWeights | FakeServices::kAdverts |
+                                 FakeServices::kAwards | FakeServices::kRandom}) {
+        services.draw = [this](int min, int max) {
+            draws.emplace_back(min, max);
+            return std::min(max - 1, min + nextDraw);
+        };
+    }
     // A won level: recent level already advanced, the stage's stars, the total before it.
     void Win(int recentLevel, int stageStars, int starsBefore) {
         UserData::SetRecentLevel(recentLevel);
@@ -105,8 +125,8 @@ TEST_F(WinTest, CrossingTheTargetOpensTheChestAndTheClaimKeepsTheRest) {
     EXPECT_EQ(win().propNum, 2);
     EXPECT_EQ(win().goldNum, 10);
     eng::GameObject* list = Widget(UIID::UI_Win, "m_OpenChest_List_Obj");
-    EXPECT_EQ(TextOf(list->transform().child(0)->child(1)->game_object()), "+10");
-    EXPECT_EQ(TextOf(list->transform().child(1)->child(1)->game_object()), "+2");
+    EXPECT_EQ(Text(list->transform().child(0)->child(1)->game_object()), "+10");
+    EXPECT_EQ(Text(list->transform().child(1)->child(1)->game_object()), "+2");
 
     win().OnClick_CliamChest_Btn();
     EXPECT_EQ(UserData::GetStar(), 30);
@@ -203,7 +223,7 @@ TEST_F(StarBarTest, LabelCountsUpToTheNewTotal) {
         Win(5, 0, 0);
         bar().Init(c.start, c.end, {0, 0, 0});
         seconds(4);
-        EXPECT_EQ(TextOf(bar().m_StarChest_Progress_Text), c.label);
+        EXPECT_EQ(Text(bar().m_StarChest_Progress_Text), c.label);
         EXPECT_EQ(bar().curStar, c.end);
         EXPECT_EQ(bar().num - c.start / 100, c.cycles);
     }
@@ -213,14 +233,15 @@ TEST_F(StarBarTest, FlyingStarsStepTheLabelOnArrival) {
     Win(5, 0, 0);
     bar().m_StarIcon_Prefab = "Prefabs/UI/Win/StarIcon";
     eng::GameObject* anim = Widget(UIID::UI_Win, "m_StarChest_Obj");
+    const int widgets = anim->transform().child_count();  // the bar, its label and the rest of the row
     bar().Init(0, 20, {100, 100, 0});
     frames(3);
-    EXPECT_EQ(anim->transform().child_count(), 3) << "the bar, its label and one star in flight";
-    EXPECT_EQ(TextOf(bar().m_StarChest_Progress_Text), "0 / 100");
+    EXPECT_EQ(anim->transform().child_count(), widgets + 1) << "one star in flight";
+    EXPECT_EQ(Text(bar().m_StarChest_Progress_Text), "0 / 100");
     seconds(1);
-    EXPECT_EQ(TextOf(bar().m_StarChest_Progress_Text), "20 / 100");
+    EXPECT_EQ(Text(bar().m_StarChest_Progress_Text), "20 / 100");
     frames(2);
-    EXPECT_EQ(anim->transform().child_count(), 2) << "arrived stars are gone";
+    EXPECT_EQ(anim->transform().child_count(), widgets) << "arrived stars are gone";
 }
 
 }  // namespace
