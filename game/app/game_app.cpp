@@ -130,9 +130,9 @@ void GameApp::stop_game() {
     if (!game_running_ && !prefs_ && !context_) return;
     if (context_) {
         // The objects go first, while the simulated SDKs, the mixer and the store they report to are
-        // open; the SDKs and the mixer then take their hooks off the run's app; the context goes last.
+        // open; the mixer then takes its hooks off the run's app; the context goes last, with what the
+        // scene builder made for the run (the SDKs unhook themselves there).
         eng::scene().clear();
-        TeardownGameScene();
         StopServicesAudio();
         context_.reset();
     }

@@ -58,11 +58,22 @@ namespace {
 // What the scene builder makes for one run besides the scene, kept in the run's engine context: the
 // simulated advertising and consent SDKs (the consent answer persists in the SDK's own file in the data
 // directory) and the game's services (the interface's panels, the level builder's fly-ins and the
-// advertising controller), current from the scene's first object to its teardown.
+// advertising controller), current from the scene's first object to its teardown. It ends with the run's
+// context, after the scene is cleared: the SDKs take their hooks off the run's app (which the context
+// tears down after its slots), and the services stop being current before they go.
 struct SceneRun {
     std::unique_ptr<eng::ConsentSdk> consent;
     std::unique_ptr<eng::AdsSdk> ads;
     std::unique_ptr<GameServices> services;
+
+    SceneRun() = default;
+    SceneRun(const SceneRun&) = delete;
+    SceneRun& operator=(const SceneRun&) = delete;
+    ~SceneRun() {
+        if (ads) ads->detach();
+        if (consent) consent->detach();
+        if (services && &GameServices::Current() == services.get()) GameServices::Use(nullptr);
+    }
 };
 SceneRun& scene_run() {
     return eng::context().slot<SceneRun>();
@@ -190,19 +201,6 @@ bool BuildGameScene(GameApp& app, std::string* error) {
     advert->consent = run.consent.get();
     advert_obj->set_active(true);
     return true;
-}
-
-void TeardownGameScene() {
-    // In this order while the context still stands: the SDKs take their hooks off the run's app, the
-    // store (which closes next) is let go, and the services stop being current before they go.
-    SceneRun& run = scene_run();
-    if (run.ads) run.ads->detach();
-    if (run.consent) run.consent->detach();
-    run.ads.reset();
-    run.consent.reset();
-    UserData::SetStore(nullptr);
-    GameServices::Use(nullptr);
-    run.services.reset();
 }
 
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height) {

@@ -16,9 +16,9 @@ class GameApp;
 // Registers every component type that templates may name (engine and game).
 void RegisterComponents();
 // Builds the scene for a new game run. False with *error when start-up cannot go on (bad tables).
+// What it makes besides the scene (the simulated SDKs, the services) belongs to the run's engine context
+// and goes with it: ending the context ends the game.
 bool BuildGameScene(GameApp& app, std::string* error);
-// Releases what BuildGameScene made outside the scene (simulated SDKs); call after the scene is cleared.
-void TeardownGameScene();
 // Draws the 3D scene and the interface.
 void RenderGameFrame(eng::Renderer& renderer, eng::MeshCache& meshes, int width, int height);
 

@@ -2,7 +2,7 @@
 // GameServices: the one object through which the game's units reach the units of other areas: the reward
 // credit, the reward fly-ins, the top bar, the play panel, the message prompt, the adverts and the links
 // that open panels. The scene builder (BuildGameScene) makes it, installs the implementations and makes
-// it current; TeardownGameScene drops it.
+// it current for the run; it goes when the run ends.
 //
 // This header lives below every area that implements a service, so gameplay, monetisation and ui all use
 // it without seeing one another. Each service is a small interface implemented higher up:
