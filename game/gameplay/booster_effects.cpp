@@ -126,7 +126,8 @@ namespace {
 // The hint's look at time t: width over the held outline's and colour, pulsing.
 void HintOutline(TM_Model& m, float t) {
     const float wave = 0.5f + 0.5f * std::sin(t * kHintPulseHz * 2 * 3.14159265f);
-    const float base = TM_Game::instance ? TM_Game::instance->outlineWidth : TM_Game::kDefaultOutlineWidth;
+    const TM_Game* g = TM_Game::instance;
+    const float base = g ? g->outlineWidth : TM_Game::kDefaultOutlineWidth;
     const float width = base * (kHintOutlineScale + wave);
     const eng::vec4 magenta{1.0f, 0.17f, 0.84f, 1},
         white{1, 1, 1, 1};  // magenta to white: seen on sky, wood and goods

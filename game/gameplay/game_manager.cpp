@@ -8,11 +8,7 @@
 #include "game/gameplay/scale_anim.h"
 #include "game/gameplay/tm_test.h"
 
-GameManager* GameManager::instance = nullptr;
-
-GameManager::~GameManager() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<GameManager> GameManager::instance;
 
 const char* GameStateName(GameState s) {
     switch (s) {

@@ -1,6 +1,7 @@
 #pragma once
 // GameManager: holds the global game state that gates play input, the level timer and the boosters.
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 enum class GameState { Init = 0, Playing = 1, Result = 2, Pause = 3 };
 
@@ -17,16 +18,17 @@ const char* MouseStateName(MouseState s);
 
 class GameManager : public eng::Component {
 public:
-    static GameManager* instance;  // set at creation
+    static eng::Ref<GameManager> instance;  // set at creation, reads null once it is destroyed
 
     GameState gameState = GameState::Init;
 
-    ~GameManager() override;
-
     // The state, or Init when there is no GameManager.
-    static GameState State() { return instance ? instance->gameState : GameState::Init; }
+    static GameState State() {
+        const GameManager* g = instance;
+        return g ? g->gameState : GameState::Init;
+    }
     static void SetState(GameState s) {
-        if (instance) instance->gameState = s;
+        if (GameManager* g = instance) g->gameState = s;
     }
 
 protected:

@@ -144,9 +144,10 @@ int ModelIdOf(TM_Model* m) {
 
 nlohmann::json BoxesState() {
     nlohmann::json list = nlohmann::json::array();
-    if (!TM_Game::instance) return list;
-    for (int k = 0; k < static_cast<int>(TM_Game::instance->boxList.size()); ++k) {
-        TM_Box* box = TM_Game::instance->BoxAt(k);
+    const TM_Game* g = TM_Game::instance;
+    if (!g) return list;
+    for (int k = 0; k < static_cast<int>(g->boxList.size()); ++k) {
+        TM_Box* box = g->BoxAt(k);
         if (!box) continue;
         nlohmann::json slots = nlohmann::json::array();
         for (int s = 0; s < box->boxCapacity; ++s) slots.push_back(ModelIdOf(box->ModelAt(s)));

@@ -25,11 +25,7 @@
 #include "game/gameplay/tm_model.h"
 #include "game/services/game_services.h"
 
-TM_Game* TM_Game::instance = nullptr;
-
-TM_Game::~TM_Game() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<TM_Game> TM_Game::instance;
 
 void TM_Game::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.read(fields, "outlineColor", outlineColor);

@@ -39,9 +39,7 @@ class LoadContext;
 
 class TM_Game : public eng::Component {
 public:
-    ~TM_Game() override;
-
-    static TM_Game* instance;
+    static eng::Ref<TM_Game> instance;  // reads null once the builder is destroyed
     static constexpr float kDefaultOutlineWidth = 3;
     static constexpr eng::vec4 kDefaultOutlineColor{1, 1, 1, 1};
 

@@ -10,11 +10,7 @@
 #include "engine/render/camera.h"
 #include "game/data/ui_config.h"
 
-TM_GameTra* TM_GameTra::instance = nullptr;
-
-TM_GameTra::~TM_GameTra() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<TM_GameTra> TM_GameTra::instance;
 
 void TM_GameTra::load(const nlohmann::json& fields, eng::LoadContext& ctx) {
     ctx.ref(fields, "m_Box_Tra", m_Box_Tra);

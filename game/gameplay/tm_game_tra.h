@@ -23,9 +23,7 @@ class LoadContext;
 
 class TM_GameTra : public eng::Component {
 public:
-    ~TM_GameTra() override;
-
-    static TM_GameTra* instance;
+    static eng::Ref<TM_GameTra> instance;  // reads null once the anchors are destroyed
 
     eng::Ref<eng::GameObject> m_Box_Tra;           // cabinet root
     eng::Ref<eng::GameObject> m_Board_Tra;         // parent of the boards

@@ -16,10 +16,12 @@
 namespace {
 
 float OutlineWidth() {
-    return TM_Game::instance ? TM_Game::instance->outlineWidth : TM_Game::kDefaultOutlineWidth;
+    const TM_Game* g = TM_Game::instance;
+    return g ? g->outlineWidth : TM_Game::kDefaultOutlineWidth;
 }
 eng::vec4 OutlineColor() {
-    return TM_Game::instance ? TM_Game::instance->outlineColor : TM_Game::kDefaultOutlineColor;
+    const TM_Game* g = TM_Game::instance;
+    return g ? g->outlineColor : TM_Game::kDefaultOutlineColor;
 }
 
 }  // namespace
