@@ -39,7 +39,7 @@ std::optional<DataError> load(const std::string& path, T& into) {
 
 }  // namespace
 
-UI_Config* UI_Config::Instance = nullptr;
+eng::Ref<UI_Config> UI_Config::Instance;
 LevelConfig UI_Config::levelConfig;
 ModelConfig UI_Config::modelConfig;
 ShopConfig UI_Config::shopConfig;
@@ -51,10 +51,6 @@ CabinetConfig UI_Config::cabinetConfig;
 StageCache UI_Config::stageCache;
 std::vector<LangLabel*> UI_Config::textnodes;
 std::string UI_Config::deviceLanguage;
-
-UI_Config::~UI_Config() {
-    if (Instance == this) Instance = nullptr;
-}
 
 // ---- Lifecycle ----
 

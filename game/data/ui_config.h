@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "game/data/config_records.h"
 #include "game/data/game_tools.h"
 
@@ -36,11 +37,12 @@ public:
 class UI_Config : public eng::Component {
 public:
     UI_Config() = default;
-    ~UI_Config();
     UI_Config(const UI_Config&) = delete;
     UI_Config& operator=(const UI_Config&) = delete;
 
-    static UI_Config* Instance;
+    // Set by the start-up sequence (the object must be owned by a shared pointer, as components are);
+    // reads null once it is destroyed.
+    static eng::Ref<UI_Config> Instance;
 
     // Loaded tables (class-level, read directly for counts and random picks).
     static LevelConfig levelConfig;

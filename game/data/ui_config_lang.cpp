@@ -79,7 +79,8 @@ std::vector<int> UI_Config::ParseLangText(std::string_view text, std::map<std::s
 }
 
 std::string UI_Config::GetTxt(const std::string& key) {
-    if (!Instance) return {};
-    auto it = Instance->langtxt.find(key);
-    return it == Instance->langtxt.end() ? std::string() : it->second;
+    const UI_Config* config = Instance;  // every label asks: one look-up of the reference
+    if (!config) return {};
+    auto it = config->langtxt.find(key);
+    return it == config->langtxt.end() ? std::string() : it->second;
 }

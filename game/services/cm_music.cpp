@@ -11,11 +11,7 @@
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 
-CM_Music* CM_Music::instance = nullptr;
-
-CM_Music::~CM_Music() {
-    if (instance == this) instance = nullptr;
-}
+eng::Ref<CM_Music> CM_Music::instance;
 
 void CM_Music::start() {
     instance = this;

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace eng {
 class AudioSource;
@@ -25,9 +26,7 @@ enum class MusicState {
 
 class CM_Music : public eng::Component {
 public:
-    ~CM_Music() override;
-
-    static CM_Music* instance;
+    static eng::Ref<CM_Music> instance;  // set when it starts, reads null once it is destroyed
 
     std::vector<eng::ClipPtr> PlayBgms;          // the music tracks (at least one)
     float waitTime = 2;                          // seconds of silence between two tracks in Random state

@@ -8,7 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
-ObjPool* ObjPool::instance = nullptr;
+eng::Ref<ObjPool> ObjPool::instance;
 
 void ObjPool::awake() {
     instance = this;
@@ -16,10 +16,6 @@ void ObjPool::awake() {
 
 void ObjPool::start() {
     OnPoolInit();
-}
-
-void ObjPool::on_destroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void ObjPool::AddSpawnPool(const std::shared_ptr<PrefabPool>& refabPool, int preloadAmount,

@@ -22,7 +22,7 @@ class LoadContext;
 
 class ObjPool : public eng::Component {
 public:
-    static ObjPool* instance;  // the one component, set at creation
+    static eng::Ref<ObjPool> instance;  // the one component, set at creation, null once destroyed
 
     eng::Ref<SpawnPool> spawnPool;                               // owns every pooled object
     std::vector<eng::Ref<eng::GameObject>> objTra_List;          // templates to pool
@@ -56,7 +56,6 @@ public:
 protected:
     void awake() override;
     void start() override;
-    void on_destroy() override;
 
 private:
     void AddWithPolicy(const std::shared_ptr<PrefabPool>& record);

@@ -151,21 +151,21 @@ TEST_F(ConfigTest, BrokenTableStopsStartUpAndNamesTheFault) {
         f << "{\n  \"newbies\": [\n    {\"id\": 1 \"type\": 0}\n  ]\n}\n";
     }
     eng::Resources::set_root(copy);
-    UI_Config config;
-    EXPECT_FALSE(config.OnStartup());
-    EXPECT_FALSE(config.IsLoadedDone());
-    ASSERT_TRUE(config.StartupError().has_value());
-    const std::string text = config.StartupError()->text();
+    auto config = std::make_shared<UI_Config>();  // shared: the start-up makes it the instance
+    EXPECT_FALSE(config->OnStartup());
+    EXPECT_FALSE(config->IsLoadedDone());
+    ASSERT_TRUE(config->StartupError().has_value());
+    const std::string text = config->StartupError()->text();
     EXPECT_NE(text.find("NewbieConfig.json:3:14: "), std::string::npos) << text;
     EXPECT_TRUE(store->entries().empty());  // nothing after the tables ran
 
     fs::remove(copy / "Config/CabinetConfig.json");
     fs::copy_file(test_support::ShippedAssets() / "Config/NewbieConfig.json",
                   copy / "Config/NewbieConfig.json", fs::copy_options::overwrite_existing);
-    UI_Config again;
-    EXPECT_FALSE(again.OnStartup());
-    EXPECT_NE(again.StartupError()->text().find("Config/CabinetConfig: file not found"), std::string::npos)
-        << again.StartupError()->text();
+    auto again = std::make_shared<UI_Config>();
+    EXPECT_FALSE(again->OnStartup());
+    EXPECT_NE(again->StartupError()->text().find("Config/CabinetConfig: file not found"), std::string::npos)
+        << again->StartupError()->text();
     fs::remove_all(copy);
 }
 
@@ -173,29 +173,29 @@ TEST_F(ConfigTest, StartUpWipesSavedDataOnlyWhenAsked) {
     store->set_int("Gold", 500);
     StaticData::lastRandomLevel = 9;
     {
-        UI_Config config;
-        ASSERT_TRUE(config.OnStartup());
-        EXPECT_TRUE(config.IsLoadedDone());
-        EXPECT_EQ(UI_Config::Instance, &config);
+        auto config = std::make_shared<UI_Config>();
+        ASSERT_TRUE(config->OnStartup());
+        EXPECT_TRUE(config->IsLoadedDone());
+        EXPECT_EQ(UI_Config::Instance, config.get());
         EXPECT_EQ(UserData::GetGold(), 500);
         EXPECT_EQ(StaticData::lastRandomLevel, 9);
     }
     EXPECT_EQ(UI_Config::Instance, nullptr);
     StaticData::deleteall = 1;
-    UI_Config config;
-    ASSERT_TRUE(config.OnStartup());
+    auto config = std::make_shared<UI_Config>();
+    ASSERT_TRUE(config->OnStartup());
     EXPECT_EQ(UserData::GetGold(), 0);
     EXPECT_EQ(StaticData::lastRandomLevel, -1);
     EXPECT_EQ(UserData::GetFirstLoginGame(), 1);  // the wipe comes before the first-launch stamp
 }
 
 TEST_F(ConfigTest, PowerStampIsSetOnFirstLaunchOnly) {
-    UI_Config first;
-    ASSERT_TRUE(first.OnStartup());
+    auto first = std::make_shared<UI_Config>();
+    ASSERT_TRUE(first->OnStartup());
     EXPECT_EQ(UserData::GetTodayTime("power"), "2024-03-07-10:00:00");
     setClock("2024-03-09 08:00:00");
-    UI_Config second;
-    ASSERT_TRUE(second.OnStartup());
+    auto second = std::make_shared<UI_Config>();
+    ASSERT_TRUE(second->OnStartup());
     EXPECT_EQ(UserData::GetTodayTime("power"), "2024-03-07-10:00:00");
 }
 

@@ -249,15 +249,15 @@ TEST_F(ValidatorTest, StartUpRefusesWhatTheValidatorRejects) {
         const std::string first = out.substr(out.find("error: ") + 7,
                                              out.find('\n', out.find("error: ")) - out.find("error: ") - 7);
         eng::Resources::set_root(root);
-        UI_Config config;
-        EXPECT_FALSE(config.OnStartup());
-        EXPECT_FALSE(config.IsLoadedDone());
-        ASSERT_TRUE(config.StartupError().has_value());
-        EXPECT_EQ(config.StartupError()->text(), first);
+        auto config = std::make_shared<UI_Config>();  // shared: the start-up makes it the instance
+        EXPECT_FALSE(config->OnStartup());
+        EXPECT_FALSE(config->IsLoadedDone());
+        ASSERT_TRUE(config->StartupError().has_value());
+        EXPECT_EQ(config->StartupError()->text(), first);
         eng::Resources::set_root(test_support::ShippedAssets());
     }
-    UI_Config shipped;
-    EXPECT_TRUE(shipped.OnStartup()) << shipped.StartupError()->text();
+    auto shipped = std::make_shared<UI_Config>();
+    EXPECT_TRUE(shipped->OnStartup()) << shipped->StartupError()->text();
 }
 
 TEST_F(ValidatorTest, MissingTemplateIsAWarningUnlessSwitchedToError) {

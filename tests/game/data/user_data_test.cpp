@@ -111,10 +111,10 @@ TEST_F(UserDataTest, PowerIsCappedAndFreeDuringUnlimitedPower) {
 // ---- First start ----
 
 TEST_F(UserDataTest, FirstStartLeavesExactlyTheNewPlayerKeys) {
-    UI_Config config;
+    auto config = std::make_shared<UI_Config>();  // shared: the start-up makes it the instance
     UI_Config::deviceLanguage = "English";
-    ASSERT_TRUE(config.OnStartup()) << config.StartupError()->text();
-    config.OnUpkeep();
+    ASSERT_TRUE(config->OnStartup()) << config->StartupError()->text();
+    config->OnUpkeep();
 
     const auto entries = store->entries();
     std::map<std::string, eng::PrefValue> got(entries.begin(), entries.end());

@@ -109,7 +109,6 @@ protected:
 
     void TearDown() override {
         context.end();
-        UI_Config::Instance = nullptr;
         GameTest::TearDown();
         UI_Config::levelConfig = {};
         ASSERT_FALSE(UI_Config::LoadTables().has_value());

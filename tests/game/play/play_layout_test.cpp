@@ -38,7 +38,6 @@ protected:
         // The real play panel on a real screen canvas, instead of the fixture's plain one.
         eng::GameObject::destroy(UIManager::GetUi(UIID::UI_Play));
         frames(1);
-        UI_Play::instance = nullptr;
         canvas = UIManager::Instance->game_object();
         canvas->add_component<eng::Canvas>();
         UIManager::Instance->Uis[static_cast<int>(UIID::UI_Play)].reset();
