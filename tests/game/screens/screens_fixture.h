@@ -92,12 +92,6 @@ protected:
         manager->set_enabled(false);  // no start-up loading panel: each test opens what it needs
     }
 
-    void TearDown() override {
-        context.end();
-        UI_Config::Instance = nullptr;
-        PanelTest::TearDown();
-    }
-
     using PanelTest::Text;
     using PanelTest::Visible;
     static eng::GameObject* Ui(UIID id) { return UIManager::GetUi(id); }
