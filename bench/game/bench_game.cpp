@@ -16,7 +16,9 @@
 // 4. Level builds, then logic per frame by level size (no drawing), with turns and pick/drop taps.
 // 5. In-play frames of the largest level entered through the main screen's Start button, at 540x960 and
 //    1080x1920, each frame drawn through GameApp's off-screen target (glFinish after it): all frames, and
-//    the drawn ones alone (unchanged frames are not drawn again), draw calls, triangles, shadow redraws.
+//    the drawn ones alone (unchanged frames are not drawn again), draw calls, triangles, shadow redraws,
+//    and the scene walk alone (collect_draw_items into the game's mesh cache after each frame: the CPU
+//    side of a frame, which the GPU's share hides in the frame times).
 //
 // Figures are medians and tails of wall time; nothing is asserted.
 #include <algorithm>
@@ -43,12 +45,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/driver/driver.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/gl_context.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_cache.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "game/app/game_app.h"
@@ -639,7 +643,8 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         return;
     }
     Hand hand;
-    std::vector<double> all, drawn, draws, tris, shadow_tris;
+    std::vector<double> all, drawn, draws, tris, shadow_tris, walk;
+    std::vector<eng::DrawItem> items;
     int shadow_redraws = 0;
     for (int i = 0; i < run.render_frames; ++i) {
         hand.before_frame(first_hand_frame + i);
@@ -650,6 +655,15 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         glFinish();
         const double ms = now_ms() - t;
         all.push_back(ms);
+        if (const eng::Camera* cam = eng::Camera::main(); cam && app.mesh_cache()) {
+            const glm::mat4 projection =
+                cam->projection_matrix(static_cast<float>(w) / static_cast<float>(h));
+            const eng::LodView lod{cam->view_matrix(), projection[1][1] * static_cast<float>(h) * 0.5f};
+            items.clear();
+            const double t1 = now_ms();
+            eng::collect_draw_items(eng::scene(), *app.mesh_cache(), &items, &lod);
+            walk.push_back(now_ms() - t1);
+        }
         if (app.frames_drawn() == before) continue;
         const eng::FrameStats& st = app.renderer()->frame_stats();
         drawn.push_back(ms);
@@ -666,6 +680,10 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         fmt(a.median, 2) + " / " + fmt(a.p95, 2) + " / " + fmt(a.p99, 2) + " / " + fmt(a.worst, 2) + " ms");
     row(sec, "drawn frames median / p95 / p99 / max",
         fmt(d.median, 2) + " / " + fmt(d.p95, 2) + " / " + fmt(d.p99, 2) + " / " + fmt(d.worst, 2) + " ms");
+    const Summary sw = summarize(walk);
+    row(sec, "scene walk median / p95 / max (items)",
+        fmt(sw.median * 1000, 1) + " / " + fmt(sw.p95 * 1000, 1) + " / " + fmt(sw.worst * 1000, 1) + " us (" +
+            std::to_string(items.size()) + ")");
     const Summary dc = summarize(draws), tr = summarize(tris), sh = summarize(shadow_tris);
     row(sec, "draw calls median (max), triangles median",
         fmt(dc.median, 0) + " (" + fmt(dc.worst, 0) + "), " + fmt(tr.median, 0));

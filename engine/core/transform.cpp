@@ -22,7 +22,7 @@ vec3 Transform::position() const {
 }
 
 void Transform::set_position(const vec3& p) {
-    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    assign(local_position_, parent_ ? parent_->inverse_transform_point(p) : p);
 }
 
 quat Transform::rotation() const {
@@ -30,7 +30,7 @@ quat Transform::rotation() const {
 }
 
 void Transform::set_rotation(const quat& q) {
-    local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    assign(local_rotation_, glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q));
 }
 
 vec3 Transform::lossy_scale() const {
@@ -55,6 +55,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         self = s.take_root(owner_);
     }
     parent_ = parent;
+    stamp_ = next_change_stamp();
     if (parent_)
         parent_->children_.push_back(self);
     else
@@ -64,8 +65,8 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
         set_position(wp);
         set_rotation(wr);
         const vec3 ps = parent_ ? parent_->lossy_scale() : vec3(1);
-        local_scale_ = vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                            ps.z != 0 ? ws.z / ps.z : ws.z);
+        assign(local_scale_, vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                  ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     owner_->update_hierarchy_active();
     s.refresh_activation(owner_);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/change_stamp.h"
 #include "engine/core/math.h"
 
 namespace eng {
@@ -19,13 +20,16 @@ public:
 
     // Local values (relative to the parent).
     const vec3& local_position() const { return local_position_; }
-    void set_local_position(const vec3& p) { local_position_ = p; }
+    void set_local_position(const vec3& p) { assign(local_position_, p); }
     const quat& local_rotation() const { return local_rotation_; }
-    void set_local_rotation(const quat& q) { local_rotation_ = glm::normalize(q); }
+    void set_local_rotation(const quat& q) { assign(local_rotation_, glm::normalize(q)); }
     vec3 local_euler_angles() const { return quat_to_euler(local_rotation_); }
-    void set_local_euler_angles(const vec3& d) { local_rotation_ = euler_to_quat(d); }
+    void set_local_euler_angles(const vec3& d) { assign(local_rotation_, euler_to_quat(d)); }
     const vec3& local_scale() const { return local_scale_; }
-    void set_local_scale(const vec3& s) { local_scale_ = s; }
+    void set_local_scale(const vec3& s) { assign(local_scale_, s); }
+    // Changes whenever the local values or the parent change (change_stamp.h); a value set again to
+    // what it was keeps it.
+    uint64_t change_stamp() const { return stamp_; }
 
     // World values.
     vec3 position() const;
@@ -45,7 +49,9 @@ public:
     vec3 up() const { return rotate(rotation(), {0, 1, 0}); }
     vec3 right() const { return rotate(rotation(), {1, 0, 0}); }
     // Turns by euler degrees about the local axes (applied after the current rotation).
-    void rotate_local(const vec3& degrees) { local_rotation_ = local_rotation_ * euler_to_quat(degrees); }
+    void rotate_local(const vec3& degrees) {
+        assign(local_rotation_, local_rotation_ * euler_to_quat(degrees));
+    }
 
     // Tree.
     Transform* parent() const { return parent_; }
@@ -67,12 +73,20 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    template <class T>
+    void assign(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        stamp_ = next_change_stamp();
+    }
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;  // ownership of the child objects
     vec3 local_position_{0};
     quat local_rotation_{1, 0, 0, 0};
     vec3 local_scale_{1};
+    uint64_t stamp_ = next_change_stamp();
 };
 
 }  // namespace eng

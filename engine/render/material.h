@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/change_stamp.h"
 #include "engine/core/math.h"  // the engine-wide GLM configuration
 
 namespace eng {
@@ -39,21 +40,26 @@ public:
     float gloss() const { return get_float("_Gloss", 0.3f); }
     float emission() const { return get_float("_Emission"); }
     bool transparent() const { return color().w < 0.999f; }
+    // Changes whenever a property does (change_stamp.h); a property set again to its value keeps it.
+    uint64_t change_stamp() const { return stamp_; }
 
-    bool operator==(const Material&) const = default;
+    bool operator==(const Material& o) const { return colors_ == o.colors_ && floats_ == o.floats_; }
 
 private:
     template <class T>
     using Props = std::vector<std::pair<std::string, T>>;  // few entries: a flat list beats a map
 
     template <class T>
-    static void put(Props<T>& props, std::string_view name, T value) {
+    void put(Props<T>& props, std::string_view name, T value) {
         for (auto& [n, v] : props)
             if (n == name) {
+                if (v == value) return;
                 v = value;
+                stamp_ = next_change_stamp();
                 return;
             }
         props.emplace_back(std::string(name), value);
+        stamp_ = next_change_stamp();
     }
     template <class T>
     static const T* find(const Props<T>& props, std::string_view name) {
@@ -64,6 +70,7 @@ private:
 
     Props<glm::vec4> colors_;
     Props<float> floats_;
+    uint64_t stamp_ = next_change_stamp();
 };
 
 }  // namespace eng

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/transform.h"
 #include "engine/render/hasher.h"
 #include "engine/render/mesh_cache.h"
 #include "engine/render/mesh_renderer.h"
@@ -133,7 +135,56 @@ std::optional<MeshData> merge_parts(std::span<const MeshGroup::Part> parts, cons
     return merged;
 }
 
-DrawItem MeshGroup::merged_item(std::span<const Part> parts, const mat4& world, MeshCache& cache) {
+namespace {
+
+// The part's place in the group's frame: the local matrices from the part up to the group, so it stays
+// exactly the same while the group moves.
+glm::mat4 local_to_group(const MeshRenderer& r, const Transform& group) {
+    glm::mat4 m(1.0f);
+    for (const Transform* t = &r.transform(); t && t != &group; t = t->parent()) m = t->local_matrix() * m;
+    return m;
+}
+
+// Fewer corner segments than the part's own mesh has when it is small on screen; 0 for its own mesh.
+int segments_at(const MeshRenderer& r, const glm::mat4& world, const LodView* lod) {
+    if (!lod || !r.lod_shape()) return 0;
+    const int segments = lod_segments(r, world, *lod);
+    return segments < r.lod_shape()->segments ? segments : 0;
+}
+
+}  // namespace
+
+void MeshGroup::begin_parts() {
+    frame_.clear();
+    seen_.clear();
+}
+
+void MeshGroup::add_part(const MeshRenderer& part) {
+    frame_.push_back(&part);
+    seen_.push_back(part.change_stamp());
+    seen_.push_back(part.material.change_stamp());
+    seen_.push_back((part.cast_shadows ? 1u : 0u) | (part.receive_shadows ? 2u : 0u));
+    for (const Transform* t = &part.transform(); t && t != &transform(); t = t->parent())
+        seen_.push_back(t->change_stamp());
+    seen_.push_back(0);  // the end of the part's chain (no stamp is 0)
+}
+
+DrawItem MeshGroup::merged_item(const mat4& world, MeshCache& cache, const LodView* lod) {
+    bool same = seen_ == built_ && generation_ == cache.generation() &&
+                settings_ == Settings{bake, bake_light, shade_centre, shade_size};
+    // The level of detail follows the camera, so it is checked each frame, from the places kept.
+    if (same && lod)
+        for (size_t i = 0; i < frame_.size() && same; ++i)
+            same = segments_at(*frame_[i], world * parts_[i].local, lod) == segments_[i];
+    if (!same) rebuild(world, cache, lod);
+    return {mesh_, world, &material_, cast_, receive_};
+}
+
+void MeshGroup::rebuild(const mat4& world, MeshCache& cache, const LodView* lod) {
+    ++rebuilds_;
+    settings_ = {bake, bake_light, shade_centre, shade_size};
+    parts_.clear();
+    segments_.clear();
     Hasher h;
     h.word(bake ? 1 : 0);
     if (bake) {
@@ -142,9 +193,12 @@ DrawItem MeshGroup::merged_item(std::span<const Part> parts, const mat4& world, 
         h.floats(&shade_size.x, 3);
     }
     float outline = 0;
-    bool cast = false, receive = false;
-    for (const Part& p : parts) {
-        const Material& mat = p.renderer->material;
+    cast_ = receive_ = false;
+    for (const MeshRenderer* r : frame_) {
+        Part p{r, r->mesh(), local_to_group(*r, transform())};
+        const int segments = segments_at(*r, world * p.local, lod);
+        if (segments) p.descriptor += " s" + std::to_string(segments);
+        const Material& mat = r->material;
         h.word(std::hash<std::string>{}(p.descriptor));
         h.floats(&p.local[0][0], 16);
         const glm::vec4 c = mat.color();
@@ -155,24 +209,24 @@ DrawItem MeshGroup::merged_item(std::span<const Part> parts, const mat4& world, 
             outline = mat.outline_width();
             material_.set_color("_OutlineColor", mat.outline_color());
         }
-        cast |= p.renderer->cast_shadows;
-        receive |= p.renderer->receive_shadows;
+        cast_ |= r->cast_shadows;
+        receive_ |= r->receive_shadows;
+        parts_.push_back(std::move(p));
+        segments_.push_back(segments);
     }
     material_.set_color("_Color", glm::vec4(1.0f));
     material_.set_float("_Outline", outline);
-    if (key_ != h.h || generation_ != cache.generation()) {
-        char name[40];
-        std::snprintf(name, sizeof name, "group:%016llx", static_cast<unsigned long long>(h.h));
-        MeshId id = cache.find(name);
-        if (!id) {
-            std::optional<MeshData> data = merge_parts(parts, *this);
-            id = data ? cache.put(name, *data) : 0;
-        }
-        key_ = h.h;
-        mesh_ = id;
-        generation_ = cache.generation();
+    // Copies alike share one merged mesh: its name is the hash of what went into it.
+    char name[40];
+    std::snprintf(name, sizeof name, "group:%016llx", static_cast<unsigned long long>(h.h));
+    MeshId id = cache.find(name);
+    if (!id) {
+        std::optional<MeshData> data = merge_parts(parts_, *this);
+        id = data ? cache.put(name, *data) : 0;
     }
-    return {mesh_, world, &material_, cast, receive};
+    mesh_ = id;
+    generation_ = cache.generation();
+    built_.swap(seen_);
 }
 
 DrawItem MeshGroup::contact_item(const mat4& world, MeshCache& cache) {

@@ -10,6 +10,7 @@ namespace eng {
 
 void MeshRenderer::set_mesh(std::string descriptor) {
     mesh_ = std::move(descriptor);
+    stamp_ = next_change_stamp();
     resolved_ = {};
     lod_.clear();
     lod_shape_ = eng::lod_shape(mesh_);
@@ -35,9 +36,6 @@ MeshId MeshRenderer::resolve_lod(MeshCache& cache, int segments) {
     return r.id;
 }
 
-namespace {
-
-// Corner segments for a renderer at its place in the frame.
 int lod_segments(const MeshRenderer& r, const glm::mat4& world, const LodView& lod) {
     const float depth = (lod.view * world[3]).z;
     const LodShape& shape = *r.lod_shape();
@@ -46,8 +44,6 @@ int lod_segments(const MeshRenderer& r, const glm::mat4& world, const LodView& l
                                   glm::length(glm::vec3(world[2]))});
     return lod_segments_for(shape, shape.radius * scale * lod.pixels_per_unit / depth);
 }
-
-}  // namespace
 
 DirectionalLight Light::to_directional() const {
     DirectionalLight l;
@@ -69,15 +65,6 @@ MeshGroup* group_of(const MeshRenderer& r) {
     return nullptr;
 }
 
-// The part's place in the group's frame: the local matrices from the part up to the group, so it stays
-// exactly the same while the group moves.
-glm::mat4 local_to_group(const MeshRenderer& r, const MeshGroup& g) {
-    glm::mat4 m(1.0f);
-    for (const Transform* t = &r.transform(); t && t != &g.transform(); t = t->parent())
-        m = t->local_matrix() * m;
-    return m;
-}
-
 }  // namespace
 
 void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out,
@@ -87,7 +74,6 @@ void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawIt
         MeshGroup* group;
         size_t slot;
         glm::mat4 world;
-        std::vector<MeshGroup::Part> parts;
     };
     std::vector<Pending> groups;
     const size_t first = out->size();
@@ -103,17 +89,11 @@ void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawIt
                               : std::find_if(groups.begin(), groups.end(),
                                              [&](const Pending& p) { return p.group == g; });
                 if (it == groups.end()) {
-                    groups.push_back({g, out->size(), g->transform().local_to_world(), {}});
+                    groups.push_back({g, out->size(), g->transform().local_to_world()});
                     out->push_back({});
-                    it = groups.end() - 1;
+                    g->begin_parts();
                 }
-                const glm::mat4 local = local_to_group(*r, *g);
-                std::string descriptor = r->mesh();
-                if (lod && r->lod_shape()) {
-                    const int segments = lod_segments(*r, it->world * local, *lod);
-                    if (segments < r->lod_shape()->segments) descriptor += " s" + std::to_string(segments);
-                }
-                it->parts.push_back({r, std::move(descriptor), local});
+                g->add_part(*r);
                 continue;
             }
             const glm::mat4 world = r->transform().local_to_world();
@@ -124,7 +104,7 @@ void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawIt
         }
     }
     for (Pending& p : groups) {
-        (*out)[p.slot] = p.group->merged_item(p.parts, p.world, cache);
+        (*out)[p.slot] = p.group->merged_item(p.world, cache, lod);
         if (DrawItem blob = p.group->contact_item(p.world, cache); blob.mesh) out->push_back(blob);
     }
     // A group whose parts made no mesh leaves an empty slot: drop those.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/change_stamp.h"
 #include "engine/core/component.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_cache.h"
@@ -31,6 +32,8 @@ public:
     const std::optional<LodShape>& lod_shape() const { return lod_shape_; }
     // The mesh with SEGMENTS segments (its own count or more gives the plain mesh).
     MeshId resolve_lod(MeshCache& cache, int segments);
+    // Changes whenever set_mesh is called (change_stamp.h).
+    uint64_t change_stamp() const { return stamp_; }
 
 private:
     struct Resolved {
@@ -41,6 +44,7 @@ private:
     Resolved resolved_;
     std::optional<LodShape> lod_shape_;
     std::vector<std::pair<int, Resolved>> lod_;  // by segments, made as they are asked for
+    uint64_t stamp_ = next_change_stamp();
 };
 
 // A directional key light: it shines along its object's forward (+z) axis.
@@ -67,6 +71,8 @@ struct LodView {
 // With LOD, rounded boxes get the fewest corner segments that look the same at their size on screen.
 void collect_draw_items(const Scene& scene, MeshCache& cache, std::vector<DrawItem>* out,
                         const LodView* lod = nullptr);
+// The corner segments for R's curved mesh (lod_shape) placed at WORLD in LOD's view.
+int lod_segments(const MeshRenderer& r, const glm::mat4& world, const LodView& lod);
 // The first active Light of the scene, or the default light when there is none.
 DirectionalLight find_light(const Scene& scene);
 

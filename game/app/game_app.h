@@ -48,6 +48,9 @@ public:
     eng::AnalyticsSdks& analytics() { return *analytics_; }
     bool has_analytics() const { return analytics_ != nullptr; }  // made by run()
     eng::Renderer* renderer() const { return renderer_.get(); }   // null before run()
+    eng::MeshCache* mesh_cache() const {
+        return mesh_cache_.get();
+    }  // the renderer's meshes; null before run()
     eng::Driver& driver() { return *driver_; }
     int frames_drawn() const { return frames_drawn_; }  // frames actually drawn so far
     const Options& options() const { return options_; }

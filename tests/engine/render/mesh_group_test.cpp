@@ -1,7 +1,11 @@
 // MeshGroup: the parts of a composed object drawn as one mesh (colours and gloss in its vertices, copies
-// sharing it), the baked inner shading of a hollow shape, and the contact shadow under a group. No GL: the
-// headless renderer takes the meshes.
+// sharing it), worked out again when a part changes and only then, the baked inner shading of a hollow
+// shape, and the contact shadow under a group. No GL: the headless renderer takes the meshes.
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/context.h"
 #include "engine/core/game_object.h"
@@ -30,18 +34,25 @@ protected:
         r->material.set_float("_Gloss", gloss);
         return r;
     }
-    // A two-part model (a red ball on a green stem) at X, drawn as one mesh.
+    // A two-part model (a red ball on a green stem, the stem on a holder) at X, drawn as one mesh.
     static GameObject* model(float x) {
         GameObject* m = GameObject::create("model");
         m->transform().set_position({x, 0, 0});
         m->add_component<MeshGroup>();
         part(m, "ball", "sphere 0.3 s12", {0, 0.3f, 0}, {1, 0, 0, 1}, 0.8f);
-        part(m, "stem", "cylinder 0.05 0.3 s8", {0, 0.7f, 0}, {0, 1, 0, 1}, 0.1f);
+        part(GameObject::create("holder", m), "stem", "cylinder 0.05 0.3 s8", {0, 0.7f, 0}, {0, 1, 0, 1},
+             0.1f);
         return m;
     }
-    std::vector<DrawItem> collect() {
+    static GameObject* child(GameObject* m, const char* path) {
+        return m->transform().find(path)->game_object();
+    }
+    static MeshRenderer* renderer(GameObject* m, const char* path) {
+        return child(m, path)->get_component<MeshRenderer>();
+    }
+    std::vector<DrawItem> collect(const LodView* lod = nullptr) {
         std::vector<DrawItem> items;
-        collect_draw_items(scene(), cache_, &items);
+        collect_draw_items(scene(), cache_, &items, lod);
         return items;
     }
     // The merged mesh's data, built again as the group built it.
@@ -89,7 +100,7 @@ TEST_F(MeshGroupTest, APartChangingColourOrOutlineAndATransparentPartAreDrawnAsT
     GameObject* b = model(1);
     const MeshId shared = collect()[0].mesh;
     // Greyed: another mesh for that copy alone; back to its colour: the shared one again.
-    MeshRenderer* ball = a->transform().child(0)->game_object()->get_component<MeshRenderer>();
+    MeshRenderer* ball = renderer(a, "ball");
     ball->material.set_color("_Color", {0.5f, 0.5f, 0.5f, 1});
     std::vector<DrawItem> items = collect();
     EXPECT_NE(items[0].mesh, shared);
@@ -111,6 +122,119 @@ TEST_F(MeshGroupTest, APartChangingColourOrOutlineAndATransparentPartAreDrawnAsT
     items = collect();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_TRUE(items[2].material->transparent());
+}
+
+// Each change to a part (its place or one above it, its showing, its material, mesh or shadow flags) and
+// to the group's bake makes the group work its parts out again, into what a copy changed so from the
+// start draws; a value set to what it was, or the group moving, does not, and neither does a frame
+// without a change.
+TEST_F(MeshGroupTest, AGroupWorksItsPartsOutAgainWhenOneChangesAndOnlyThen) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject*)> change;
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        {"a part moved",
+         [](GameObject* m) {
+             child(m, "ball")->transform().set_local_position({0.2f, 0.3f, 0});
+         },
+         true},
+        {"a part turned",
+         [](GameObject* m) {
+             child(m, "ball")->transform().set_local_euler_angles({0, 0, 30});
+         },
+         true},
+        {"a part grown", [](GameObject* m) { child(m, "ball")->transform().set_local_scale(vec3(1.5f)); },
+         true},
+        {"the object between a part and the group moved",
+         [](GameObject* m) {
+             child(m, "holder")->transform().set_local_position({0, 0.2f, 0});
+         },
+         true},
+        {"a part moved to another parent",
+         [](GameObject* m) { child(m, "holder/stem")->transform().set_parent(&m->transform(), false); },
+         true},
+        {"a part hidden", [](GameObject* m) { child(m, "ball")->set_active(false); }, true},
+        {"an object above a part hidden", [](GameObject* m) { child(m, "holder")->set_active(false); }, true},
+        {"a part's renderer switched off", [](GameObject* m) { renderer(m, "ball")->set_enabled(false); },
+         true},
+        {"a part recoloured",
+         [](GameObject* m) {
+             renderer(m, "ball")->material.set_color("_Color", {0.5f, 0.5f, 0.5f, 1});
+         },
+         true},
+        {"a part's gloss",
+         [](GameObject* m) { renderer(m, "holder/stem")->material.set_float("_Gloss", 0.9f); }, true},
+        {"a part's mesh", [](GameObject* m) { renderer(m, "ball")->set_mesh("sphere 0.4 s12"); }, true},
+        {"a part added",
+         [](GameObject* m) {
+             part(m, "cap", "box 0.2 0.1 0.2", {0, 1, 0}, {0, 0, 1, 1});
+         },
+         true},
+        {"every part's shadow flags",
+         [](GameObject* m) {
+             for (MeshRenderer* r : m->get_components_in_children<MeshRenderer>())
+                 r->cast_shadows = r->receive_shadows = false;
+         },
+         true},
+        {"the group's bake", [](GameObject* m) { m->get_component<MeshGroup>()->bake = true; }, true},
+        {"a part set to where it is",
+         [](GameObject* m) {
+             child(m, "ball")->transform().set_local_position({0, 0.3f, 0});
+         },
+         false},
+        {"a part given its own colour",
+         [](GameObject* m) {
+             renderer(m, "ball")->material.set_color("_Color", {1, 0, 0, 1});
+         },
+         false},
+        {"the group moved",
+         [](GameObject* m) {
+             m->transform().set_position({0, 2, 0});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* a = model(-1);
+        const MeshGroup& group = *a->get_component<MeshGroup>();
+        const MeshId before = collect()[0].mesh;
+        const uint64_t built = group.rebuilds();
+        EXPECT_EQ(collect()[0].mesh, before);
+        EXPECT_EQ(group.rebuilds(), built) << "a frame without a change";
+        c.change(a);
+        collect();
+        EXPECT_EQ(group.rebuilds(), built + (c.rebuilds ? 1 : 0));
+        c.change(model(1));
+        const std::vector<DrawItem> items = collect();
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].mesh, items[1].mesh) << "the changed model draws as one made so";
+        EXPECT_EQ(items[0].cast_shadow, items[1].cast_shadow);
+        EXPECT_EQ(items[0].receive_shadow, items[1].receive_shadow);
+        if (!c.rebuilds) {
+            EXPECT_EQ(items[0].mesh, before);
+        }
+        scene().clear();
+    }
+}
+
+// The level of detail follows the camera: the group is worked out again when a part's segments change
+// with its size on screen, not while they stay.
+TEST_F(MeshGroupTest, AGroupTakesFewerSegmentsWhenItIsSmallOnScreen) {
+    GameObject* m = model(0);
+    const MeshGroup& group = *m->get_component<MeshGroup>();
+    const LodView near{glm::translate(mat4(1.0f), {0, 0, 2}), 2000}, far{near.view, 20};
+    const MeshId detailed = collect(&near)[0].mesh;
+    const uint64_t built = group.rebuilds();
+    EXPECT_EQ(collect(&near)[0].mesh, detailed);
+    EXPECT_EQ(group.rebuilds(), built);
+    const MeshId small = collect(&far)[0].mesh;
+    EXPECT_NE(small, detailed);
+    EXPECT_EQ(group.rebuilds(), built + 1);
+    EXPECT_EQ(collect(&far)[0].mesh, small);
+    EXPECT_EQ(collect(&near)[0].mesh, detailed) << "back near, the detailed mesh the cache still has";
+    EXPECT_EQ(group.rebuilds(), built + 2);
 }
 
 TEST_F(MeshGroupTest, ABakedHollowBoxIsDarkInsideUnderItsRoofAndLitOnTop) {
