@@ -78,7 +78,6 @@ private:
     vec2 velocity_{0};
     vec2 drag_start_content_{0}, drag_start_pointer_{0};
     vec2 prev_position_{0};
-    vec2 spring_velocity_{0};
     bool dragging_ = false;
     bool has_prev_ = false;
 };
