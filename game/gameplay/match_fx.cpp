@@ -36,33 +36,36 @@ int MatchBurst(const TM_Box& box) {
     eng::Camera* cam = UI_Config::MainCamera();
     if (!layer || !cam) return 0;
     const eng::vec3 at = cam->world_to_screen(box.transform().position());
-    eng::BurstDesc sparks;
-    sparks.origin = eng::vec2(at.x, at.y);
-    sparks.count = 34;
-    sparks.speed_min = 320;
-    sparks.speed_max = 900;
-    sparks.life_min = 0.45f;
-    sparks.life_max = 0.85f;
-    sparks.size_min = 34;
-    sparks.size_max = 72;
-    sparks.gravity = {0, -700};
-    sparks.drag = 2.6f;
-    sparks.spin_min = -6;
-    sparks.spin_max = 6;
-    sparks.shape = eng::ParticleShape::Spark;
-    sparks.palette = kSparkColours;
+    const eng::BurstDesc sparks{.origin = eng::vec2(at.x, at.y),
+                                .count = 34,
+                                .speed_min = 320,
+                                .speed_max = 900,
+                                .life_min = 0.45f,
+                                .life_max = 0.85f,
+                                .size_min = 34,
+                                .size_max = 72,
+                                .gravity = {0, -700},
+                                .drag = 2.6f,
+                                .spin_min = -6,
+                                .spin_max = 6,
+                                .shape = eng::ParticleShape::Spark,
+                                .palette = kSparkColours};
     int n = layer->burst_at_screen(sparks);
     // A soft glow under the sparks, slower and shorter.
-    eng::BurstDesc glow = sparks;
-    glow.count = 8;
-    glow.speed_min = 40;
-    glow.speed_max = 160;
-    glow.size_min = 60;
-    glow.size_max = 110;
-    glow.life_min = 0.3f;
-    glow.life_max = 0.5f;
-    glow.gravity = {0, 0};
-    glow.shape = eng::ParticleShape::Dot;
+    const eng::BurstDesc glow{.origin = sparks.origin,
+                              .count = 8,
+                              .speed_min = 40,
+                              .speed_max = 160,
+                              .life_min = 0.3f,
+                              .life_max = 0.5f,
+                              .size_min = 60,
+                              .size_max = 110,
+                              .gravity = {0, 0},
+                              .drag = sparks.drag,
+                              .spin_min = sparks.spin_min,
+                              .spin_max = sparks.spin_max,
+                              .shape = eng::ParticleShape::Dot,
+                              .palette = kSparkColours};
     n += layer->burst_at_screen(glow);
     return n;
 }
@@ -72,23 +75,23 @@ int WinConfetti() {
     if (!layer) return 0;
     const float w = static_cast<float>(eng::screen().width), h = static_cast<float>(eng::screen().height);
     if (w <= 0 || h <= 0) return 0;
-    eng::BurstDesc confetti;
-    confetti.area = {0, h * 0.86f, w, h * 0.12f};  // a band at the top, under which the cabinet turns
-    confetti.count = 150;
-    confetti.direction = -1.5707964f;  // downward
-    confetti.spread = 0.6f;
-    confetti.speed_min = 120;
-    confetti.speed_max = 420;
-    confetti.life_min = 1.5f;
-    confetti.life_max = 2.0f;  // all gone within the 2 s spin
-    confetti.size_min = 22;
-    confetti.size_max = 38;
-    confetti.gravity = {0, -520};
-    confetti.drag = 1.4f;
-    confetti.spin_min = 4;
-    confetti.spin_max = 11;
-    confetti.shape = eng::ParticleShape::Flake;
-    confetti.palette = kConfettiColours;
+    const eng::BurstDesc confetti{
+        .area = {0, h * 0.86f, w, h * 0.12f},  // a band at the top, under which the cabinet turns
+        .count = 150,
+        .direction = -1.5707964f,  // downward
+        .spread = 0.6f,
+        .speed_min = 120,
+        .speed_max = 420,
+        .life_min = 1.5f,
+        .life_max = 2.0f,  // all gone within the 2 s spin
+        .size_min = 22,
+        .size_max = 38,
+        .gravity = {0, -520},
+        .drag = 1.4f,
+        .spin_min = 4,
+        .spin_max = 11,
+        .shape = eng::ParticleShape::Flake,
+        .palette = kConfettiColours};
     return layer->burst_at_screen(confetti);
 }
 
