@@ -10,24 +10,17 @@
 // Nothing is asserted.
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { serve } from '../../web/serve.mjs';
 import { launchChromium, phone } from '../../tests/web/chromium.mjs';
-
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+import * as game from '../../tests/web/page.mjs';
+import { consentShown, onMain, serveSite, touch } from '../../tests/web/page.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : fallback; };
-const site = path.resolve(option('--site', path.join(root, 'build/web')));
+const site = path.resolve(option('--site', game.site));
 const seconds = Number(option('--seconds', '8'));
 const ratios = option('--ratios', '3,1').split(',').map(Number);
 const shots = option('--shots', null);  // a folder for a picture of the level at each ratio
-
-if (!fs.existsSync(path.join(site, 'index.html'))) {
-  console.error(`${site}/index.html is missing: build it with ./web.sh --build`);
-  process.exit(2);
-}
 
 async function measure(url, ratio) {
   const browser = await launchChromium();
@@ -35,58 +28,29 @@ async function measure(url, ratio) {
     const context = await browser.newContext({ ...phone, deviceScaleFactor: ratio });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
-    const run = line => page.evaluate(l => window.cabinetSort.run(l), line);
-    const state = async () => JSON.parse(await run('state'));
-    const until = async (what, check, limit = 60) => {
-      const end = Date.now() + limit * 1000;
-      let last;
-      while (Date.now() < end) {
-        last = await state();
-        if (check(last)) return last;
-        await page.waitForTimeout(100);
-      }
-      throw new Error(`timed out waiting for ${what}; last state: panels ${last.panels}, game ${last.gameState}`);
-    };
-    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(p => ({ x: p.x, y: p.y, id: 1 })) });
-    // Driver points are framebuffer pixels from the canvas's top-left; touches are CSS pixels.
-    // Where an interface object rests (panels slide and grow as they open).
-    const resting = async line => {
-      let last = null;
-      for (let same = 0, i = 0; same < 3 && i < 100; i++) {
-        let now = null;
-        try { now = await run(line); } catch (e) { /* not active yet */ }
-        same = now !== null && now === last ? same + 1 : 0;
-        last = now;
-        await page.waitForTimeout(100);
-      }
-      return JSON.parse(last);
-    };
-    const tap = async line => {
-      const { x, y } = await resting(line);
-      const box = await page.locator('#canvas').boundingBox();
-      const p = { x: box.x + x / ratio, y: box.y + y / ratio };
-      await touch('touchStart', [p]);
-      await page.waitForTimeout(100);
-      await touch('touchEnd', []);
-    };
+    const run = line => game.run(page, line);
+    const state = () => game.state(page);
+    const until = (what, check) => game.until(page, what, check);
+    // Taps where an interface object rests (panels slide and grow as they open).
+    const tap = async objectPath => game.tapAt(page, cdp, await game.restingPoint(page, objectPath), ratio);
 
     await page.goto(url);
-    await page.evaluate(() => window.cabinetSort.started);
+    await game.gameStarted(page);
     await run('ads fill all off');  // no advert over the level
-    await until('the consent card', s => s.ads.consent.form);
-    await tap('where GameAdvert/AdViews/m_Consent_Obj/m_Card_Obj/m_Accept_Btn_Obj');
-    await until('the main screen', s => s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.consent.form);
+    await until('the consent card', consentShown);
+    await tap('GameAdvert/AdViews/m_Consent_Obj/m_Card_Obj/m_Accept_Btn_Obj');
+    await until('the main screen', onMain);
     await run('pref-set recentlevel int 30');
     await run('pref-set NewbieID int 8');  // past the tutorial, which would hold the turn
     await page.waitForTimeout(500);
-    await tap('where UI_Main/m_StartGame_Btn_Obj');
+    await tap('UI_Main/m_StartGame_Btn_Obj');
     await until('level 30 in play', s => s.gameState === 'Playing' && s.boxes.length > 0);
     await page.waitForTimeout(2000);  // the fly-in over
 
     // Swipes: the finger goes 120 CSS pixels one way and back, a few pixels a step, without lifting.
     const box = await page.locator('#canvas').boundingBox();
     const y = box.y + box.height * 0.45, mid = box.x + box.width / 2;
-    await touch('touchStart', [{ x: mid, y }]);
+    await touch(cdp, 'touchStart', [{ x: mid, y }]);
     const frameAt = async () => ({ frame: (await state()).frame, t: performance.now() });
     const samples = [await frameAt()];
     const end = performance.now() + seconds * 1000;
@@ -94,7 +58,7 @@ async function measure(url, ratio) {
     while (performance.now() < end) {
       const phase = step++ % 80;
       const x = mid + (phase < 40 ? phase : 80 - phase) * 3 - 60;
-      await touch('touchMove', [{ x, y }]);
+      await touch(cdp, 'touchMove', [{ x, y }]);
       await page.waitForTimeout(8);
       if (performance.now() >= nextSample) {
         samples.push(await frameAt());
@@ -102,7 +66,7 @@ async function measure(url, ratio) {
       }
     }
     samples.push(await frameAt());
-    await touch('touchEnd', []);
+    await touch(cdp, 'touchEnd', []);
     const s = await state();
     if (shots) {
       fs.mkdirSync(shots, { recursive: true });
@@ -121,8 +85,10 @@ async function measure(url, ratio) {
   }
 }
 
-const server = await serve(site, '127.0.0.1', 0);
-const url = `http://127.0.0.1:${server.address().port}/`;
+const { server, url } = await serveSite(site).catch(e => {
+  console.error(e.message);
+  process.exit(2);
+});
 try {
   for (const ratio of ratios) {
     const r = await measure(url, ratio);

@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../web/serve.mjs';
 import { launchChromium, phone } from '../../tests/web/chromium.mjs';
+import { consentShown as onCard, onMain } from '../../tests/web/page.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const args = process.argv.slice(2);
@@ -51,9 +52,6 @@ function recordFrames() {
   };
   requestAnimationFrame(tick);
 }
-
-const onCard = s => s.ads.consent.form && s.panels.includes('UI_Main');
-const onMain = s => s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.consent.form;
 
 async function visit(browser, rate, trace) {
   const context = await browser.newContext(phone);

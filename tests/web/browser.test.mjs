@@ -10,25 +10,16 @@
 // end for that flow (swiftshader, the default, or gl-egl for Mesa's GL); the idle picture is checked on both.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { serve } from '../../web/serve.mjs';
 import { angleArgs, argsFor, launchChromium, phone } from './chromium.mjs';
-
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = path.join(root, 'build/web');
-const shots = path.join(root, 'build/web-test');
+import * as game from './page.mjs';
+import { consentShown, onMain, recordConsole, screenshot, serveSite, touch } from './page.mjs';
 
 let server, browser, context, page, cdp, url;
 let consoleLines = [];
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(site, 'index.html')), `${site}/index.html is missing: build it with ./web.sh --build`);
-  fs.mkdirSync(shots, { recursive: true });
-  server = await serve(site, '127.0.0.1', 0);
-  url = `http://127.0.0.1:${server.address().port}/`;
+  ({ server, url } = await serveSite());
   browser = await launchChromium();
   context = await browser.newContext(phone);
   page = await context.newPage();
@@ -37,8 +28,7 @@ before(async () => {
     window.testVibrations = [];
     navigator.vibrate = ms => { window.testVibrations.push(ms); return true; };
   });
-  page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
-  page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
+  recordConsole(page, consoleLines);
   cdp = await context.newCDPSession(page);
 });
 
@@ -60,56 +50,12 @@ after(async () => {
   if (server) server.close();
 });
 
-// A driver line in the page, as `--script` would run it.
-const run = line => page.evaluate(l => window.cabinetSort.run(l), line);
-const state = async () => JSON.parse(await run('state'));
-
-// Polls the game's state until check(state) is true; fails with the last state and the page's log.
-async function until(what, check, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  let last;
-  while (Date.now() < end) {
-    last = await state();
-    if (await check(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  const brief = last && JSON.stringify({ panels: last.panels, gameState: last.gameState, mouseState: last.mouseState,
-    held: last.held, boards: last.boards, boxes: last.boxes, cabinetYaw: last.cabinetYaw, paused: last.paused,
-    power: last.power, ads: last.ads && { onScreen: last.ads.onScreen, overlay: last.ads.overlay } });
-  throw new Error(`timed out waiting for ${what}; last state ${brief}\npage log:\n${consoleLines.slice(-20).join('\n')}`);
-}
-
-// An interface object's centre once it has stopped moving (panels slide and grow as they open).
-async function restingPoint(path) {
-  let last = null, same = 0;
-  for (let i = 0; i < 100 && same < 3; i++) {
-    let now = null;
-    try { now = await run(`where ${path}`); } catch (e) { /* not active yet */ }
-    same = now !== null && now === last ? same + 1 : 0;
-    last = now;
-    await page.waitForTimeout(100);
-  }
-  assert.ok(last, `${path} never became active`);
-  return JSON.parse(last);
-}
-
-// Driver coordinates are framebuffer pixels from the canvas's top-left; touches are CSS pixels.
-async function toCss({ x, y }) {
-  const box = await page.locator('#canvas').boundingBox();
-  return { x: box.x + x / phone.deviceScaleFactor, y: box.y + y / phone.deviceScaleFactor };
-}
-
-// Real touch events, as a phone sends them (one finger).
-async function touch(type, points) {
-  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(p => ({ x: p.x, y: p.y, id: 1 })) });
-}
-async function tapAt(point) {
-  const p = await toCss(point);
-  await touch('touchStart', [p]);
-  await page.waitForTimeout(120);
-  await touch('touchEnd', []);
-  await page.waitForTimeout(120);
-}
+// The page of the game in play (a later test moves to a second tab).
+const run = line => game.run(page, line);
+const state = () => game.state(page);
+const until = (what, check, seconds = 60) => game.until(page, what, check, seconds, consoleLines);
+const restingPoint = objectPath => game.restingPoint(page, objectPath);
+const tapAt = point => game.tapAt(page, cdp, point);
 async function tapLine(whereLine) {
   await tapAt(JSON.parse(await run(whereLine)));
 }
@@ -138,28 +84,26 @@ async function turnTo(yaw) {
   const width = (await page.locator('#canvas').boundingBox()).width;
   const y = 1300 / phone.deviceScaleFactor;
   let x = width / 2;
-  await touch('touchStart', [{ x, y }]);
+  await touch(cdp, 'touchStart', [{ x, y }]);
   await frames(2);
   for (let step = 0; step < 400; step++) {
     const diff = ((yaw - (await state()).cabinetYaw + 540) % 360) - 180;
     if (Math.abs(diff) < 10) break;
     if (x < 20 || x > width - 20) {  // the edge of the screen: lift and start again from the middle
-      await touch('touchEnd', []);
+      await touch(cdp, 'touchEnd', []);
       await frames(2);
       x = width / 2;
-      await touch('touchStart', [{ x, y }]);
+      await touch(cdp, 'touchStart', [{ x, y }]);
       await frames(2);
     }
     x += diff > 0 ? -3 : 3;
-    await touch('touchMove', [{ x, y }]);
+    await touch(cdp, 'touchMove', [{ x, y }]);
     await frames(2);
   }
   await frames(2);
-  await touch('touchEnd', []);
+  await touch(cdp, 'touchEnd', []);
   await settled();
 }
-
-const onMain = s => s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.consent.form;
 
 // The page's own timing: milliseconds since navigation when the check first held.
 async function msSinceNavigation() {
@@ -170,37 +114,16 @@ async function waitForPersisted() {
   await page.waitForFunction(() => !window.cabinetSort.persisting(), null, { timeout: 20000 });
 }
 
-async function screenshotStats(file) {
-  const png = await page.screenshot({ path: path.join(shots, file) });
-  // Decoded in the page: how many distinct colours, and how far the picture is from one flat colour.
-  return page.evaluate(async data => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
-    const colours = new Set();
-    let sum = 0, sum2 = 0, n = 0;
-    for (let i = 0; i < px.length; i += 4 * 97) {
-      colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
-      const l = 0.3 * px[i] + 0.59 * px[i + 1] + 0.11 * px[i + 2];
-      sum += l; sum2 += l * l; n++;
-    }
-    return { width: c.width, height: c.height, colours: colours.size, deviation: Math.sqrt(sum2 / n - (sum / n) ** 2) };
-  }, png.toString('base64'));
-}
+// A picture of the whole page: its size, how many distinct colours, and how far it is from one flat colour.
+const screenshotStats = async file => game.pictureStats(page, await screenshot(page, file), 97);
 
 test('first visit: the loading screen, the consent card, then the main screen', async () => {
   await page.goto(url);
-  await page.evaluate(() => window.cabinetSort.started);
+  await game.gameStarted(page);
   const seen = new Set();
   const card = await until('the consent card', s => {
     s.panels.forEach(p => seen.add(p));
-    return s.ads.consent.form && s.panels.includes('UI_Main');
+    return consentShown(s);
   });
   assert.ok(seen.has('UI_Loading'), `the loading screen never showed (panels seen: ${[...seen]})`);
   const cardAt = await msSinceNavigation();
@@ -280,7 +203,7 @@ test('after a reload the progress is there', async () => {
   await waitForPersisted();
   const before = JSON.parse(await run('prefs'));
   await page.reload();
-  await page.evaluate(() => window.cabinetSort.started);
+  await game.gameStarted(page);
   const s = await until('the main screen after the reload', onMain);
   const mainAt = await msSinceNavigation();
   assert.equal(s.ads.consent.form, false, 'the consent answer was kept');
@@ -406,8 +329,7 @@ test('a level on the phone is drawn (the screenshot is not blank)', async () => 
   const stats = await screenshotStats('level.png');
   assert.ok(stats.colours > 50, `only ${stats.colours} colours in the level's picture`);
   assert.ok(stats.deviation > 10, `the level's picture is nearly flat (deviation ${stats.deviation.toFixed(1)})`);
-  const errors = consoleLines.slice(logFrom).filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
-  assert.deepEqual(errors, []);
+  assert.deepEqual(game.errorsIn(consoleLines.slice(logFrom)), []);
 });
 
 // The 3D picture (sky, cabinet, goods) of a level at rest, where the game puts its last 3D image back
@@ -425,23 +347,15 @@ async function idleScene(backEnd) {
       const proto = WebGL2RenderingContext.prototype, draw = proto.drawElementsInstanced;
       proto.drawElementsInstanced = function (...args) { window.testDraws3d++; return draw.apply(this, args); };
     });
+    const log = recordConsole(p, []);
     await p.goto(url);
     const error = await Promise.race([
-      p.evaluate(() => window.cabinetSort.started).then(() => null),
+      game.gameStarted(p).then(() => null),
       p.waitForFunction(() => window.cabinetSort && window.cabinetSort.error, null, { timeout: 60000 }).then(h => h.jsonValue()),
     ]);
     if (error) return { skipped: `ANGLE on ${backEnd} gives this page no WebGL 2 here: ${error}` };
-    const drive = line => p.evaluate(l => window.cabinetSort.run(l), line);
-    const wait = async (what, check, seconds = 60) => {
-      const end = Date.now() + seconds * 1000;
-      let last;
-      while (Date.now() < end) {
-        last = JSON.parse(await drive('state'));
-        if (await check(last)) return;
-        await p.waitForTimeout(100);
-      }
-      throw new Error(`${backEnd}: timed out waiting for ${what}; panels ${last.panels}, ${last.gameState}, ${last.mouseState}`);
-    };
+    const drive = line => game.run(p, line);
+    const wait = (what, check) => game.until(p, `${what} (ANGLE on ${backEnd})`, check, 60, log);
     await wait('the consent card', s => s.ads.consent.form);
     await drive('ads consent accept');
     await drive('pref-set recentlevel int 2');  // past the tutorial: the cabinet turns freely
@@ -473,7 +387,7 @@ async function idleScene(backEnd) {
     // A finger swipes back and forth across the cabinet while the picture is taken, so every frame
     // of it draws the scene.
     const cdp = await ctx.newCDPSession(p);
-    const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    const finger = (type, x, y) => touch(cdp, type, type === 'touchEnd' ? [] : [{ x, y }]);
     const y = 1300 / phone.deviceScaleFactor;
     await finger('touchStart', 195, y);
     let swiping = true;
@@ -484,11 +398,11 @@ async function idleScene(backEnd) {
       }
     })();
     await p.waitForTimeout(500);
-    const yaw = JSON.parse(await drive('state')).cabinetYaw;
+    const yaw = (await game.state(p)).cabinetYaw;
     const before = await draws();
     const moving = await sceneStats(p, `moving-${backEnd}.png`);
     const drawnWhileMoving = (await draws()) - before;
-    const turned = JSON.parse(await drive('state')).cabinetYaw !== yaw;
+    const turned = (await game.state(p)).cabinetYaw !== yaw;
     swiping = false;
     await swipe;
     await finger('touchEnd');
@@ -505,27 +419,7 @@ async function idleScene(backEnd) {
 async function sceneStats(p, file) {
   const box = await p.locator('#canvas').boundingBox();
   const clip = { x: box.x, y: box.y + 700 / phone.deviceScaleFactor, width: box.width, height: 700 / phone.deviceScaleFactor };
-  const png = await p.screenshot({ path: path.join(shots, file), clip });
-  return p.evaluate(async data => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
-    const colours = new Set();
-    const mean = [0, 0, 0];
-    let n = 0;
-    for (let i = 0; i < px.length; i += 4 * 7) {
-      colours.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
-      for (let k = 0; k < 3; k++) mean[k] += px[i + k];
-      n++;
-    }
-    return { mean: mean.map(v => Math.round(v / n)), colours: colours.size };
-  }, png.toString('base64'));
+  return game.pictureStats(p, await screenshot(p, file, clip), 7);
 }
 
 for (const backEnd of Object.keys(angleArgs)) {
@@ -569,13 +463,11 @@ test('a second tab of the game shows a card and writes nothing, and takes over w
   const progress = JSON.parse(await run('prefs')).NewbieID;
   const second = await context.newPage();
   await second.addInitScript(() => Object.defineProperty(navigator, 'languages', { get: () => ['de-DE', 'en'] }));
-  const secondLog = [];
-  second.on('console', m => secondLog.push(`${m.type()}: ${m.text()}`));
-  second.on('pageerror', e => secondLog.push(`pageerror: ${e.message}`));
+  const secondLog = recordConsole(second, []);
   await second.goto(url);
   await second.waitForFunction(() => window.cabinetSort.elsewhere, null, { timeout: 20000 });
   assert.match(await second.locator('#message').innerText(), /Das Spiel ist in einem anderen Tab geöffnet/);
-  await second.screenshot({ path: path.join(shots, 'second-tab.png') });
+  await screenshot(second, 'second-tab.png');
   // Nothing of the game ran there: no file system, no copy to IndexedDB; the first tab still saves.
   assert.equal(await second.evaluate(() => typeof FS), 'undefined', 'the second tab loaded the game');
   await setAndPersist('WebFirstTabProbe', 'first-tab-saves');
@@ -585,9 +477,8 @@ test('a second tab of the game shows a card and writes nothing, and takes over w
   page = second;
   cdp = await context.newCDPSession(page);
   consoleLines.push(...secondLog);
-  page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
-  page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
-  await page.evaluate(() => window.cabinetSort.started);
+  recordConsole(page, consoleLines);
+  await game.gameStarted(page);
   assert.equal(await page.evaluate(() => window.cabinetSort.elsewhere), false);
   await until('the main screen in the second tab', onMain);
   const prefs = JSON.parse(await run('prefs'));

@@ -19,20 +19,18 @@ if (!angleArgs[angle]) throw new Error(`CS_WEB_ANGLE=${angle}: expected one of $
 export const argsFor = backEnd => [...angleArgs[backEnd], '--no-sandbox', '--autoplay-policy=user-gesture-required'];
 export const chromiumArgs = argsFor(angle);
 
-export async function launchChromium(args = chromiumArgs) {
+// A browser that cannot start is an error naming the path and how to install it.
+async function starting(launch) {
   try {
-    return await chromium.launch({ executablePath, args });
+    return await launch;
   } catch (e) {
     throw new Error(`Chromium cannot start (${executablePath}; scripts/setup.sh --tests installs Debian's chromium): ${e.message}`);
   }
 }
 
+export const launchChromium = (args = chromiumArgs) => starting(chromium.launch({ executablePath, args }));
+
 // A browser with a profile on disk (DIR), as a player's is: only such a profile can install a web app
 // (a throwaway context counts as private browsing). OPTIONS as for a context (the phone).
-export async function launchProfile(dir, options = phone, args = chromiumArgs) {
-  try {
-    return await chromium.launchPersistentContext(dir, { ...options, executablePath, args });
-  } catch (e) {
-    throw new Error(`Chromium cannot start (${executablePath}; scripts/setup.sh --tests installs Debian's chromium): ${e.message}`);
-  }
-}
+export const launchProfile = (dir, options = phone, args = chromiumArgs) =>
+  starting(chromium.launchPersistentContext(dir, { ...options, executablePath, args }));

@@ -16,30 +16,24 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import { packageSite } from '../../web/package.mjs';
-import { serve } from '../../web/serve.mjs';
-import { fileURLToPath } from 'node:url';
 
 import { launchChromium, launchProfile, phone } from './chromium.mjs';
-
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const site = path.join(root, 'build/web');
-const shots = path.join(root, 'build/web-test');
+import { consentShown, errorsIn, gameStarted as started, onMain, recordConsole, root, run as runIn, screenshot, serveSite,
+  site, state as stateIn } from './page.mjs';
+import * as game from './page.mjs';
 
 let server, url, served, scratch, profile, page, cdp;
 let consoleLines = [];
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `${site}/index.html is missing: build it with ./web.sh --build`);
-  fs.mkdirSync(shots, { recursive: true });
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'cabinet-sort-pwa-'));
   served = path.join(scratch, 'site');
   fs.cpSync(site, served, { recursive: true });
-  server = await serve(served, '127.0.0.1', 0);
-  url = `http://127.0.0.1:${server.address().port}/`;
+  ({ server, url } = await serveSite(served));
   profile = await launchProfile(path.join(scratch, 'profile'));
   page = profile.pages()[0] || (await profile.newPage());
-  page.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
-  page.on('pageerror', e => consoleLines.push(`pageerror: ${e.message}`));
+  recordConsole(page, consoleLines);
   cdp = await profile.newCDPSession(page);
 });
 
@@ -49,25 +43,7 @@ after(async () => {
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-const runIn = (p, line) => p.evaluate(l => window.cabinetSort.run(l), line);
-const stateIn = async p => JSON.parse(await runIn(p, 'state'));
-
-async function untilIn(p, what, check, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  let last;
-  while (Date.now() < end) {
-    last = await stateIn(p);
-    if (await check(last)) return last;
-    await p.waitForTimeout(100);
-  }
-  const brief = last && JSON.stringify({ panels: last.panels, gameState: last.gameState, mouseState: last.mouseState,
-    held: last.held, boards: last.boards, cabinetYaw: last.cabinetYaw, paused: last.paused });
-  throw new Error(`timed out waiting for ${what}; last state ${brief}\npage log:\n${consoleLines.slice(-20).join('\n')}`);
-}
-
-const started = p => p.waitForFunction(() => window.cabinetSort && window.cabinetSort.startedAt !== null, null, { timeout: 60000 });
-const consentShown = s => s.ads.consent.form && s.panels.includes('UI_Main');
-const onMain = s => s.panels.includes('UI_Main') && !s.panels.includes('UI_Loading') && !s.ads.consent.form;
+const untilIn = (p, what, check, seconds = 60) => game.until(p, what, check, seconds, consoleLines);
 
 // The service worker of BUILD controls the page and holds the build's files.
 async function offlineReady(p, build) {
@@ -128,23 +104,6 @@ async function playLevelOne(p) {
   return untilIn(p, 'the win', s => s.gameState === 'Result', 30);
 }
 
-// Decodes a PNG in the page: its size and the alpha of its top-left corner pixel.
-async function pictureIn(p, src) {
-  return p.evaluate(async src => {
-    const img = new Image();
-    img.src = src;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const centre = g.getImageData(c.width >> 1, c.height >> 1, 1, 1).data;
-    return { width: img.naturalWidth, height: img.naturalHeight, cornerAlpha: g.getImageData(0, 0, 1, 1).data[3],
-      centreAlpha: centre[3] };
-  }, src);
-}
-
 let firstBuild;
 
 test('the page is installable: its manifest, icons and service worker', async () => {
@@ -171,7 +130,7 @@ test('the page is installable: its manifest, icons and service worker', async ()
   icons.push({ src: appleHref, sizes: '180x180', purpose: 'apple' });
   const seen = new Set();
   for (const icon of icons) {
-    const pic = await pictureIn(page, icon.src);
+    const pic = await game.pictureStats(page, icon.src);
     assert.equal(`${pic.width}x${pic.height}`, icon.sizes, icon.src);
     assert.equal(pic.centreAlpha, 255, `${icon.src} is drawn`);
     assert.equal(pic.cornerAlpha, icon.purpose === 'any' ? 0 : 255, `${icon.src}'s corner`);
@@ -190,7 +149,7 @@ test('the page is installable: its manifest, icons and service worker', async ()
   const app = await opened;
   await started(app);
   await untilIn(app, 'the consent card in the installed app', consentShown);
-  await app.screenshot({ path: path.join(shots, 'pwa-installed.png') });
+  await screenshot(app, 'pwa-installed.png');
   await app.close();
 });
 
@@ -252,7 +211,7 @@ async function offline(fn) {
   try {
     await fn();
   } finally {
-    server = await serve(served, '127.0.0.1', port);
+    ({ server } = await serveSite(served, port));
   }
 }
 
@@ -268,7 +227,7 @@ test('offline after one visit the game starts and plays level 1', async () => {
     await untilIn(page, 'the main screen, offline', onMain);
     const won = await playLevelOne(page);
     assert.equal(won.gameState, 'Result');
-    await page.screenshot({ path: path.join(shots, 'pwa-offline.png') });
+    await screenshot(page, 'pwa-offline.png');
     assert.deepEqual(fromNetwork, []);
   });
 });
@@ -322,7 +281,7 @@ test('with a notch and a home indicator no button or text lies under them; sidew
     // A German phone: the page's card speaks the game's language.
     const context = await browser.newContext({ ...phone, locale: 'de-DE' });
     const p = await context.newPage();
-    p.on('console', m => consoleLines.push(`${m.type()}: ${m.text()}`));
+    recordConsole(p, consoleLines);
     const c = await context.newCDPSession(p);
     await c.send('Emulation.setSafeAreaInsetsOverride', { insets });
     await p.goto(url);
@@ -332,12 +291,12 @@ test('with a notch and a home indicator no button or text lies under them; sidew
     await runIn(p, 'ads consent accept');
     await untilIn(p, 'the main screen', onMain);
     await clearOfInsets(p, 'the main screen');
-    await p.screenshot({ path: path.join(shots, 'pwa-insets-main.png') });
+    await screenshot(p, 'pwa-insets-main.png');
     await runIn(p, 'click UI_Main/m_StartGame_Btn_Obj');
     await untilIn(p, 'the level', s => s.gameState === 'Playing' && s.boxes.length > 0);
     await runIn(p, 'wait 1');
     await clearOfInsets(p, 'the level');
-    await p.screenshot({ path: path.join(shots, 'pwa-insets-level.png') });
+    await screenshot(p, 'pwa-insets-level.png');
 
     // Sideways: the card over the paused game; upright again, the game goes on.
     await p.setViewportSize({ width: 844, height: 390 });
@@ -346,7 +305,7 @@ test('with a notch and a home indicator no button or text lies under them; sidew
     assert.equal(await p.locator('#turn-text').innerText(), german);
     assert.ok(await p.locator('#turn').isVisible());
     assert.equal((await stateIn(p)).paused, true, 'the game pauses under the card');
-    await p.screenshot({ path: path.join(shots, 'pwa-landscape.png') });
+    await screenshot(p, 'pwa-landscape.png');
     await p.setViewportSize(phone.viewport);
     await p.waitForFunction(() => !document.getElementById('turn').classList.contains('shown'));
     await untilIn(p, 'the game to go on', s => s.paused === false, 10);
@@ -399,6 +358,5 @@ test('the first touch asks for the full screen and an upright lock; a running le
   await page.waitForFunction(() => !window.cabinetSort.wakeLocked(), null, { timeout: 10000 });
   await runIn(page, 'resume');
   await page.waitForFunction(() => window.cabinetSort.wakeLocked(), null, { timeout: 10000 });
-  const errors = consoleLines.filter(l => l.startsWith('pageerror') || l.startsWith('error: '));
-  assert.deepEqual(errors, []);
+  assert.deepEqual(errorsIn(consoleLines), []);
 });
