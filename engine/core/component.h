@@ -2,6 +2,8 @@
 // Component: behaviour attached to a GameObject.
 //
 // Lifecycle, in the order game code relies on:
+//   on_attach()             once, when the component is added to its object, active or not: it is owned
+//                           by then, so a class-level Ref to it can be set here (not in a constructor)
 //   awake()                 once, when the object is first active in the hierarchy (at creation if it is)
 //   on_enable()/on_disable() whenever the component becomes active and enabled, or stops being so
 //   start()                 once, before the component's first update() (on the frame after creation
@@ -49,6 +51,7 @@ public:
     std::shared_ptr<Component> shared_handle() { return shared_from_this(); }
 
 protected:
+    virtual void on_attach() {}
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void on_disable() {}

@@ -76,6 +76,7 @@ void GameObject::attach(std::shared_ptr<Component> c) {
     components_.push_back(c);
     Scene& s = scene();
     s.register_component(c);
+    c->on_attach();
     if (s.lifecycle_suspended() || !active_in_hierarchy()) return;
     c->awoken_ = true;
     c->awake();

@@ -33,6 +33,20 @@ protected:
     void on_destroy() override { g_log.push_back(tag + ".destroy"); }
 };
 
+// A class-level instance, set the way the game's singletons set theirs.
+class Single : public Component {
+public:
+    static inline Ref<Single> instance;
+    bool awoken = false;
+
+protected:
+    void on_attach() override {
+        instance = this;
+        g_log.push_back(awoken ? "attach after awake" : "attach");
+    }
+    void awake() override { awoken = true; }
+};
+
 class Counter : public Component {
 public:
     int fixed = 0;
@@ -92,6 +106,26 @@ TEST_F(Lifecycle, CallbackOrderThroughActivationChanges) {
     frames(1);
     EXPECT_EQ(g_log, (std::vector<std::string>{"r.disable", "r.destroy"}));
     EXPECT_EQ(scene().find("parent"), nullptr);
+}
+
+// on_attach runs inside add_component, active or not and before awake, so a singleton made on an
+// inactive object is reachable at once; its Ref reads null once it is destroyed and after its run.
+TEST_F(Lifecycle, AttachSetsAnInstanceOnAnInactiveObjectUntilItIsDestroyed) {
+    GameObject* off = GameObject::create("off");
+    off->set_active(false);
+    auto* a = off->add_component<Single>();
+    EXPECT_EQ(Single::instance, a);
+    EXPECT_FALSE(a->awoken);
+    auto* b = GameObject::create("on")->add_component<Single>();
+    EXPECT_EQ(Single::instance, b) << "the newest one";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"attach", "attach"})) << "once each, before awake";
+    GameObject::destroy(b->game_object());
+    EXPECT_EQ(Single::instance, nullptr) << "null as soon as destruction is asked";
+    {
+        ContextScope run;
+        Single::instance = GameObject::create("other run")->add_component<Single>();
+    }
+    EXPECT_EQ(Single::instance, nullptr) << "its run ended";
 }
 
 TEST_F(Lifecycle, ComponentsAddedDuringUpdateStartNextFrame) {
