@@ -17,7 +17,7 @@
 #include "game/monetisation/statistic_data.h"
 #include "game/services/game_services.h"
 
-GameAdvert* GameAdvert::instance = nullptr;
+eng::Ref<GameAdvert> GameAdvert::instance;
 std::string GameAdvert::advert_And_1;  // from the settings file (LoadSettings)
 std::string GameAdvert::advert_And_2;  // from the settings file (LoadSettings)
 std::string GameAdvert::advert_And_3;  // from the settings file (LoadSettings)
@@ -45,12 +45,7 @@ auto GameAdvert::Guard(F fn) {
 }
 
 GameAdvert::GameAdvert() {
-    instance = this;
     advertOdd.showInterstitial = [this](int type) { ShowInterstitial(type); };
-}
-
-GameAdvert::~GameAdvert() {
-    if (instance == this) instance = nullptr;
 }
 
 void GameAdvert::LoadSettings(const eng::Settings& s) {
@@ -211,7 +206,6 @@ void GameAdvert::on_destroy() {
             *id = 0;
         }
     }
-    if (instance == this) instance = nullptr;
 }
 
 void GameAdvert::OnStart() {

@@ -41,7 +41,7 @@ class AdViews;
 
 class GameAdvert : public eng::Component {
 public:
-    static GameAdvert* instance;  // set at creation
+    static eng::Ref<GameAdvert> instance;  // set at creation, reads null once it is destroyed
 
     // Unit identifiers (from the settings file; LoadSettings).
     static std::string advert_And_1;         // banner
@@ -100,7 +100,6 @@ public:
     bool isShowingAd = false;              // a full-screen advert is up, and 1 s after it closes
 
     GameAdvert();
-    ~GameAdvert() override;
     GameAdvert(const GameAdvert&) = delete;
     GameAdvert& operator=(const GameAdvert&) = delete;
 
@@ -158,6 +157,7 @@ public:
     bool IsOverlayVisible() const;
 
 protected:
+    void on_attach() override { instance = this; }
     void awake() override;
     void start() override;
     void update() override;

@@ -10,7 +10,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/data/user_data.h"
 
-StatisticData* StatisticData::instance = nullptr;
+eng::Ref<StatisticData> StatisticData::instance;
 
 namespace {
 
@@ -29,12 +29,10 @@ double float_as_reported(float f) {
 }  // namespace
 
 StatisticData::StatisticData() {
-    instance = this;
     UserData::SetEvents(this);
 }
 
 StatisticData::~StatisticData() {
-    if (instance == this) instance = nullptr;
     if (UserData::Events() == this) UserData::SetEvents(nullptr);
 }
 

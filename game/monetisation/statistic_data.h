@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/platform/analytics_ad_value.h"
 #include "game/data/user_data.h"
 
@@ -22,7 +23,9 @@ class AnalyticsSdks;
 
 class StatisticData : public eng::Component, public UserDataEvents {
 public:
-    static StatisticData* instance;  // set at creation
+    // Set at creation on an object (a controller outside the scene is made the instance by hand); reads
+    // null once it is destroyed.
+    static eng::Ref<StatisticData> instance;
 
     // Settings, from the settings file.
     std::string appKey;         // attribution developer key (never logged)
@@ -30,7 +33,7 @@ public:
     std::string adPlatform;     // advertising network name reported as "ad_platform"
     eng::AnalyticsSdks* sdks = nullptr;
 
-    StatisticData();  // sets instance and wires the save store's analytics reports
+    StatisticData();  // wires the save store's analytics reports
     ~StatisticData() override;
     StatisticData(const StatisticData&) = delete;
     StatisticData& operator=(const StatisticData&) = delete;
@@ -85,6 +88,9 @@ public:
     // Plain decimal text of a revenue: 15 significant digits, no exponent, no trailing zeros,
     // at most 339 decimals ("0.004", "12", "0.000001").
     static std::string FormatRevenue(double value);
+
+protected:
+    void on_attach() override { instance = this; }
 
 private:
     void SendBoth(const std::string& eventName_1, const std::string& eventName_2, const std::string& info);

@@ -75,6 +75,7 @@ protected:
         RecordWeights();
         RecordAwards();
         stat = std::make_shared<StatisticData>();
+        StatisticData::instance = stat.get();  // on no object: nothing sets it
         stat->sdks = &sdks;
         eng::GameObject::create("Canvas")->add_component<UIManager>();
         frames(1);

@@ -76,6 +76,7 @@ protected:
         RecordAdverts();
         RecordAwards();
         stat = std::make_shared<StatisticData>();
+        StatisticData::instance = stat.get();  // on no object: nothing sets it
         stat->sdks = &sdks;
 
         eng::GameObject::create("GameManager")->add_component<GameManager>();
