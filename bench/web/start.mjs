@@ -134,7 +134,8 @@ try {
     const max = key => Math.max(...results.map(r => r[key]));
     console.log(`cpu ${rate}x: consent card median ${median('card')} ms (max ${max('card')}), return main screen ` +
       `median ${median('main')} ms (max ${max('main')}); after the first frame the longest main-thread frame ` +
-      `${max('work')} ms, the longest frame ${max('longest')} ms`);
+      `median ${median('work')} ms (max ${max('work')}), the longest frame median ${median('longest')} ms ` +
+      `(max ${max('longest')})`);
   }
 } finally {
   await browser.close();

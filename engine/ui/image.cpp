@@ -35,13 +35,30 @@ bool Image::set_sprite(std::string_view path) {
     return true;
 }
 
-void Image::draw(UiBatch& b, const DrawParams& p) const {
+void cut_radial(SpriteRaster& ras, int step, bool clockwise) {
+    // Keep the part within the swept angle (from the top), with a one-pixel soft edge.
+    const float limit = float(step) / 360.0f * 2 * kPi;
+    for (int y = 0; y < ras.height; ++y)
+        for (int x = 0; x < ras.width; ++x) {
+            const float dx = x + 0.5f - ras.width * 0.5f, dy = y + 0.5f - ras.height * 0.5f;  // y up
+            float a = std::atan2(clockwise ? dx : -dx, dy);
+            if (a < 0) a += 2 * kPi;
+            const float dist = (limit - a) * std::max(1.0f, std::hypot(dx, dy));
+            const float k = std::clamp(dist + 0.5f, 0.0f, 1.0f);
+            uint8_t& al = ras.pixels[(size_t(y) * ras.width + x) * 4 + 3];
+            al = uint8_t(std::lround(al * k));
+        }
+}
+
+SpriteRaster make_sprite_texture(const SpriteTexture& t) {
+    SpriteRaster ras = rasterize_sprite(*t.sprite, t.width, t.height);
+    if (t.radial_step > 0) cut_radial(ras, t.radial_step, t.clockwise);
+    return ras;
+}
+
+Rect Image::drawn_rect(const DrawParams& p) const {
     Rect r = p.rect;
-    if (!sprite) {
-        b.add(p, r, color);
-        return;
-    }
-    if (preserve_aspect && type != Type::Sliced) {
+    if (sprite && preserve_aspect && type != Type::Sliced) {
         const float a = sprite->size.x / sprite->size.y;
         if (r.w / r.h > a) {
             const float w = r.h * a;
@@ -53,71 +70,65 @@ void Image::draw(UiBatch& b, const DrawParams& p) const {
             r.h = h;
         }
     }
-    if (!b.textures) {
+    return r;
+}
+
+std::optional<SpriteTexture> Image::sprite_texture(const DrawParams& p) const {
+    if (!sprite) return std::nullopt;
+    SpriteTexture t;
+    t.sprite = sprite;
+    const VectorSprite& sp = *sprite;
+    if (type == Type::Sliced && sp.sliced()) {
+        const float s = scale_bucket(p.scale * sp.raster_scale);
+        t.width = std::max(1, int(std::lround(sp.size.x * s)));
+        t.height = std::max(1, int(std::lround(sp.size.y * s)));
+        t.key = sp.name + "@s" + fmt(s);
+        return t;
+    }
+    const Rect r = drawn_rect(p);
+    t.width = size_bucket(r.w * sp.raster_scale);
+    t.height = size_bucket(r.h * sp.raster_scale);
+    t.key = sp.name + "@" + std::to_string(t.width) + "x" + std::to_string(t.height);
+    if (type == Type::Filled && fill_method == FillMethod::Radial360) {
+        t.radial_step = int(std::lround(clamp01(fill_amount) * 360));
+        if (t.radial_step == 0) return std::nullopt;  // nothing to draw
+        t.clockwise = fill_clockwise;
+        t.key += "r" + std::to_string(t.radial_step) + (t.clockwise ? "c" : "a");
+    }
+    return t;
+}
+
+void Image::draw(UiBatch& b, const DrawParams& p) const {
+    const Rect r = drawn_rect(p);
+    if (!sprite || !b.textures) {
         b.add(p, r, color);
         return;
     }
-    const std::shared_ptr<const VectorSprite> sp = sprite;
+    const std::optional<SpriteTexture> st = sprite_texture(p);
+    if (!st) return;  // a radial fill of nothing
+    const TextureId tex = b.textures->get(st->key, [&](int& w, int& h, TextureFormat& f, auto& px) {
+        SpriteRaster ras = make_sprite_texture(*st);
+        w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
+    });
+    const VectorSprite& sp = *st->sprite;
 
-    if (type == Type::Sliced && sp->sliced()) {
-        const float s = scale_bucket(p.scale * sp->raster_scale);
-        const int tw = std::max(1, int(std::lround(sp->size.x * s))),
-                  th = std::max(1, int(std::lround(sp->size.y * s)));
-        const TextureId tex =
-            b.textures->get(sp->name + "@s" + fmt(s), [&](int& w, int& h, TextureFormat& f, auto& px) {
-                SpriteRaster ras = rasterize_sprite(*sp, tw, th);
-                w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
-            });
+    if (type == Type::Sliced && sp.sliced()) {
         // Screen sizes of the insets (l, t, r, b), shrunk together when the rectangle is too small.
-        vec4 bd = sp->border * p.scale;
+        vec4 bd = sp.border * p.scale;
         const float fx = bd.x + bd.z > r.w ? r.w / (bd.x + bd.z) : 1,
                     fy = bd.y + bd.w > r.h ? r.h / (bd.y + bd.w) : 1;
         bd.x *= fx, bd.z *= fx, bd.y *= fy, bd.w *= fy;
         const float xs[4] = {r.x, r.x + bd.x, r.x + r.w - bd.z, r.x + r.w};
         const float ys[4] = {r.y, r.y + bd.w, r.y + r.h - bd.y, r.y + r.h};
-        const float us[4] = {0, sp->border.x / sp->size.x, 1 - sp->border.z / sp->size.x, 1};
-        const float vs[4] = {0, sp->border.w / sp->size.y, 1 - sp->border.y / sp->size.y, 1};
+        const float us[4] = {0, sp.border.x / sp.size.x, 1 - sp.border.z / sp.size.x, 1};
+        const float vs[4] = {0, sp.border.w / sp.size.y, 1 - sp.border.y / sp.size.y, 1};
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
                 b.add(p, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, color, tex,
                       {us[i], vs[j], us[i + 1], vs[j + 1]});
         return;
     }
-
-    const int tw = size_bucket(r.w * sp->raster_scale), th = size_bucket(r.h * sp->raster_scale);
-    const std::string base = sp->name + "@" + std::to_string(tw) + "x" + std::to_string(th);
-    if (type == Type::Filled && fill_method == FillMethod::Radial360) {
-        const float amount = clamp01(fill_amount);
-        const int step = int(std::lround(amount * 360));
-        if (step == 0) return;
-        const bool cw = fill_clockwise;
-        const TextureId tex = b.textures->get(
-            base + "r" + std::to_string(step) + (cw ? "c" : "a"),
-            [&](int& w, int& h, TextureFormat& f, auto& px) {
-                SpriteRaster ras = rasterize_sprite(*sp, tw, th);
-                // Keep the part within the swept angle (from the top), with a one-pixel soft edge.
-                const float limit = float(step) / 360.0f * 2 * kPi;
-                for (int y = 0; y < ras.height; ++y)
-                    for (int x = 0; x < ras.width; ++x) {
-                        const float dx = x + 0.5f - ras.width * 0.5f,
-                                    dy = y + 0.5f - ras.height * 0.5f;  // y up
-                        float a = std::atan2(cw ? dx : -dx, dy);
-                        if (a < 0) a += 2 * kPi;
-                        const float dist = (limit - a) * std::max(1.0f, std::hypot(dx, dy));
-                        const float k = std::clamp(dist + 0.5f, 0.0f, 1.0f);
-                        uint8_t& al = ras.pixels[(size_t(y) * ras.width + x) * 4 + 3];
-                        al = uint8_t(std::lround(al * k));
-                    }
-                w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
-            });
-        b.add(p, r, color, tex);
-        return;
-    }
-    const TextureId tex = b.textures->get(base, [&](int& w, int& h, TextureFormat& f, auto& px) {
-        SpriteRaster ras = rasterize_sprite(*sp, tw, th);
-        w = ras.width, h = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
-    });
-    if (type == Type::Filled) {
+    if (type == Type::Filled && fill_method != FillMethod::Radial360) {
         const float t = clamp01(fill_amount);
         if (fill_method == FillMethod::Horizontal) {
             const float w = r.w * t;

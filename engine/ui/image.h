@@ -7,6 +7,9 @@
 // bottom or top, Radial360 clockwise from the top, by fill_amount in 0..1).
 // Sprites are rasterised at the size they are drawn, in size steps of about 19 %, so they stay crisp;
 // a sprite with a rasterScale below 1 at that fraction of it, drawn scaled up with linear filtering.
+#include <optional>
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/ui/graphic.h"
@@ -15,6 +18,19 @@
 namespace eng {
 
 class LoadContext;
+
+// A texture an image draws with: its key among the interface textures and what it holds.
+struct SpriteTexture {
+    std::string key;
+    std::shared_ptr<const VectorSprite> sprite;
+    int width = 0, height = 0;  // pixels
+    int radial_step = 0;        // a radial fill's swept angle in whole degrees (0: the whole sprite)
+    bool clockwise = true;
+};
+// The texture's pixels: the sprite rasterised at its size, cut to the radial fill's angle.
+SpriteRaster make_sprite_texture(const SpriteTexture& t);
+// Cuts a raster of the whole sprite to a radial fill of STEP degrees from the top.
+void cut_radial(SpriteRaster& ras, int step, bool clockwise);
 
 class Image : public Graphic {
 public:
@@ -34,11 +50,17 @@ public:
     bool set_sprite(std::string_view path);
 
     void draw(UiBatch& batch, const DrawParams& p) const override;
+    // The texture draw() uses at P; nullopt when it draws none (no sprite, or a radial fill of nothing).
+    std::optional<SpriteTexture> sprite_texture(const DrawParams& p) const;
 
     // {"type": "Image", "sprite": "Sprites/Coin", "color": "#ffffff", "imageType": "simple"|"sliced"|
     //  "filled", "fillMethod": "horizontal"|"vertical"|"radial", "fillAmount": 1, "fillOrigin": "start"|
     //  "end", "clockwise": true, "preserveAspect": false, "raycastTarget": true}
     void load(const nlohmann::json& j, LoadContext& ctx);
+
+private:
+    // Where the sprite draws inside P's rectangle (fitted when it keeps its aspect).
+    Rect drawn_rect(const DrawParams& p) const;
 };
 
 }  // namespace eng

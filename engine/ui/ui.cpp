@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <set>
 
 #include "engine/core/app.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
+#include "engine/core/handle.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text/text_cache.h"
 
 namespace eng {
@@ -29,6 +34,13 @@ TextureId UiTextures::get(const std::string& key, const Make& make, std::shared_
     }
     it->second.last_used = frame_;
     return it->second.id;
+}
+
+bool UiTextures::touch(const std::string& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    it->second.last_used = frame_;
+    return true;
 }
 
 void UiTextures::end_frame(int keep_frames) {
@@ -90,8 +102,10 @@ vec2 look(const WalkState& s, vec2 p) {
     return p * s.look_scale + s.look_offset;
 }
 
-void visit(GameObject* o, const Canvas* root, WalkState st, std::vector<Element>& out) {
-    if (!o->active_self() || o->is_destroyed()) return;
+// AS_SHOWN: O is walked even while it is switched off (its children still need their own flag).
+void visit(GameObject* o, const Canvas* root, WalkState st, std::vector<Element>& out,
+           bool as_shown = false) {
+    if ((!as_shown && !o->active_self()) || o->is_destroyed()) return;
     if (auto* c = o->get_component<Canvas>(); c && c != root && c->is_active_and_enabled() && c->is_root())
         return;  // draws on its own
     if (auto* g = o->get_component<CanvasGroup>(); g && g->enabled()) {
@@ -143,7 +157,89 @@ std::unique_ptr<UiTextures>& textures_slot() {
     return t;
 }
 
+// The run's warm-up: the subtrees asked for and the textures being rasterised, in the order wanted.
+struct Warmup {
+    struct Job {
+        SpriteTexture texture;
+        std::optional<SpriteRasterizer> raster;  // made on the job's first step
+    };
+    std::vector<Ref<GameObject>> roots;
+    std::vector<Job> jobs;
+    size_t budget = kDefaultWarmBudget;
+    size_t last_frame_work = 0;
+};
+Warmup& warmup() {
+    return context().slot<Warmup>();
+}
+
+// A frame's share of the warm-up, after the frame's own drawing (which made what it needed already).
+void step_warmup(UiTextures& textures) {
+    Warmup& w = warmup();
+    w.last_frame_work = 0;
+    if (w.roots.empty() && w.jobs.empty()) return;
+    // A subtree that is gone or shown now draws as usual.
+    std::erase_if(w.roots, [](const Ref<GameObject>& r) { return !r || r->active_in_hierarchy(); });
+    // The textures the subtrees would draw with now: the made ones are kept, the missing ones wanted.
+    std::vector<SpriteTexture> missing;
+    std::set<std::string> seen;
+    for (const Ref<GameObject>& root : w.roots)
+        for (const Element& e : walk_as_shown(root.get())) {
+            const auto* image = dynamic_cast<const Image*>(e.graphic);
+            if (!image) continue;
+            std::optional<SpriteTexture> t = image->sprite_texture(e.draw);
+            if (!t || !seen.insert(t->key).second || textures.touch(t->key)) continue;
+            missing.push_back(std::move(*t));
+        }
+    std::erase_if(w.jobs, [&](const Warmup::Job& j) {
+        return std::none_of(missing.begin(), missing.end(),
+                            [&](const SpriteTexture& t) { return t.key == j.texture.key; });
+    });
+    for (SpriteTexture& t : missing)
+        if (std::none_of(w.jobs.begin(), w.jobs.end(),
+                         [&](const Warmup::Job& j) { return j.texture.key == t.key; }))
+            w.jobs.push_back({std::move(t), std::nullopt});
+    // The budget, spent on the jobs in order; a job's last row may take it a little beyond.
+    while (!w.jobs.empty() && w.last_frame_work < w.budget) {
+        Warmup::Job& job = w.jobs.front();
+        if (!job.raster) job.raster.emplace(*job.texture.sprite, job.texture.width, job.texture.height);
+        w.last_frame_work += job.raster->step(w.budget - w.last_frame_work);
+        if (!job.raster->done()) break;
+        SpriteRaster ras = job.raster->take();
+        if (job.texture.radial_step > 0) cut_radial(ras, job.texture.radial_step, job.texture.clockwise);
+        textures.get(job.texture.key, [&](int& tw, int& th, TextureFormat& f, std::vector<uint8_t>& px) {
+            tw = ras.width, th = ras.height, f = TextureFormat::Rgba8, px = std::move(ras.pixels);
+        });
+        w.jobs.erase(w.jobs.begin());
+    }
+}
+
 }  // namespace
+
+std::vector<Element> walk_as_shown(GameObject* root) {
+    std::vector<Element> out;
+    Canvas* c = root ? canvas_of(root) : nullptr;
+    WalkState st;
+    if (!c || root->is_destroyed() || !c->world_to_screen_mapping(&st.to_screen)) return out;
+    visit(root, c, st, out, true);
+    return out;
+}
+
+void warm(GameObject* root) {
+    if (!root) return;
+    Warmup& w = warmup();
+    if (std::none_of(w.roots.begin(), w.roots.end(),
+                     [&](const Ref<GameObject>& r) { return r.get() == root; }))
+        w.roots.push_back(root);
+}
+
+void set_warm_budget(size_t work) {
+    warmup().budget = std::max<size_t>(1, work);
+}
+
+WarmStatus warm_status() {
+    const Warmup& w = warmup();
+    return {w.roots.size(), w.jobs.size(), w.last_frame_work, w.budget};
+}
 
 std::vector<Element> walk() {
     std::vector<Element> out;
@@ -205,6 +301,7 @@ void draw(Renderer& renderer) {
     }
     const std::vector<Quad2D> quads = collect(t.get());
     renderer.draw_2d(quads);
+    step_warmup(*t);
     t->end_frame();
 }
 

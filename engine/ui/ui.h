@@ -35,6 +35,8 @@ public:
     using Make = std::function<void(int& w, int& h, TextureFormat& format, std::vector<uint8_t>& pixels)>;
     // The texture under KEY, made by MAKE when absent. PIN keeps an object alive while the entry lives.
     TextureId get(const std::string& key, const Make& make, std::shared_ptr<const void> pin = nullptr);
+    // Marks KEY's texture as used this frame; false when there is none.
+    bool touch(const std::string& key);
     // Frees textures not used in the last KEEP_FRAMES frames.
     void end_frame(int keep_frames = 120);
     size_t size() const { return entries_.size(); }
@@ -77,6 +79,28 @@ struct Element {
 };
 // Every active element in draw order.
 std::vector<Element> walk();
+// The elements of ROOT's subtree in draw order as they would draw if ROOT were shown now: ROOT's own
+// switch (and its parents') is ignored, its children keep theirs. Empty when ROOT is on no canvas.
+std::vector<Element> walk_as_shown(GameObject* root);
+
+// Warm-up: the sprites of a panel that is about to show are rasterised ahead of time, a bounded amount
+// of work per frame (ui::draw spends it after the frame's own drawing), so that the frame that first shows
+// the panel does not rasterise them all at once. A request lasts while ROOT exists and is not shown: each
+// frame its images' textures are looked up as they would draw now (so a layout change is followed), the
+// ones made are kept, and the missing ones are rasterised a few rows at a time, in draw order. Once ROOT
+// shows (or is destroyed) the request ends; a texture that is not warm yet is rasterised when it is
+// drawn, as always, and a warmed texture has the same key and bytes as one made on demand.
+void warm(GameObject* root);
+// Work per frame, in SpriteRasterizer's units (about 0.5-1 ns each on a desktop core).
+constexpr size_t kDefaultWarmBudget = 4'000'000;
+void set_warm_budget(size_t work);
+struct WarmStatus {
+    size_t requests = 0;         // subtrees waiting to show
+    size_t pending = 0;          // textures wanted and not made yet (after the last frame)
+    size_t last_frame_work = 0;  // work spent in the last frame
+    size_t budget = 0;
+};
+WarmStatus warm_status();
 
 // The object's rectangle on the screen (axis-aligned bounds of its corners); false when it is on no
 // drawable canvas.

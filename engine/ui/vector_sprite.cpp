@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -349,65 +350,83 @@ struct Edge {
 
 constexpr int kSub = 8;
 
-// Coverage (0..1) of a set of contours at the given scale, nonzero or even-odd.
-void cover(const std::vector<std::vector<vec2>>& polys, bool even_odd, int w, int h,
-           std::vector<float>& out) {
-    out.assign(size_t(w) * h, 0.0f);
+}  // namespace
+
+// One coverage pass (a shape's fill or its stroke): its edges sorted by their top, filled by its rule.
+struct SpriteRasterizer::Pass {
     std::vector<Edge> edges;
     float ymin = 1e30f, ymax = -1e30f;
+    bool even_odd = false;
+    bool stroke = false;
+    const SpriteShape* shape = nullptr;
+};
+
+namespace {
+
+SpriteRasterizer::Pass make_pass(const std::vector<std::vector<vec2>>& polys, bool even_odd) {
+    SpriteRasterizer::Pass pass;
+    pass.even_odd = even_odd;
     for (const auto& p : polys) {
         for (size_t i = 0; i < p.size(); ++i) {
             vec2 a = p[i], b = p[(i + 1) % p.size()];
             if (a.y == b.y) continue;
             int dir = 1;
             if (a.y > b.y) std::swap(a, b), dir = -1;
-            edges.push_back({a, b, dir});
-            ymin = std::min(ymin, a.y);
-            ymax = std::max(ymax, b.y);
+            pass.edges.push_back({a, b, dir});
+            pass.ymin = std::min(pass.ymin, a.y);
+            pass.ymax = std::max(pass.ymax, b.y);
         }
     }
-    if (edges.empty()) return;
-    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.a.y < r.a.y; });
-    std::vector<std::pair<float, int>> xs;
-    std::vector<float> row(size_t(w) + 1);
-    const int y0 = std::max(0, int(std::floor(ymin))), y1 = std::min(h, int(std::ceil(ymax)));
-    for (int py = y0; py < y1; ++py) {
-        std::fill(row.begin(), row.end(), 0.0f);
-        bool any = false;
-        for (int s = 0; s < kSub; ++s) {
-            const float y = float(py) + (float(s) + 0.5f) / kSub;
-            xs.clear();
-            for (const Edge& e : edges) {
-                if (e.a.y > y) break;
-                if (e.b.y <= y) continue;
-                const float t = (y - e.a.y) / (e.b.y - e.a.y);
-                xs.push_back({e.a.x + (e.b.x - e.a.x) * t, e.dir});
-            }
-            if (xs.size() < 2) continue;
-            std::sort(xs.begin(), xs.end());
-            int wind = 0;
-            for (size_t k = 0; k + 1 < xs.size(); ++k) {
-                wind += even_odd ? 1 : xs[k].second;
-                const bool inside = even_odd ? (wind & 1) : wind != 0;
-                if (!inside) continue;
-                const float xa = std::clamp(xs[k].first, 0.0f, float(w)),
-                            xb = std::clamp(xs[k + 1].first, 0.0f, float(w));
-                if (xb <= xa) continue;
-                any = true;
-                const int ia = int(xa), ib = std::min(w - 1, int(xb));
-                if (ia == ib) {
-                    row[ia] += xb - xa;
-                    continue;
-                }
-                row[ia] += float(ia + 1) - xa;
-                for (int i = ia + 1; i < ib; ++i) row[i] += 1;
-                if (ib < w) row[ib] += xb - float(ib);
-            }
+    std::sort(pass.edges.begin(), pass.edges.end(),
+              [](const Edge& l, const Edge& r) { return l.a.y < r.a.y; });
+    return pass;
+}
+
+// Coverage (0..1) of a pass on row PY of a W-wide raster, into OUT (W values, filled by the caller with
+// zeros); XS and ROW are scratch. Returns the work done: edges looked at and texels spanned on each of the
+// eight sub-scanlines.
+size_t cover_row(const SpriteRasterizer::Pass& pass, int w, int py, std::vector<float>& out,
+                 std::vector<std::pair<float, int>>& xs, std::vector<float>& row) {
+    if (pass.edges.empty() || float(py + 1) <= pass.ymin || float(py) >= pass.ymax) return 0;
+    size_t work = 0;
+    std::fill(row.begin(), row.end(), 0.0f);
+    bool any = false;
+    for (int s = 0; s < kSub; ++s) {
+        const float y = float(py) + (float(s) + 0.5f) / kSub;
+        xs.clear();
+        for (const Edge& e : pass.edges) {
+            ++work;
+            if (e.a.y > y) break;
+            if (e.b.y <= y) continue;
+            const float t = (y - e.a.y) / (e.b.y - e.a.y);
+            xs.push_back({e.a.x + (e.b.x - e.a.x) * t, e.dir});
         }
-        if (!any) continue;
-        float* dst = &out[size_t(py) * w];
-        for (int x = 0; x < w; ++x) dst[x] = std::min(1.0f, row[x] / kSub);
+        if (xs.size() < 2) continue;
+        std::sort(xs.begin(), xs.end());
+        work += xs.size();
+        int wind = 0;
+        for (size_t k = 0; k + 1 < xs.size(); ++k) {
+            wind += pass.even_odd ? 1 : xs[k].second;
+            const bool inside = pass.even_odd ? (wind & 1) : wind != 0;
+            if (!inside) continue;
+            const float xa = std::clamp(xs[k].first, 0.0f, float(w)),
+                        xb = std::clamp(xs[k + 1].first, 0.0f, float(w));
+            if (xb <= xa) continue;
+            any = true;
+            const int ia = int(xa), ib = std::min(w - 1, int(xb));
+            work += size_t(ib - ia + 1);
+            if (ia == ib) {
+                row[ia] += xb - xa;
+                continue;
+            }
+            row[ia] += float(ia + 1) - xa;
+            for (int i = ia + 1; i < ib; ++i) row[i] += 1;
+            if (ib < w) row[ib] += xb - float(ib);
+        }
     }
+    if (!any) return work;
+    for (int x = 0; x < w; ++x) out[x] = std::min(1.0f, row[x] / kSub);
+    return work + size_t(w);
 }
 
 // The stroke outline as positively wound pieces: a quad per segment and a disc per joint.
@@ -450,28 +469,32 @@ std::vector<std::vector<vec2>> stroke_pieces(const std::vector<std::vector<vec2>
     return out;
 }
 
-void composite(std::vector<vec4>& dst, const std::vector<float>& cov, int w, int h, const SpriteShape& s,
-               bool stroke, vec2 scale) {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            if (cov[i] <= 0) continue;
-            vec4 c;
-            if (stroke) {
-                c = s.stroke;
-            } else if (s.has_gradient) {
-                const vec2 p = (vec2(float(x), float(y)) + 0.5f) / scale;
-                const vec2 d = s.gradient_to - s.gradient_from;
-                const float dd = glm::dot(d, d);
-                const float t = dd > 0 ? clamp01(glm::dot(p - s.gradient_from, d) / dd) : 0;
-                c = glm::mix(s.gradient_colors[0], s.gradient_colors[1], t);
-            } else {
-                c = s.fill;
-            }
-            const float a = cov[i] * c.w * s.opacity;
-            vec4& d = dst[i];
-            d = vec4(vec3(c) * a, a) + d * (1 - a);
+// Paints a pass's coverage of row Y over DST (that row). Returns the work done: a unit per texel looked
+// at and a few per texel painted.
+size_t composite_row(vec4* dst, const std::vector<float>& cov, int w, int y, const SpriteShape& s,
+                     bool stroke, vec2 scale) {
+    size_t work = size_t(w);
+    for (int x = 0; x < w; ++x) {
+        if (cov[x] <= 0) continue;
+        vec4 c;
+        if (stroke) {
+            c = s.stroke;
+        } else if (s.has_gradient) {
+            const vec2 p = (vec2(float(x), float(y)) + 0.5f) / scale;
+            const vec2 d = s.gradient_to - s.gradient_from;
+            const float dd = glm::dot(d, d);
+            const float t = dd > 0 ? clamp01(glm::dot(p - s.gradient_from, d) / dd) : 0;
+            c = glm::mix(s.gradient_colors[0], s.gradient_colors[1], t);
+            work += 8;
+        } else {
+            c = s.fill;
         }
+        const float a = cov[x] * c.w * s.opacity;
+        vec4& d = dst[x];
+        d = vec4(vec3(c) * a, a) + d * (1 - a);
+        work += 4;
+    }
+    return work;
 }
 
 }  // namespace
@@ -505,60 +528,104 @@ VectorSprite parse_sprite(const json& j, const std::string& source) {
     return sp;
 }
 
-SpriteRaster rasterize_sprite(const VectorSprite& sprite, int width, int height) {
-    SpriteRaster r;
-    r.width = std::max(1, width);
-    r.height = std::max(1, height);
-    const int w = r.width, h = r.height;
-    const vec2 scale = vec2(float(w), float(h)) / sprite.size;
-    std::vector<vec4> acc(size_t(w) * h, vec4(0));
-    std::vector<float> cov;
+SpriteRasterizer::SpriteRasterizer(const VectorSprite& sprite, int width, int height) {
+    raster_.width = std::max(1, width);
+    raster_.height = std::max(1, height);
+    const int w = raster_.width, h = raster_.height;
+    scale_ = vec2(float(w), float(h)) / sprite.size;
     for (const SpriteShape& s : sprite.shapes) {
         std::vector<std::vector<vec2>> polys;
         std::vector<bool> closed;
         for (const auto& k : s.contours) {
             std::vector<vec2> p;
             p.reserve(k.points.size());
-            for (vec2 q : k.points) p.push_back(q * scale);
+            for (vec2 q : k.points) p.push_back(q * scale_);
             polys.push_back(std::move(p));
             closed.push_back(k.closed);
         }
         if (s.has_fill) {
-            cover(polys, s.even_odd, w, h, cov);
-            composite(acc, cov, w, h, s, false, scale);
+            passes_.push_back(make_pass(polys, s.even_odd));
+            passes_.back().shape = &s;
         }
         if (s.has_stroke) {
-            const float half = s.stroke_width * 0.5f * std::min(scale.x, scale.y);
-            cover(stroke_pieces(polys, closed, half), false, w, h, cov);
-            composite(acc, cov, w, h, s, true, scale);
+            const float half = s.stroke_width * 0.5f * std::min(scale_.x, scale_.y);
+            passes_.push_back(make_pass(stroke_pieces(polys, closed, half), false));
+            passes_.back().stroke = true;
+            passes_.back().shape = &s;
         }
     }
-    // Straight alpha, rows bottom-up. Fully transparent texels take their neighbours' colour so that
-    // filtering does not darken the edges.
-    r.pixels.assign(size_t(w) * h * 4, 0);
-    for (int y = 0; y < h; ++y)
+    raster_.pixels.assign(size_t(w) * h * 4, 0);
+    window_.assign(size_t(w) * 3, vec4(0));
+    cov_.assign(size_t(w), 0.0f);
+    row_.assign(size_t(w) + 1, 0.0f);
+}
+
+SpriteRasterizer::~SpriteRasterizer() = default;
+SpriteRasterizer::SpriteRasterizer(SpriteRasterizer&&) noexcept = default;
+SpriteRasterizer& SpriteRasterizer::operator=(SpriteRasterizer&&) noexcept = default;
+
+size_t SpriteRasterizer::paint_row(int y) {
+    const int w = raster_.width;
+    vec4* acc = &window_[size_t(y % 3) * w];
+    std::fill(acc, acc + w, vec4(0));
+    size_t work = 0;
+    for (const Pass& pass : passes_) {
+        std::fill(cov_.begin(), cov_.end(), 0.0f);
+        const size_t covered = cover_row(pass, w, y, cov_, xs_, row_);
+        work += 1 + covered;
+        if (covered > 0) work += composite_row(acc, cov_, w, y, *pass.shape, pass.stroke, scale_);
+    }
+    return work;
+}
+
+size_t SpriteRasterizer::step(size_t budget) {
+    const int w = raster_.width, h = raster_.height;
+    size_t work = 0;
+    while (!done()) {
+        // A transparent texel takes its neighbours' colour: the rows on both sides are painted first.
+        for (; painted_ < h && painted_ <= next_row_ + 1; ++painted_) work += paint_row(painted_);
+        const int y = next_row_;
+        auto at = [&](int x, int ay) -> const vec4& { return window_[size_t(ay % 3) * w + x]; };
+        // Straight alpha, rows bottom-up. Fully transparent texels take their neighbours' colour so that
+        // filtering does not darken the edges.
         for (int x = 0; x < w; ++x) {
-            vec4 c = acc[size_t(y) * w + x];
+            vec4 c = at(x, y);
             if (c.w <= 1e-4f) {
                 vec4 sum{0};
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
                         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        const vec4 n = acc[size_t(ny) * w + nx];
+                        const vec4 n = at(nx, ny);
                         sum += vec4(vec3(n), n.w);
                     }
                 c = sum.w > 0 ? vec4(vec3(sum) / sum.w, 0) : vec4(0);
+                work += 9;
             } else {
                 c = vec4(vec3(c) / c.w, c.w);
             }
-            uint8_t* px = &r.pixels[(size_t(h - 1 - y) * w + x) * 4];
+            uint8_t* px = &raster_.pixels[(size_t(h - 1 - y) * w + x) * 4];
             // Rounded half up, as lround does for these non-negative values (checked for every float
             // in [0, 1]), without a library call per channel: a full-screen sprite has millions.
             for (int k = 0; k < 4; ++k)
                 px[k] = uint8_t(int(double(std::clamp(c[k], 0.0f, 1.0f) * 255) + 0.5));
         }
-    return r;
+        work += size_t(w) * 4;
+        ++next_row_;
+        if (work >= budget) break;
+    }
+    done_work_ += work;
+    return work;
+}
+
+SpriteRaster SpriteRasterizer::take() {
+    return std::move(raster_);
+}
+
+SpriteRaster rasterize_sprite(const VectorSprite& sprite, int width, int height) {
+    SpriteRasterizer r(sprite, width, height);
+    r.step(std::numeric_limits<size_t>::max());
+    return r.take();
 }
 
 namespace {

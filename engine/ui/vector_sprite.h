@@ -33,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -90,6 +91,41 @@ struct SpriteRaster {
 VectorSprite parse_sprite(const nlohmann::json& j, const std::string& source);
 // Rasterises the whole sprite scaled to WIDTH×HEIGHT pixels.
 SpriteRaster rasterize_sprite(const VectorSprite& sprite, int width, int height);
+
+// Rasterises a sprite a few rows at a time, so that a big one can be spread over several frames; the
+// finished raster has the same bytes as rasterize_sprite's (which runs one to the end). Work is counted
+// in units of about a texel's simplest step (edges looked at, texels spanned, painted and converted), so
+// a budget of work bounds the time of a step on any sprite. The sprite must outlive the rasteriser.
+class SpriteRasterizer {
+public:
+    SpriteRasterizer(const VectorSprite& sprite, int width, int height);
+    ~SpriteRasterizer();
+    SpriteRasterizer(SpriteRasterizer&&) noexcept;
+    SpriteRasterizer& operator=(SpriteRasterizer&&) noexcept;
+
+    // Rasterises rows until the work done reaches BUDGET (at least one row; a row's work is the most it
+    // goes beyond). Returns the work done.
+    size_t step(size_t budget);
+    bool done() const { return next_row_ >= raster_.height; }
+    size_t work_done() const { return done_work_; }
+    // The finished raster (call once done).
+    SpriteRaster take();
+
+    struct Pass;
+
+private:
+    size_t paint_row(int y);
+
+    SpriteRaster raster_;
+    vec2 scale_{1};
+    std::vector<Pass> passes_;
+    std::vector<vec4> window_;  // painted rows y-1, y, y+1 of the row being converted (row r at r % 3)
+    std::vector<float> cov_, row_;
+    std::vector<std::pair<float, int>> xs_;
+    int next_row_ = 0;  // next row to convert
+    int painted_ = 0;   // rows painted so far
+    size_t done_work_ = 0;
+};
 
 // Sprites by resource path ("Sprites/Coin", or just "Coin"), parsed once. Throws SpriteError naming the
 // file when it is missing or broken.

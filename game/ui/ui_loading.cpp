@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/ui/ui.h"
 #include "game/data/ui_config.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
@@ -25,6 +26,10 @@ void UI_Loading::awake() {
 void UI_Loading::OpenPanel() {
     Init();
     UIParent::OpenPanel();
+    // The main screen comes next: its sprites (the cabinet picture and the backdrop are the big ones)
+    // are rasterised behind the bar, a little each frame, instead of all in the frame that shows it. It
+    // is made now, switched off, as opening it would make it.
+    eng::ui::warm(UIManager::GetUi(UIID::UI_Main));
 }
 
 void UI_Loading::ClosePanel(bool isAnim) {

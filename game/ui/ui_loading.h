@@ -2,7 +2,7 @@
 // UI_Loading: the start-up loading panel. Its bar fills from 0 to maxValue at loadingSpeed per second
 // (2 s with the defaults), then the panel closes and opens the main screen. The advertising controller may
 // end it early through OnClose when its app-open advert is dismissed; the bar stops then, so the main
-// screen opens once.
+// screen opens once. While the bar fills, the main screen's sprites are rasterised ahead of time.
 #include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 

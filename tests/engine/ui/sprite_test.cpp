@@ -1,11 +1,15 @@
-// Vector sprites: parse errors that name the place, anti-aliased coverage, fill rules, and the shipped set.
+// Vector sprites: parse errors that name the place, anti-aliased coverage, fill rules, the shipped set,
+// rasterising in steps, and the warm-up that rasterises a hidden panel's sprites over frames.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +17,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/vector_sprite.h"
+#include "ui_fixture.h"
 
 namespace eng {
 namespace {
@@ -226,6 +231,147 @@ TEST(Sprite, AFileWithANumberTooLargeIsASpriteError) {
     EXPECT_EQ(find_sprite("Sprites/Huge"), nullptr);
     Resources::set_root(saved);
     std::filesystem::remove_all(root);
+}
+
+TEST(Sprite, RasterisedInStepsItIsTheSameBytes) {
+    // Steps of one row, of a few rows and of rows that end mid-sprite, on shipped sprites with gradients,
+    // strokes, soft edges and transparent margins (whose texels take their neighbours' colour).
+    for (const char* name : {"Sprites/MainCabinet", "Sprites/MainHills", "Sprites/Panel", "Sprites/Star"}) {
+        const auto sprite = load_sprite(name);
+        const SpriteRaster whole = rasterize_sprite(*sprite, 97, 61);
+        for (size_t budget : {size_t(1), size_t(5'000), size_t(60'000)}) {
+            SCOPED_TRACE(std::string(name) + " in steps of " + std::to_string(budget));
+            SpriteRasterizer r(*sprite, 97, 61);
+            int steps = 0;
+            while (!r.done()) r.step(budget), ++steps;
+            EXPECT_GT(steps, 1);
+            EXPECT_EQ(r.take().pixels, whole.pixels);
+        }
+    }
+    // A clear texel takes the colour of the painted ones around it, across the rows of a step: the row
+    // above a red band is clear red, the rows further up clear black.
+    const VectorSprite band = parse_sprite(
+        json::parse(
+            R"({"size": [8, 8], "shapes": [{"type": "rect", "rect": [0, 4, 8, 4], "fill": "#ff0000"}]})"),
+        "band.json");
+    for (size_t budget : {size_t(1), std::numeric_limits<size_t>::max()}) {
+        SpriteRasterizer r(band, 8, 8);
+        while (!r.done()) r.step(budget);
+        const SpriteRaster ras = r.take();
+        auto texel = [&](int y) {
+            return &ras.pixels[size_t(7 - y) * 8 * 4 + 4 * 3];
+        };  // x 3, y from the top
+        EXPECT_EQ(std::vector<int>(texel(3), texel(3) + 4), (std::vector<int>{255, 0, 0, 0})) << budget;
+        EXPECT_EQ(std::vector<int>(texel(2), texel(2) + 4), (std::vector<int>{0, 0, 0, 0})) << budget;
+        EXPECT_EQ(texel(4)[3], 255) << budget;
+    }
+}
+
+// A hidden panel of shipped sprites drawn the four ways an image draws (whole, sliced, filled, radial).
+class SpriteWarmup : public test::UiFixture {
+protected:
+    using Texture = std::tuple<int, int, std::vector<uint8_t>>;
+
+    void SetUp() override {
+        UiFixture::SetUp();
+        panel_ = node(canvas_, "Panel", {0, 0}, {0, 0}, vec2(0), vec2(1));
+        image("Showcase", "Sprites/MainCabinet", {0, 300}, {280, 237});
+        image("Chest", "Sprites/Panel", {-200, -200}, {210, 230})->type = Image::Type::Sliced;
+        Image* fill = image("Fill", "Sprites/ProgressFill", {0, -500}, {300, 40});
+        fill->type = Image::Type::Filled;
+        fill->fill_amount = 0.4f;
+        Image* clock = image("Clock", "Sprites/Star", {200, -200}, {120, 120});
+        clock->type = Image::Type::Filled;
+        clock->fill_method = Image::FillMethod::Radial360;
+        clock->fill_amount = 0.3f;
+        image("Hidden", "Sprites/Coin", {0, 0}, {100, 100})->game_object()->set_active(false);
+    }
+    void TearDown() override {
+        ui::release_renderer();
+        UiFixture::TearDown();
+    }
+    Image* image(const char* name, const char* sprite, vec2 pos, vec2 size) {
+        Image* im = node(panel_, name, pos, size)->add_component<Image>();
+        EXPECT_TRUE(im->set_sprite(sprite));
+        return im;
+    }
+    static std::vector<Texture> made(const TextureKeeper& r) {
+        std::vector<Texture> out;
+        for (const auto& [id, t] : r.textures) out.emplace_back(t.width, t.height, t.pixels);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The textures the panel draws with when shown and nothing was warmed.
+    std::vector<Texture> on_demand() {
+        TextureKeeper first;
+        panel_->set_active(true);
+        frame();
+        ui::draw(first);
+        ui::release_renderer();
+        panel_->set_active(false);
+        frame();
+        return made(first);
+    }
+    // The most work one row of the panel's textures takes (a step goes beyond its budget by one row).
+    size_t costliest_row() {
+        size_t most = 0;
+        for (const ui::Element& e : ui::walk_as_shown(panel_))
+            if (auto* im = dynamic_cast<const Image*>(e.graphic))
+                if (auto t = im->sprite_texture(e.draw)) {
+                    SpriteRasterizer r(*t->sprite, t->width, t->height);
+                    while (!r.done()) most = std::max(most, r.step(1));
+                }
+        return most;
+    }
+
+    GameObject* panel_ = nullptr;
+    TextureKeeper r;  // the renderer the test draws with (released in TearDown while it lives)
+};
+
+TEST_F(SpriteWarmup, AHiddenPanelIsRasterisedWithinTheBudgetIntoTheSameTextures) {
+    panel_->set_active(false);
+    frame();
+    const std::vector<Texture> expected = on_demand();
+    ASSERT_EQ(expected.size(), 4u);  // the hidden child draws nothing
+    const size_t budget = 200'000, row = costliest_row();
+
+    ui::set_warm_budget(budget);
+    ui::warm(panel_);
+    int frames = 0;
+    do {
+        frame();
+        ui::draw(r);
+        ++frames;
+        EXPECT_LE(ui::warm_status().last_frame_work, budget + row) << "frame " << frames;
+    } while (ui::warm_status().pending > 0 && frames < 1000);
+    EXPECT_GT(frames, 4) << "the work is spread over frames";
+    EXPECT_EQ(ui::warm_status().requests, 1u);
+    EXPECT_EQ(made(r), expected) << "warmed while hidden";
+    // Kept while the panel waits (longer than unused textures are), and drawn as they are once shown.
+    for (int i = 0; i < 200; ++i) frame(), ui::draw(r);
+    panel_->set_active(true);
+    frame();
+    ui::draw(r);
+    EXPECT_EQ(made(r), expected) << "nothing more was made when the panel showed";
+    EXPECT_EQ(ui::warm_status().requests, 0u);
+}
+
+TEST_F(SpriteWarmup, APanelShownBeforeItIsWarmMakesTheRestOnDemand) {
+    panel_->set_active(false);
+    frame();
+    const std::vector<Texture> expected = on_demand();
+    ui::set_warm_budget(200'000);
+    ui::warm(panel_);
+    frame();
+    ui::draw(r);
+    frame();
+    ui::draw(r);
+    ASSERT_GT(ui::warm_status().pending, 0u);
+    panel_->set_active(true);
+    frame();
+    ui::draw(r);
+    EXPECT_EQ(made(r), expected);
+    EXPECT_EQ(ui::warm_status().pending, 0u) << "the unfinished work is dropped";
 }
 
 }  // namespace
