@@ -330,6 +330,11 @@ bool Templates::exists(std::string_view path) {
     return Resources::find(path).has_value();
 }
 
+void Templates::keep_parsed(std::string_view path, nlohmann::json doc) {
+    if (!doc.is_object()) return;
+    cache().try_emplace(std::string(path), std::make_shared<const nlohmann::json>(std::move(doc)));
+}
+
 void Templates::clear_cache() {
     cache().clear();
 }

@@ -119,6 +119,10 @@ public:
     // the original's local transform and active flag. nullptr when the object did not come from a template.
     static GameObject* clone(GameObject* original, GameObject* parent, std::string* error = nullptr);
     static bool exists(std::string_view path);
+    // Keeps DOC as the parsed template at PATH unless one is cached: for a caller that has parsed the
+    // file already (the game's start-up check reads every template), so that loading does not parse it
+    // again. DOC must be an object, as a template is.
+    static void keep_parsed(std::string_view path, nlohmann::json doc);
     // Forgets the parsed documents (after template files changed); objects made already keep theirs.
     static void clear_cache();
     // Objects whose origin is kept for clone(): the live ones and destroyed ones awaiting the next sweep

@@ -662,6 +662,12 @@ std::shared_ptr<const VectorSprite> find_sprite(std::string_view path) {
     }
 }
 
+void keep_parsed_sprite(std::string_view path, VectorSprite sprite) {
+    std::string key(path);
+    sprite.name = key;
+    sprite_cache().try_emplace(std::move(key), std::make_shared<const VectorSprite>(std::move(sprite)));
+}
+
 void clear_sprite_cache() {
     sprite_cache().clear();
 }

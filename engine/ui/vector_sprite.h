@@ -132,6 +132,10 @@ private:
 std::shared_ptr<const VectorSprite> load_sprite(std::string_view path);
 // As load_sprite, but logs the error and returns null.
 std::shared_ptr<const VectorSprite> find_sprite(std::string_view path);
+// Keeps SPRITE as the one at resource path PATH ("Sprites/Coin") unless one is cached: for a caller that
+// has parsed the file already (the game's start-up check reads every sprite), so that loading does not
+// parse it again.
+void keep_parsed_sprite(std::string_view path, VectorSprite sprite);
 void clear_sprite_cache();
 
 }  // namespace eng

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/assets/resources.h"
+#include "engine/assets/template.h"
 #include "engine/audio/synth.h"
 #include "engine/core/parse.h"
 #include "engine/platform/ads_sdk.h"
@@ -663,7 +664,12 @@ private:
 
     void check_assets() {
         for (const fs::path& file : files_under("Prefabs", ".json"))
-            if (auto j = parse_json(file)) check_template(rel(file), *j);
+            if (auto j = parse_json(file)) {
+                const int errors = r_.errors;
+                check_template(rel(file), *j);
+                if (opt_.keepParsed && r_.errors == errors)
+                    eng::Templates::keep_parsed(resource_path(file), std::move(*j));
+            }
         for (const fs::path& file : files_under("Sprites", ".json"))
             if (auto j = parse_json(file)) {
                 if (!j->is_object()) {
@@ -671,11 +677,13 @@ private:
                     continue;
                 }
                 try {
-                    const eng::VectorSprite sprite = eng::parse_sprite(*j, rel(file));
+                    eng::VectorSprite sprite = eng::parse_sprite(*j, rel(file));
                     if (!(sprite.size.x > 0 && sprite.size.y > 0))
                         r_.error(rel(file), {1, 1}, "a sprite needs a \"size\" above 0");
                     else if (sprite.shapes.empty())
                         r_.error(rel(file), {1, 1}, "a sprite needs \"shapes\" to draw");
+                    else if (opt_.keepParsed)
+                        eng::keep_parsed_sprite(resource_path(file), std::move(sprite));
                 } catch (const std::exception& e) {
                     reader_error(rel(file), e.what());
                 }
@@ -718,6 +726,10 @@ private:
     }
 
     std::string rel(const fs::path& file) const { return file.lexically_relative(root_).generic_string(); }
+    // The resource path the game loads FILE by ("Prefabs/UI/UI_Main" for its .json).
+    std::string resource_path(const fs::path& file) const {
+        return fs::path(file).replace_extension().lexically_relative(root_).generic_string();
+    }
 
     std::vector<fs::path> files_under(const char* folder, const char* extension) const {
         std::vector<fs::path> out;
@@ -919,7 +931,7 @@ int ValidateData(std::ostream& out, const fs::path& assetsRoot, ValidateOptions 
 
 std::vector<DataError> CheckTables(const fs::path& assetsRoot) {
     std::ostringstream quiet;
-    Validator v(quiet, assetsRoot, ValidateOptions{});
+    Validator v(quiet, assetsRoot, ValidateOptions{.keepParsed = assetsRoot == eng::Resources::root()});
     v.run();
     return v.errors();
 }

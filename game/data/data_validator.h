@@ -47,6 +47,9 @@ struct ValidateOptions {
     // Deal and solve every level (a few seconds) with this measure: fail a level whose time pressure is
     // too high, warn on two levels in a row that deal the same puzzle. Empty: no difficulty check.
     LevelDifficultyCheck checkDifficulty = nullptr;
+    // Hand the templates and sprites that check sound to the engine's caches of parsed files, so that
+    // the game loads them without parsing them again (start-up, checking the game's own assets folder).
+    bool keepParsed = false;
 };
 
 // Validates the data under the engine's assets folder. Returns 0 when there is no error, 1 otherwise.
@@ -54,6 +57,7 @@ int ValidateData(std::ostream& out);
 int ValidateData(std::ostream& out, const std::filesystem::path& assetsRoot, ValidateOptions options = {});
 
 // The checks as the game runs them at start-up: every check of validate but the difficulty curve, a
-// missing template named by a table only a warning, nothing printed. Every error found, in report
+// missing template named by a table only a warning, nothing printed; when ASSETSROOT is the engine's
+// assets folder, the templates and sprites it parsed are kept for loading. Every error found, in report
 // order; empty when the data is sound.
 std::vector<DataError> CheckTables(const std::filesystem::path& assetsRoot);

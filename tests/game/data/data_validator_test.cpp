@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "data_fixture.h"
+#include "engine/assets/template.h"
+#include "engine/ui/vector_sprite.h"
 #include "game/data/data_validator.h"
 #include "game/data/ui_config.h"
 #include "game/gameplay/level_difficulty.h"
@@ -348,6 +350,30 @@ TEST_F(ValidatorTest, DifficultyBoundAndRepeatedPuzzles) {
 // Every shipped file the game reads, broken in each of the ways a file breaks: each is refused naming
 // the file, or, where the change is harmless (a byte order mark, CRLF line ends), accepted. The game's
 // start-up runs the same checks (CheckTables), so none of these gives a blank game any more.
+TEST_F(ValidatorTest, TheStartUpCheckLeavesWhatItParsedForLoading) {
+    fs::copy(test_support::ShippedAssets() / "Sprites", root / "Sprites", fs::copy_options::recursive);
+    auto forget = [] {
+        eng::Templates::clear_cache();
+        eng::clear_sprite_cache();
+    };
+    forget();
+    // Checking the game's own folder: loading takes the checked documents (the files are not read again).
+    eng::Resources::set_root(root);
+    EXPECT_TRUE(CheckTables(root).empty());
+    fs::remove(root / "Prefabs/UI/UI_Main.json");
+    fs::remove(root / "Sprites/Coin.json");
+    EXPECT_NO_THROW(EXPECT_EQ(eng::Templates::get("Prefabs/UI/UI_Main").value("name", ""), "UI_Main"));
+    EXPECT_NE(eng::find_sprite("Sprites/Coin"), nullptr);
+    EXPECT_EQ(eng::find_sprite("Coin")->name, "Sprites/Coin");
+    // Checking another folder keeps nothing.
+    forget();
+    eng::Resources::set_root(test_support::ShippedAssets());
+    write(root / "Prefabs/UI/UI_Main.json", R"({"name": "Elsewhere"})");
+    CheckTables(root);
+    EXPECT_EQ(eng::Templates::get("Prefabs/UI/UI_Main").value("name", ""), "UI_Main");
+    forget();
+}
+
 TEST(AssetMutations, EachIsRefusedOrHarmless) {
     const fs::path root = make_temp_dir("mutations");
     fs::copy(test_support::ShippedAssets(), root, fs::copy_options::recursive);
