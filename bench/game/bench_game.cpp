@@ -18,7 +18,8 @@
 //    1080x1920, each frame drawn through GameApp's off-screen target (glFinish after it): all frames, and
 //    the drawn ones alone (unchanged frames are not drawn again), draw calls, triangles, shadow redraws,
 //    and the scene walk alone (collect_draw_items into the game's mesh cache after each frame: the CPU
-//    side of a frame, which the GPU's share hides in the frame times).
+//    side of a frame, which the GPU's share hides in the frame times), once after the frame's changes
+//    and at best of four walks more with nothing changed in between (steadier on a busy machine).
 //
 // Figures are medians and tails of wall time; nothing is asserted.
 #include <algorithm>
@@ -643,7 +644,7 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         return;
     }
     Hand hand;
-    std::vector<double> all, drawn, draws, tris, shadow_tris, walk;
+    std::vector<double> all, drawn, draws, tris, shadow_tris, walk, still_walk;
     std::vector<eng::DrawItem> items;
     int shadow_redraws = 0;
     for (int i = 0; i < run.render_frames; ++i) {
@@ -659,10 +660,16 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
             const glm::mat4 projection =
                 cam->projection_matrix(static_cast<float>(w) / static_cast<float>(h));
             const eng::LodView lod{cam->view_matrix(), projection[1][1] * static_cast<float>(h) * 0.5f};
-            items.clear();
-            const double t1 = now_ms();
-            eng::collect_draw_items(eng::scene(), *app.mesh_cache(), &items, &lod);
-            walk.push_back(now_ms() - t1);
+            double best = 1e9;
+            for (int k = 0; k < 5; ++k) {
+                items.clear();
+                const double t1 = now_ms();
+                eng::collect_draw_items(eng::scene(), *app.mesh_cache(), &items, &lod);
+                (k == 0 ? walk : still_walk).push_back(now_ms() - t1);
+                if (k > 0) best = std::min(best, still_walk.back());
+            }
+            still_walk.resize(still_walk.size() - 4);
+            still_walk.push_back(best);
         }
         if (app.frames_drawn() == before) continue;
         const eng::FrameStats& st = app.renderer()->frame_stats();
@@ -680,10 +687,12 @@ void bench_frames(cs::GameApp& app, const GameRun& run, int w, int h, int first_
         fmt(a.median, 2) + " / " + fmt(a.p95, 2) + " / " + fmt(a.p99, 2) + " / " + fmt(a.worst, 2) + " ms");
     row(sec, "drawn frames median / p95 / p99 / max",
         fmt(d.median, 2) + " / " + fmt(d.p95, 2) + " / " + fmt(d.p99, 2) + " / " + fmt(d.worst, 2) + " ms");
-    const Summary sw = summarize(walk);
+    const Summary sw = summarize(walk), ss = summarize(still_walk);
     row(sec, "scene walk median / p95 / max (items)",
         fmt(sw.median * 1000, 1) + " / " + fmt(sw.p95 * 1000, 1) + " / " + fmt(sw.worst * 1000, 1) + " us (" +
             std::to_string(items.size()) + ")");
+    row(sec, "scene walk unchanged, best of 4: median / p95",
+        fmt(ss.median * 1000, 1) + " / " + fmt(ss.p95 * 1000, 1) + " us");
     const Summary dc = summarize(draws), tr = summarize(tris), sh = summarize(shadow_tris);
     row(sec, "draw calls median (max), triangles median",
         fmt(dc.median, 0) + " (" + fmt(dc.worst, 0) + "), " + fmt(tr.median, 0));
