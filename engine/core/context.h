@@ -20,7 +20,8 @@
 //   once); the parsed template, sprite and synthesised-clip caches with the clip worker thread (a file
 //   parses or renders the same in every run); fonts, the text cache and the interface textures (GL
 //   resources tied to the renderer, which outlives runs); the installed audio device's generation (it must
-//   keep counting so a voice of an old run never matches a new one); haptics and the URL opener's records
+//   keep counting so a voice of an old run never matches a new one), and likewise the change-stamp counter
+//   (change_stamp.h: a stamp of an old run never matches a new one); haptics and the URL opener's records
 //   (read by the driver across restarts).
 //
 // Teardown, in ~Context: the scene is cleared first (on_disable/on_destroy still see the app, time, input
