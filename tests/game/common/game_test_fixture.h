@@ -6,6 +6,7 @@
 //    error lines, the game's own services with recorders where a test watches (prompts, advert weights,
 //    rewarded requests, reward fly-ins) and look-ups on panels and widgets.
 // Each fixture calls the pieces it needs from its own SetUp, in its own order.
+// SetForRun flips a class-level switch (a StaticData field) for the current engine context only.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -46,6 +47,27 @@
 namespace game_test {
 
 namespace fs = std::filesystem;
+
+// The values SetForRun replaced, put back when the engine context that holds them ends, newest first
+// (so a field set twice gets its first value back).
+struct RunRestores {
+    std::vector<std::function<void()>> undo;
+    RunRestores() = default;
+    RunRestores(const RunRestores&) = delete;
+    RunRestores& operator=(const RunRestores&) = delete;
+    ~RunRestores() {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
+    }
+};
+
+// Sets `field` to `value` until the current engine context ends (a test's ContextScope: at its end() or
+// when the fixture goes): the old value comes back however the test ended, a failed ASSERT included,
+// so no flipped switch reaches the next test. With no scope alive it would last the whole process.
+template <class T, class V>
+void SetForRun(T& field, V&& value) {
+    eng::context().slot<RunRestores>().undo.push_back([&field, old = field] { field = old; });
+    field = std::forward<V>(value);
+}
 
 // An inactive panel template whose only component is `type`.
 inline std::string StubTemplate(const std::string& type) {

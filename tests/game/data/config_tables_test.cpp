@@ -181,7 +181,7 @@ TEST_F(ConfigTest, StartUpWipesSavedDataOnlyWhenAsked) {
         EXPECT_EQ(StaticData::lastRandomLevel, 9);
     }
     EXPECT_EQ(UI_Config::Instance, nullptr);
-    StaticData::deleteall = 1;
+    game_test::SetForRun(StaticData::deleteall, 1);
     auto config = std::make_shared<UI_Config>();
     ASSERT_TRUE(config->OnStartup());
     EXPECT_EQ(UserData::GetGold(), 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Shared set-up for the game data tests: a fresh preferences store in a temporary folder, a set clock,
-// and the balance switches back at their shipped values.
+// Shared set-up for the game data tests: a fresh preferences store in a temporary folder and a set clock.
+// A test flips a balance switch with game_test::SetForRun, so it is back when the test's context ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "game/data/ui_config.h"
 #include "game/data/user_data.h"
 #include "tests/common/shipped_assets.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,6 @@ protected:
         UserData::SetEvents(&events);
         eng::Resources::set_root(test_support::ShippedAssets());
         eng::clock().set(at("2024-03-07 10:00:00"));
-        StaticData::deleteall = 0;
         UI_Config::deviceLanguage = "English";
     }
     void TearDown() override {

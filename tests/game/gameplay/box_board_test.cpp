@@ -250,7 +250,7 @@ TEST_F(GameplayTest, MostSimpleModelInBox) {
 }
 
 TEST_F(GameplayTest, TopSlotModeGreysEverythingBelowAFilledLastSlot) {
-    StaticData::isOpen = true;
+    game_test::SetForRun(StaticData::isOpen, true);
     TM_Box* box = MakeBox();
     for (int id : {1, 2}) ASSERT_TRUE(box->AddModelToBox(MakeModel(id)));
     auto colour = [&](int s) {

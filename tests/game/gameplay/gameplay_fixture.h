@@ -36,6 +36,7 @@
 #include "game/gameplay/tm_model.h"
 #include "game/services/cm_music.h"
 #include "tests/game/common/fake_services.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,6 @@ protected:
         store = std::make_unique<eng::PrefsStore>();
         ASSERT_TRUE(store->open(dir / "prefs.db"));
         UserData::SetStore(store.get());
-        StaticData::isOpen = false;  // the last random level needs no reset: it is the test's context's
         eng::screen() = eng::Screen{1080, 1920};
         eng::random().seed(7);
 
@@ -93,7 +93,6 @@ protected:
         UserData::SetStore(nullptr);
         store.reset();
         UI_Config::LoadTables();  // tests may have replaced tables
-        StaticData::isOpen = false;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

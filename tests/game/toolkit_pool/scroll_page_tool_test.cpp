@@ -9,6 +9,7 @@
 #include "game/data/static_data.h"
 #include "game/toolkit/scroll_page_tool.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace {
 
@@ -21,19 +22,11 @@ class PagerTest : public eng::test::UiFixture {
 protected:
     eng::ScrollView* view = nullptr;
     ScrollPageTool* pager = nullptr;
-    int savedShop = 0, savedRank = 0;
 
     void SetUp() override {
         UiFixture::SetUp();
-        savedShop = StaticData::isOpen_Shop;
-        savedRank = StaticData::isOpen_Rank;
-        StaticData::isOpen_Shop = 0;
-        StaticData::isOpen_Rank = 0;
-    }
-    void TearDown() override {
-        StaticData::isOpen_Shop = savedShop;
-        StaticData::isOpen_Rank = savedRank;
-        UiFixture::TearDown();
+        game_test::SetForRun(StaticData::isOpen_Shop, 0);
+        game_test::SetForRun(StaticData::isOpen_Rank, 0);
     }
     // A one-page-wide view at the screen centre over a row of `pages` pages, started.
     void build(int pages) {
@@ -169,8 +162,8 @@ TEST_F(PagerTest, LocksKeepPageZeroAndPagesPastOneOut) {
     } cases[] = {{0, 0, 0, 2}, {1, 0, 1, 2}, {0, 1, 0, 1}, {1, 1, 1, 1}};
     build(4);
     for (const Case& c : cases) {
-        StaticData::isOpen_Shop = c.shop;
-        StaticData::isOpen_Rank = c.rank;
+        game_test::SetForRun(StaticData::isOpen_Shop, c.shop);
+        game_test::SetForRun(StaticData::isOpen_Rank, c.rank);
         pager->SetCurrentPageIndex(1);
         pager->ToLeft();
         EXPECT_EQ(pager->GetCurrentPageIndex(), c.afterLeft) << c.shop << c.rank;

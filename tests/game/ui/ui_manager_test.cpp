@@ -21,6 +21,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/common/fake_services.h"
+#include "tests/game/common/game_test_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -180,13 +181,12 @@ TEST_F(UIManagerTest, RatePromptDueLevels) {
         {9, 0, 1, false}, {7, 0, 1, false}, {3, 0, 1, false},  // below the first rate level never
         {8, 1, 1, false}, {8, 0, 0, false},
     };
-    const int saved = StaticData::isOpenRate;
     for (const auto& c : cases) {
         UserData::SetIsRate(c.rated);
-        StaticData::isOpenRate = c.open_rate;
+        game_test::SetForRun(StaticData::isOpenRate, c.open_rate);
         EXPECT_EQ(UIManager::IsRateDue(c.level), c.due) << "level " << c.level;
     }
-    StaticData::isOpenRate = saved;
+    game_test::SetForRun(StaticData::isOpenRate, 1);  // the prompt is due at level 8
     UserData::SetIsRate(0);
     UserData::SetRecentLevel(8);
     UIManager::ShowWin();  // no rate panel here: the win screen opens instead
