@@ -15,12 +15,8 @@ protected:
     ScreensMainTest() : ScreensTest({.stubs = kMainScreenStubs}) {}
     void SetUp() override {
         ScreensTest::SetUp();
-        StaticData::isOpen_Shop = 1;
+        game_test::SetForRun(StaticData::isOpen_Shop, 1);
         UserData::SetPower(5);
-    }
-    void TearDown() override {
-        StaticData::isOpen_Shop = 1;
-        ScreensTest::TearDown();
     }
     UI_Main* Open() {
         EXPECT_NE(UIManager::OpenUI(UIID::UI_Main), nullptr);
@@ -60,7 +56,7 @@ TEST_F(ScreensMainTest, LevelStripCentresOnThePlayersLevel) {
 TEST_F(ScreensMainTest, ShopButtonAndItsFreeGoldBadge) {
     EXPECT_FALSE(Open()->m_Shop_Btn_Obj->active_self()) << "the shipped switch hides the shop";
 
-    StaticData::isOpen_Shop = 0;
+    game_test::SetForRun(StaticData::isOpen_Shop, 0);
     auto badgeShows = [&](int watchedToday) {
         UserData::SetFreeDrawGoldNum(watchedToday);
         int shown = 0;
@@ -216,8 +212,7 @@ TEST_F(ScreensMainTest, TheWholeInterfaceWaitsDuringTheStartSequence) {
 }
 
 TEST_F(ScreensMainTest, LevelStartsAndRestartsSpendTheLevelsPower) {
-    const int saved = StaticData::levelExpendPower;
-    StaticData::levelExpendPower = 2;
+    game_test::SetForRun(StaticData::levelExpendPower, 2);
     struct Case {
         const char* flow;
         int power, after;
@@ -239,7 +234,6 @@ TEST_F(ScreensMainTest, LevelStartsAndRestartsSpendTheLevelsPower) {
         UIManager::CloseUIByID(UIID::UI_Pause);
         UIManager::CloseUIByID(UIID::UI_Main);
     }
-    StaticData::levelExpendPower = saved;
 }
 
 }  // namespace

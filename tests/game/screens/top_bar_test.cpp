@@ -207,9 +207,8 @@ TEST_F(TopBarTest, AddGoldButtonIsInertWhileTheShopIsSwitchedOff) {
     EXPECT_TRUE(Visible(UIID::UI_Top, "m_AddGold_Btn_Obj")) << "shown, and it does nothing";
     UI_Top::instance->OnClick_AddGold_Btn();
     EXPECT_FALSE(Shown(UIID::UI_Shop));
-    StaticData::isOpen_Shop = 0;
+    game_test::SetForRun(StaticData::isOpen_Shop, 0);
     UI_Top::instance->OnClick_AddGold_Btn();
-    StaticData::isOpen_Shop = 1;
     EXPECT_TRUE(Shown(UIID::UI_Shop));
 }
 

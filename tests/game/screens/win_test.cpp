@@ -170,10 +170,9 @@ TEST_F(WinTest, RatePromptHandOverSkipsOneWeightReport) {
 }
 
 TEST_F(WinTest, NextLevelSpendsTheLevelsPowerOnceAndStartsThePlayPanel) {
-    const int saved = StaticData::levelExpendPower;
     for (int cost : {1, 2}) {
         SCOPED_TRACE("levelExpendPower " + std::to_string(cost));
-        StaticData::levelExpendPower = cost;
+        game_test::SetForRun(StaticData::levelExpendPower, cost);
         UserData::SetPower(3);
         Win(5, 3, 0);
         win().OnClick_Next_Btn();
@@ -188,7 +187,6 @@ TEST_F(WinTest, NextLevelSpendsTheLevelsPowerOnceAndStartsThePlayPanel) {
         EXPECT_FALSE(Shown(UIID::UI_Win));
         UIManager::CloseUIByID(UIID::UI_Play);
     }
-    StaticData::levelExpendPower = saved;
 }
 
 TEST_F(WinTest, NextLevelWithoutPowerOffersPower) {
