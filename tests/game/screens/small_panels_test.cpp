@@ -34,8 +34,12 @@ TEST_F(ScreensSmallPanelsTest, LoadingBarFillsInTwoSecondsThenTheMainScreenOpens
     UI_Loading* loading = UI_Loading::instance;
     ASSERT_NE(loading, nullptr);
     EXPECT_FLOAT_EQ(w::SliderMax(loading->m_Loading_Slider.get()), 10);
-    EXPECT_EQ(Text(loading->m_LoadingInfo_Text.get()).rfind("", 0), 0u);
-    EXPECT_FALSE(Text(loading->m_LoadingInfo_Text.get()).empty()) << "a tip from the language file";
+    const std::string tip = Text(loading->m_LoadingInfo_Text.get());
+    bool known = false;
+    for (int i = 0; i < loading->infoSum; ++i)
+        known |= tip == UI_Config::GetTxt("txt_loading_info_" + std::to_string(i));
+    EXPECT_TRUE(known && !tip.empty())
+        << "'" << tip << "' is none of the " << loading->infoSum << " loading tips";
     seconds(1);
     EXPECT_NEAR(w::SliderValue(loading->m_Loading_Slider.get()), 5, 0.2);
     seconds(0.9);
