@@ -26,10 +26,11 @@ void UI_Loading::awake() {
 void UI_Loading::OpenPanel() {
     Init();
     UIParent::OpenPanel();
-    // The main screen comes next: its sprites (the cabinet picture and the backdrop are the big ones)
-    // are rasterised behind the bar, a little each frame, instead of all in the frame that shows it. It
-    // is made now, switched off, as opening it would make it.
+    // The main screen and its top bar come next: their sprites (the cabinet picture and the backdrop are
+    // the big ones) are rasterised behind the bar, a little each frame, instead of all in the frame that
+    // shows them. They are made now, switched off, as opening them would make them.
     eng::ui::warm(UIManager::GetUi(UIID::UI_Main));
+    eng::ui::warm(UIManager::GetUi(UIID::UI_Top));
 }
 
 void UI_Loading::ClosePanel(bool isAnim) {
