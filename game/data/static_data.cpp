@@ -20,21 +20,7 @@ int StaticData::longShakeType = 4;
 float StaticData::mouseDistance = 5;
 float StaticData::winRotateSpeed = 1.5f;
 float StaticData::winRotateTime = 2;
-StaticData::RunLevel StaticData::lastRandomLevel;
-
-namespace {
-struct LastRandomLevel {  // the context slot behind StaticData::lastRandomLevel
-    int level = -1;
-};
-}  // namespace
-
-StaticData::RunLevel::operator int() const {
-    return eng::context().slot<LastRandomLevel>().level;
-}
-StaticData::RunLevel& StaticData::RunLevel::operator=(int level) {
-    eng::context().slot<LastRandomLevel>().level = level;
-    return *this;
-}
+eng::RunValue<LastRandomLevelTag, int, -1> StaticData::lastRandomLevel;
 
 int StaticData::startGold = 0;
 int StaticData::startPower = 5;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/run_value.h"
 
 struct IntPair {
     int x = 0;  // lower bound (inclusive)
@@ -38,11 +39,7 @@ public:
     static float winRotateSpeed;       // cabinet turn speed in the win celebration
     static float winRotateTime;        // seconds of the win celebration turn
     // The run's last level picked past the end of the table (-1: none yet).
-    struct RunLevel {
-        operator int() const;
-        RunLevel& operator=(int level);
-    };
-    static RunLevel lastRandomLevel;
+    static eng::RunValue<struct LastRandomLevelTag, int, -1> lastRandomLevel;
 
     // Gold and power
     static int startGold;

@@ -13,7 +13,7 @@
 #include "game/ui/ui_win_add_star_anim.h"
 
 eng::Ref<UI_Win> UI_Win::instance;
-bool UI_Win::isCanRate = false;
+eng::RunValue<CanRateTag, bool> UI_Win::isCanRate;
 
 void UI_Win::awake() {
     instance = this;

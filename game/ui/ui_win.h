@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/run_value.h"
 #include "game/ui/ui_parent.h"
 
 class UI_Win_AddStarAnim;
@@ -43,8 +44,8 @@ public:
     std::vector<int> m_Prop_List;              // booster pool of the chest (2 hint, 3 refresh, 4 freeze)
     int propID = 0, propNum = 0, goldNum = 0;  // rolled chest contents
     // Set by the rate prompt before it hands over: the next opening skips its interstitial weight. Class
-    // level, so it can be set before the win screen exists.
-    static bool isCanRate;
+    // level, so it can be set before the win screen exists; it belongs to the run (false in a new one).
+    static eng::RunValue<struct CanRateTag, bool> isCanRate;
 
     void OpenPanel() override;
     void Init();

@@ -29,6 +29,7 @@
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/services/game_services.h"
+#include "game/ui/ui_win.h"
 #include "tests/app/headless_options.h"
 #include "tests/common/fresh_folder.h"
 #include "tests/common/shipped_assets.h"
@@ -59,6 +60,7 @@ nlohmann::json Snapshot() {
             {"frame", eng::time().frame},
             {"time_scale", eng::time().time_scale},
             {"last_random_level", static_cast<int>(StaticData::lastRandomLevel)},
+            {"can_rate", static_cast<bool>(UI_Win::isCanRate)},
             {"services", GameServices::Current().Installed().topBar != &NoTopBar()},
             {"store", UserData::Store() != nullptr}};
 }
@@ -74,6 +76,7 @@ void LeaveStateBehind(float* tweened) {
     eng::input().queue({eng::PointerEvent::Kind::Release, {600, 900}});
     eng::time().time_scale = 0.5f;
     StaticData::lastRandomLevel = 42;
+    UI_Win::isCanRate = true;  // as the rate prompt leaves it for the next win screen
 }
 
 TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
@@ -115,6 +118,7 @@ TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
     EXPECT_EQ(snaps[1]["time_scale"], 1.0f);
     EXPECT_EQ(snaps[1]["frame"], 120) << "the second run's frames count from 0";
     EXPECT_EQ(snaps[1]["last_random_level"], -1);
+    EXPECT_EQ(snaps[1]["can_rate"], false);
     for (const auto& s : snaps) {  // each run has its own services and store
         EXPECT_TRUE(s["services"].get<bool>()) << s.dump();
         EXPECT_TRUE(s["store"].get<bool>()) << s.dump();
@@ -123,6 +127,7 @@ TEST(Restart, TwoRestartsInARowLeaveNothingOfTheRunsBefore) {
     EXPECT_EQ(UserData::Store(), nullptr);
     EXPECT_EQ(GameServices::Current().Installed().topBar, &NoTopBar());
     EXPECT_EQ(static_cast<int>(StaticData::lastRandomLevel), -1);
+    EXPECT_FALSE(UI_Win::isCanRate);
     EXPECT_EQ(snaps[1], snaps[2]) << "after the first restart:  " << snaps[1].dump()
                                   << "\nafter the second restart: " << snaps[2].dump();
 }

@@ -69,7 +69,6 @@ protected:
         SetClock();
         UserData::SetRecentLevel(8);
         StubWin::openings.clear();
-        UI_Win::isCanRate = false;
         eng::take_opened_urls();
 
         RecordWeights();

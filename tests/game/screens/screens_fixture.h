@@ -63,7 +63,6 @@ protected:
         RegisterTopPanels();
         UserData::SetTodayTime("power");
         UI_Config::stageCache = StageCache{};
-        UI_Win::isCanRate = false;
         oneRewardPerRequest = true;
         services.Record(screens_.record);
 
