@@ -11,7 +11,8 @@
 // of the page's animation frames, so anything that holds the main thread counts, and so does the GPU; a
 // main-thread frame is a long animation frame as the browser reports it (over 50 ms). --trace writes a
 // Chromium performance trace of the first run (open it in the browser's performance panel); --verbose
-// lists every long frame with the scripts that ran in it.
+// lists every long frame with the scripts that ran in it. Each run also says when the warm-up of the main
+// screen's sprites behind the loading panel was done (or what it had left when the panel closed).
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -60,7 +61,18 @@ async function visit(browser, rate, trace) {
   if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.addInitScript(recordFrames);
   const run = line => page.evaluate(l => window.cabinetSort.run(l), line);
-  const state = async () => JSON.parse(await run('state'));
+  // The sprite warm-up behind the loading panel (builds that report it): when it had nothing left to make,
+  // and what it had left at the last look while the panel showed.
+  let warmDoneAt = null, warmLeft = null;
+  const state = async () => {
+    const [text, now] = await page.evaluate(async l => [await window.cabinetSort.run(l), performance.now()], 'state');
+    const s = JSON.parse(text);
+    if (s.warm && s.panels.includes('UI_Loading')) {
+      warmLeft = s.warm.pending;
+      if (warmDoneAt === null && s.warm.requests > 0 && s.warm.pending === 0) warmDoneAt = Math.round(now);
+    }
+    return s;
+  };
   const until = async (what, check, seconds = 120) => {
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
@@ -75,6 +87,8 @@ async function visit(browser, rate, trace) {
   await page.goto(`${url}`);
   await page.evaluate(() => window.cabinetSort.started);
   const card = await until('the consent card', onCard);
+  const warm = warmLeft === null ? 'not reported' : warmDoneAt !== null ? `done at ${warmDoneAt} ms` :
+    `${warmLeft} textures left when the loading panel closed`;
   const where = JSON.parse(await run('where GameAdvert/AdViews/m_Consent_Obj/m_Card_Obj/m_Accept_Btn_Obj'));
   const box = await page.locator('#canvas').boundingBox();
   await page.touchscreen.tap(box.x + where.x / phone.deviceScaleFactor, box.y + where.y / phone.deviceScaleFactor);
@@ -112,7 +126,7 @@ async function visit(browser, rate, trace) {
   await context.close();
   return { card, main, startedAt: Math.round(startedAt), firstFrame: Math.round(firstFrame), longest: Math.round(longest[1]),
     longestAt: Math.round(longest[0]), over, frames: rest.length, work: Math.round(work[1]), workAt: Math.round(work[0]),
-    mainRun: mainRun ? Math.round(mainRun[1]) : 0 };
+    mainRun: mainRun ? Math.round(mainRun[1]) : 0, warm };
 }
 
 const server = await serve(site, '127.0.0.1', 0);
@@ -128,7 +142,7 @@ try {
       console.log(`  cpu ${rate}x run ${i + 1}: consent card ${r.card} ms, return main screen ${r.main} ms; ` +
         `main() done ${r.startedAt} ms (its task ${r.mainRun} ms), first frame ${r.firstFrame} ms; later: longest ` +
         `main-thread frame ${r.work} ms (at ${r.workAt} ms), longest frame ${r.longest} ms (at ${r.longestAt} ms), ` +
-        `${r.over} of ${r.frames} frames over 100 ms`);
+        `${r.over} of ${r.frames} frames over 100 ms; sprite warm-up ${r.warm}`);
     }
     const median = key => results.map(r => r[key]).sort((a, b) => a - b)[Math.floor(results.length / 2)];
     const max = key => Math.max(...results.map(r => r[key]));

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/driver/driver.h"
 #include "engine/platform/url_opener.h"
+#include "engine/ui/ui.h"
 #include "game/data/static_data.h"
 #include "game/data/user_data.h"
 #include "game/gameplay/add_item_anim.h"
@@ -41,6 +42,11 @@ void RegisterPlayPanel(eng::Driver& d) {
     d.add_state("timer", [] { return UI_Play::instance ? UI_Play::instance->curLevelTime : 0.0f; });
     d.add_state("levelGold", [] { return UI_Play::instance ? UI_Play::instance->curAddGoldNum : 0; });
     d.add_state("panels", ActivePanels);
+    // The sprite warm-up: panels waiting to show whose sprites are made ahead, and textures still to make.
+    d.add_state("warm", [] {
+        const eng::ui::WarmStatus w = eng::ui::warm_status();
+        return nlohmann::json{{"requests", w.requests}, {"pending", w.pending}};
+    });
     // The cabinet's turn about its up axis, degrees in [0, 360).
     d.add_state("cabinetYaw", []() -> nlohmann::json {
         eng::GameObject* root = TM_GameTra::instance ? TM_GameTra::instance->m_Box_Tra.get() : nullptr;
