@@ -10,9 +10,10 @@
 //             seeded by the game at start).
 //   slots:    each module above core keeps its per-run state in a slot of its own type, built on first use
 //             (context().slot<T>()), so engine/core needs to know none of them. Today: the tween manager
-//             (engine/tween), the interface event system and the enabled canvases (engine/ui), the template
-//             instances' origins for clone() (engine/assets), the active colliders (engine/physics) and the
-//             cameras (engine/render). All of these point into the run's objects or hold its callbacks.
+//             (engine/tween), the interface event system, the enabled canvases and the sprite warm-up's
+//             requests (engine/ui), the template instances' origins for clone() (engine/assets), the active
+//             colliders (engine/physics) and the cameras (engine/render). All of these point into the run's
+//             objects or hold its callbacks.
 // Per process (outside, on purpose):
 //   the log sink and level; the wall clock (tests and the driver set it, and a restart keeps it so a run
 //   can come back "days later"); the screen size (the window's framebuffer, which outlives runs); settings
