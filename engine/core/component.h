@@ -8,7 +8,9 @@
 //   on_enable()/on_disable() whenever the component becomes active and enabled, or stops being so
 //   start()                 once, before the component's first update() (on the frame after creation
 //                           when created during a frame)
-//   update()                every frame; fixed_update() every fixed step
+//   update()                every frame; fixed_update() every fixed step (late_update() likewise)
+//                           The base versions do nothing and tell the scene so: a class that does not
+//                           override one is not called for it again (an override never calls them)
 //   on_application_pause(b) on pause (true) and resume (false)
 //   on_destroy()            once, when the object or component is destroyed (if awake ran)
 // Components update in creation order. Routines and delayed calls belong to the component and end when
@@ -56,15 +58,18 @@ protected:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixed_update() {}
-    virtual void late_update() {}
+    virtual void update() { no_phases_ |= kNoUpdate; }
+    virtual void fixed_update() { no_phases_ |= kNoFixedUpdate; }
+    virtual void late_update() { no_phases_ |= kNoLateUpdate; }
     virtual void on_application_pause(bool paused) {}
     virtual void on_destroy() {}
 
 private:
     friend class GameObject;
     friend class Scene;
+    // Per-frame phases the component's class leaves to the base no-op (the scene skips them).
+    static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    unsigned char no_phases_ = 0;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -38,11 +38,12 @@ std::shared_ptr<GameObject> Scene::take_root(GameObject* obj) {
     if (it == roots_.end()) return nullptr;
     auto sp = *it;
     roots_.erase(it);
+    sweep_components_ = true;  // the caller may drop it, and its components with it
     return sp;
 }
 
 void Scene::register_component(const std::shared_ptr<Component>& c) {
-    components_.push_back(c);
+    components_.push_back({c, c.get()});
 }
 
 // Activation: deliver awake/on_enable to components whose object became active in the hierarchy and
@@ -111,42 +112,50 @@ void Scene::resume_lifecycle(GameObject* root) {
 }
 
 template <class F>
-void Scene::for_each_live(F&& f) {
+void Scene::for_each_live(unsigned char skip, F&& f) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        auto c = components_[i].lock();
-        if (!c || c->is_destroyed() || !c->awoken_) continue;
+        if (components_[i].skip & skip) continue;
+        auto c = components_[i].ref.lock();
+        if (!c) {
+            sweep_components_ = true;
+            continue;
+        }
+        if (c->is_destroyed() || !c->awoken_) continue;
         if (!c->is_active_and_enabled()) continue;
         f(*c);
+        // f may have registered components (entry i stays where it was) or cleared the scene.
+        if (i < components_.size() && components_[i].raw == c.get())
+            components_[i].skip |= static_cast<unsigned char>(c->no_phases_ | (c->started_ ? kStarted : 0));
     }
 }
 
 void Scene::run_fixed_update() {
-    for_each_live([](Component& c) {
+    for_each_live(Component::kNoFixedUpdate, [](Component& c) {
         if (c.started_) c.fixed_update();
     });
 }
 
 void Scene::run_update() {
-    for_each_live([](Component& c) {
+    for_each_live(kStarted, [](Component& c) {
         if (!c.started_) {
             c.started_ = true;
             c.start();
         }
     });
-    for_each_live([](Component& c) {
+    for_each_live(Component::kNoUpdate, [](Component& c) {
         if (c.started_ && c.is_active_and_enabled()) c.update();
     });
 }
 
 void Scene::run_late_update() {
-    for_each_live([](Component& c) {
+    for_each_live(Component::kNoLateUpdate, [](Component& c) {
         if (c.started_) c.late_update();
     });
 }
 
 void Scene::send_application_pause(bool paused) {
-    for_each_live([paused](Component& c) { c.on_application_pause(paused); });
+    for_each_live(0, [paused](Component& c) { c.on_application_pause(paused); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -164,12 +173,14 @@ void Scene::queue_destroy(GameObject* obj) {
     };
     Mark::run(*this, obj);
     destroy_queue_.push_back(obj->weak_from_this());
+    sweep_components_ = true;
 }
 
 void Scene::queue_destroy(Component* c) {
     stop_routines_of(c);
     destroy_component_queue_.push_back(c->weak_from_this());
     c->destroyed_ = true;
+    sweep_components_ = true;
 }
 
 void Scene::end_frame() {
@@ -221,12 +232,16 @@ void Scene::end_frame() {
             }
         }
     }
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](const std::weak_ptr<Component>& w) {
-                                         auto c = w.lock();
-                                         return !c || c->destroyed_;
-                                     }),
-                      components_.end());
+    // Only after a destroy request or a pass that met a component gone, not every frame.
+    if (sweep_components_) {
+        sweep_components_ = false;
+        components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                         [](const Entry& e) {
+                                             auto c = e.ref.lock();
+                                             return !c || c->destroyed_;
+                                         }),
+                          components_.end());
+    }
     sweep_routines();
 }
 

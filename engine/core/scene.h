@@ -42,6 +42,8 @@ public:
     void stop_routine(RoutineId id);
     void stop_routines_of(const Component* owner);
     size_t routine_count() const;
+    // Registered components, those destroyed or gone included until the end of the frame that finds them.
+    size_t component_count() const { return components_.size(); }
 
     // Template instantiation support: while suspended, new components do not wake; resume_lifecycle
     // then delivers awake/on_enable for the whole tree, parents first.
@@ -69,11 +71,23 @@ private:
     bool resume_one(RoutineEntry& e);
     void kill(RoutineEntry& e);
     void sweep_routines();
+    // Calls f on each live, awake, active and enabled component in creation order, but for the entries
+    // marked with any of the `skip` bits.
     template <class F>
-    void for_each_live(F&& f);
+    void for_each_live(unsigned char skip, F&& f);
+
+    // A registered component with what the passes know of it without reaching it: the phases its class
+    // leaves to the base no-op (Component::no_phases_) and kStarted once start() ran.
+    struct Entry {
+        std::weak_ptr<Component> ref;
+        const Component* raw = nullptr;  // to find the entry again after a callback
+        unsigned char skip = 0;
+    };
+    static constexpr unsigned char kStarted = 8;
 
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::vector<std::weak_ptr<Component>> components_;     // creation order
+    std::vector<Entry> components_;  // creation order
+    bool sweep_components_ = false;  // an entry is destroyed or expired: end_frame drops such entries
     std::vector<std::unique_ptr<RoutineEntry>> routines_;  // stable addresses while routines start routines
     std::vector<std::weak_ptr<GameObject>> destroy_queue_;
     std::vector<std::weak_ptr<Component>> destroy_component_queue_;

@@ -148,6 +148,83 @@ TEST_F(Lifecycle, ComponentsAddedDuringUpdateStartNextFrame) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"late.start", "late.update"}));
 }
 
+// The scene stops calling a phase a component's class leaves to the base (no override): each phase is
+// told apart, an override two classes down still counts, and turning a component off and on again or a
+// component added later changes nothing of that.
+TEST_F(Lifecycle, EveryOverriddenPhaseRunsEveryFrameWhateverTheOthersLeaveOut) {
+    struct Calls : Component {
+        int fixes = 0, updates = 0, lates = 0;
+    };
+    struct LateOnly : Calls {
+        void late_update() override { ++lates; }
+    };
+    struct FixedOnly : Calls {
+        void fixed_update() override { ++fixes; }
+    };
+    struct UpdateOnly : Calls {
+        void update() override { ++updates; }
+    };
+    struct Middle : Calls {};  // overrides nothing itself
+    struct Below : Middle {
+        void fixed_update() override { ++fixes; }
+        void update() override { ++updates; }
+        void late_update() override { ++lates; }
+    };
+    struct Case {
+        Calls* c;
+        int fixed, update, late;  // calls per frame
+    };
+    GameObject* o = GameObject::create("o");
+    o->add_component<Calls>();  // none: before the others in the creation order
+    const std::vector<Case> cases = {{o->add_component<LateOnly>(), 0, 0, 1},
+                                     {o->add_component<FixedOnly>(), 1, 0, 0},
+                                     {o->add_component<UpdateOnly>(), 0, 1, 0},
+                                     {o->add_component<Below>(), 1, 1, 1}};
+    auto* steps = GameObject::create("steps")->add_component<Counter>();  // the fixed steps that ran
+    frames(4);
+    o->set_active(false);
+    steps->game_object()->set_active(false);
+    frames(2);
+    o->set_active(true);
+    steps->game_object()->set_active(true);
+    cases[1].c->set_enabled(false);
+    cases[1].c->set_enabled(true);
+    GameObject::create("later")->add_component<UpdateOnly>();
+    frames(3);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        EXPECT_EQ(k.c->fixes, k.fixed * steps->fixed) << "case " << i;
+        EXPECT_EQ(k.c->updates, k.update * 7) << "case " << i;
+        EXPECT_EQ(k.c->lates, k.late * 7) << "case " << i;
+    }
+    EXPECT_GT(steps->fixed, 0);
+}
+
+// The component list drops destroyed components, and those of an object taken out of the scene and
+// released, at the end of the frame; a frame with neither keeps it as it is.
+TEST_F(Lifecycle, TheComponentListDropsWhatIsGoneAtTheEndOfTheFrame) {
+    struct Plain : Component {};
+    GameObject* a = GameObject::create("a");
+    a->add_component<Plain>();
+    auto* doomed = a->add_component<Plain>();
+    GameObject* b = GameObject::create("b");
+    b->add_component<Plain>();
+    b->add_component<Plain>();
+    frames(2);  // nothing left to call on any of them
+    const size_t all = scene().component_count();
+    frames(1);
+    EXPECT_EQ(scene().component_count(), all);
+    GameObject::destroy(doomed);
+    frames(1);
+    EXPECT_EQ(scene().component_count(), all - 1) << "a destroyed component";
+    scene().take_root(b);  // released at once: b's components are gone, never destroyed
+    frames(1);
+    EXPECT_EQ(scene().component_count(), all - 3) << "an object released without a destroy";
+    GameObject::destroy(a);
+    frames(1);
+    EXPECT_EQ(scene().component_count(), all - 4) << "a destroyed object";
+}
+
 using Routines = Fixture;
 
 Routine set_after(double s, bool* flag) {
