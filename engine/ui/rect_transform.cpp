@@ -14,19 +14,32 @@ Rect Rect::intersect(const Rect& o) const {
     return Rect::from_min_max(a, glm::max(a, b));
 }
 
-Rect local_rect(const GameObject* obj) {
+namespace {
+
+template <class ParentRect>
+Rect local_rect_with(const GameObject* obj, ParentRect parent) {
     if (!obj) return {};
-    if (auto* rt = obj->get_component<RectTransform>()) return rt->rect();
+    if (auto* rt = obj->get_component<RectTransform>()) return rt->rect_in(parent());
     if (auto* c = obj->get_component<Canvas>(); c && c->is_root()) {
         const vec2 s = c->canvas_size();
         return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
     }
     // A plain container: the parent's rectangle, seen from this object's origin.
-    Rect p = parent_rect(obj);
+    Rect p = parent();
     const vec3 lp = obj->transform().local_position();
     p.x -= lp.x;
     p.y -= lp.y;
     return p;
+}
+
+}  // namespace
+
+Rect local_rect(const GameObject* obj) {
+    return local_rect_with(obj, [obj] { return parent_rect(obj); });
+}
+
+Rect local_rect_in(const GameObject* obj, const Rect& parent) {
+    return local_rect_with(obj, [&parent] { return parent; });
 }
 
 Rect parent_rect(const GameObject* obj) {
@@ -75,7 +88,10 @@ const Canvas* screen_filler_canvas(const GameObject* obj, vec4* margins) {
 }  // namespace
 
 vec2 RectTransform::anchor_reference() const {
-    const Rect p = parent_rect(game_object());
+    return anchor_reference(parent_rect(game_object()));
+}
+
+vec2 RectTransform::anchor_reference(const Rect& p) const {
     vec2 lo = p.min(), hi = p.max();
     // On a parent that fills the screen, an axis anchored to a point (a top bar, a bottom button) is
     // placed within the safe area, clear of a notch and the home indicator; a stretched axis (a
@@ -99,7 +115,10 @@ vec2 RectTransform::anchor_reference() const {
 }
 
 Rect RectTransform::rect() const {
-    const Rect p = parent_rect(game_object());
+    return rect_in(parent_rect(game_object()));
+}
+
+Rect RectTransform::rect_in(const Rect& p) const {
     const vec2 size = p.size() * (anchor_max_ - anchor_min_) + size_delta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
@@ -121,11 +140,15 @@ void RectTransform::set_anchored_position(vec2 p) {
 }
 
 void RectTransform::apply_layout() {
+    apply_layout(parent_rect(game_object()));
+}
+
+void RectTransform::apply_layout(const Rect& parent) {
     if (pending_) {
         settle();
         return;
     }
-    const vec2 ref = anchor_reference();
+    const vec2 ref = anchor_reference(parent);
     if (ref == last_reference_) return;
     vec3 lp = game_object()->transform().local_position();
     lp.x += ref.x - last_reference_.x;

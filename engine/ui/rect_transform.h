@@ -60,12 +60,14 @@ public:
 
     // The rectangle in its own local space (origin at the pivot).
     Rect rect() const;
+    Rect rect_in(const Rect& parent) const;  // given the parent's rectangle
     vec2 size() const { return rect().size(); }
     // The four corners in world space (interface world space is screen pixels): bl, tl, tr, br.
     void world_corners(vec3 out[4]) const;
 
     // Re-applies the anchored position against the parent's current rectangle (see the note above).
     void apply_layout();
+    void apply_layout(const Rect& parent);  // the parent's rectangle already worked out
 
     // {"type": "RectTransform", "anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y],
     //  "anchoredPosition": [x, y], "sizeDelta": [w, h]}  ("anchors": [x, y] sets both anchors)
@@ -73,7 +75,8 @@ public:
 
 private:
     vec2 anchor_reference() const;  // in the parent's local space
-    void settle() const;            // applies a loaded anchored position once the parent is known
+    vec2 anchor_reference(const Rect& parent) const;
+    void settle() const;  // applies a loaded anchored position once the parent is known
 
     vec2 anchor_min_{0.5f};
     vec2 anchor_max_{0.5f};
@@ -89,5 +92,7 @@ private:
 // root object).
 Rect local_rect(const GameObject* obj);
 Rect parent_rect(const GameObject* obj);
+// The local rectangle given the parent's: a walk down the tree works each one out once.
+Rect local_rect_in(const GameObject* obj, const Rect& parent);
 
 }  // namespace eng

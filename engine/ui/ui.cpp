@@ -266,17 +266,20 @@ bool screen_rect(const GameObject* obj, Rect* out) {
 }
 
 namespace {
-void layout_tree(GameObject* o) {
-    if (auto* rt = o->get_component<RectTransform>()) rt->apply_layout();
+// PARENT is O's parent's rectangle; O's own is worked out once for all its children (an object's
+// layout moves it, which changes no rectangle).
+void layout_tree(GameObject* o, const Rect& parent) {
+    if (auto* rt = o->get_component<RectTransform>()) rt->apply_layout(parent);
+    const Rect own = local_rect_in(o, parent);
     Transform& t = o->transform();
-    for (int i = 0; i < t.child_count(); ++i) layout_tree(t.child(i)->game_object());
+    for (int i = 0; i < t.child_count(); ++i) layout_tree(t.child(i)->game_object(), own);
 }
 }  // namespace
 
 void layout() {
     for (Canvas* c : Canvas::sorted_roots()) {
         c->refresh();
-        layout_tree(c->game_object());
+        layout_tree(c->game_object(), parent_rect(c->game_object()));
     }
 }
 

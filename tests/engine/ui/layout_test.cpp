@@ -87,6 +87,34 @@ TEST_F(Layout, ResizedScreenKeepsAnchoredPositions) {
     EXPECT_NEAR(bar->get_component<RectTransform>()->anchored_position().y, -10, 1e-3f);
 }
 
+// The layout pass works out each rectangle once on its way down: several levels below a resized screen,
+// through a plain container off the origin, every anchored position reads back as it was set (anchored_
+// position works its parent's rectangle out on its own).
+TEST_F(Layout, ResizedScreenKeepsAnchoredPositionsLevelsDown) {
+    GameObject* panel = node(canvas_, "Panel", {0, -50}, {-100, -200}, {0, 0}, {1, 1});
+    GameObject* plain = GameObject::create("Plain", panel);
+    plain->transform().set_local_position({30, -40, 0});
+    GameObject* strip = node(plain, "Strip", {0, -20}, {-60, 150}, {0, 1}, {1, 1}, {0.5f, 1});
+    GameObject* icon = node(strip, "Icon", {-15, 10}, {64, 64}, {1, 0}, {1, 0}, {1, 0});
+    GameObject* dot = node(icon, "Dot", {5, 5}, {-10, -10}, {0, 0}, {1, 1});
+    const std::vector<std::pair<GameObject*, vec2>> set = {
+        {panel, {0, -50}}, {strip, {0, -20}}, {icon, {-15, 10}}, {dot, {5, 5}}};
+    Rect before;
+    frame();
+    ASSERT_TRUE(ui::screen_rect(icon, &before));
+    screen().width = 1242;
+    screen().height = 2688;
+    frame();
+    for (const auto& [o, pos] : set) {
+        const vec2 p = o->get_component<RectTransform>()->anchored_position();
+        EXPECT_NEAR(p.x, pos.x, 1e-3f) << o->name();
+        EXPECT_NEAR(p.y, pos.y, 1e-3f) << o->name();
+    }
+    Rect after;
+    ASSERT_TRUE(ui::screen_rect(icon, &after));
+    EXPECT_GT(after.x, before.x) << "the icon follows the right edge";
+}
+
 // The whole 1080×1920 reference layout fits every phone and tablet aspect.
 TEST_F(Layout, CanvasScaleFitsTheReferenceOnEveryAspect) {
     struct Case {
