@@ -11,8 +11,10 @@
 // of the page's animation frames, so anything that holds the main thread counts, and so does the GPU; a
 // main-thread frame is a long animation frame as the browser reports it (over 50 ms). --trace writes a
 // Chromium performance trace of the first run (open it in the browser's performance panel); --verbose
-// lists every long frame with the scripts that ran in it. Each run also says when the warm-up of the main
-// screen's sprites behind the loading panel was done (or what it had left when the panel closed).
+// lists every long frame with the scripts that ran in it. Each run also says how long the frame that first
+// showed the main screen took (the longest frame between the last look at the game's state without it and
+// the first with it), and when the warm-up of the main screen's sprites and labels behind the loading panel
+// was done (or what it had left when the panel closed).
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -61,12 +63,17 @@ async function visit(browser, rate, trace) {
   if (rate !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.addInitScript(recordFrames);
   const run = line => page.evaluate(l => window.cabinetSort.run(l), line);
-  // The sprite warm-up behind the loading panel (builds that report it): when it had nothing left to make,
+  // The warm-up behind the loading panel (builds that report it): when it had nothing left to make,
   // and what it had left at the last look while the panel showed.
   let warmDoneAt = null, warmLeft = null;
+  // The last look without the main screen and the first with it: the frame that first drew it is between.
+  let mainHidden = 0, mainShown = null;
   const state = async () => {
     const [text, now] = await page.evaluate(async l => [await window.cabinetSort.run(l), performance.now()], 'state');
     const s = JSON.parse(text);
+    if (mainShown === null) {
+      if (s.panels.includes('UI_Main')) mainShown = now; else mainHidden = now;
+    }
     if (s.warm && s.panels.includes('UI_Loading')) {
       warmLeft = s.warm.pending;
       if (warmDoneAt === null && s.warm.requests > 0 && s.warm.pending === 0) warmDoneAt = Math.round(now);
@@ -112,6 +119,9 @@ async function visit(browser, rate, trace) {
   let longest = [0, 0];
   for (const f of rest) if (f[1] > longest[1]) longest = f;
   const over = rest.filter(f => f[1] > 100).length;
+  // The frame that first showed the main screen: the longest that ended between the two looks.
+  let showing = [0, 0];
+  for (const f of rest) if (f[0] + f[1] > mainHidden && f[0] <= mainShown && f[1] > showing[1]) showing = f;
   // The longest main-thread frame after the game's first (which starts within a frame of main's end).
   const firstAt = afterStart.length ? afterStart[0][0] + afterStart[0][1] : startedAt;
   let work = [0, 0];
@@ -126,7 +136,8 @@ async function visit(browser, rate, trace) {
   await context.close();
   return { card, main, startedAt: Math.round(startedAt), firstFrame: Math.round(firstFrame), longest: Math.round(longest[1]),
     longestAt: Math.round(longest[0]), over, frames: rest.length, work: Math.round(work[1]), workAt: Math.round(work[0]),
-    mainRun: mainRun ? Math.round(mainRun[1]) : 0, warm };
+    mainRun: mainRun ? Math.round(mainRun[1]) : 0, warm, showing: Math.round(showing[1]),
+    showingAt: Math.round(showing[0]) };
 }
 
 const server = await serve(site, '127.0.0.1', 0);
@@ -142,14 +153,16 @@ try {
       console.log(`  cpu ${rate}x run ${i + 1}: consent card ${r.card} ms, return main screen ${r.main} ms; ` +
         `main() done ${r.startedAt} ms (its task ${r.mainRun} ms), first frame ${r.firstFrame} ms; later: longest ` +
         `main-thread frame ${r.work} ms (at ${r.workAt} ms), longest frame ${r.longest} ms (at ${r.longestAt} ms), ` +
-        `${r.over} of ${r.frames} frames over 100 ms; sprite warm-up ${r.warm}`);
+        `${r.over} of ${r.frames} frames over 100 ms; the frame that first showed the main screen ${r.showing} ms ` +
+        `(at ${r.showingAt} ms); warm-up ${r.warm}`);
     }
     const median = key => results.map(r => r[key]).sort((a, b) => a - b)[Math.floor(results.length / 2)];
     const max = key => Math.max(...results.map(r => r[key]));
     console.log(`cpu ${rate}x: consent card median ${median('card')} ms (max ${max('card')}), return main screen ` +
       `median ${median('main')} ms (max ${max('main')}); after the first frame the longest main-thread frame ` +
       `median ${median('work')} ms (max ${max('work')}), the longest frame median ${median('longest')} ms ` +
-      `(max ${max('longest')})`);
+      `(max ${max('longest')}), the frame that first showed the main screen median ${median('showing')} ms ` +
+      `(max ${max('showing')})`);
   }
 } finally {
   await browser.close();

@@ -17,13 +17,17 @@ void flipped(const AlphaBitmap& bm, std::vector<uint8_t>& out) {
         std::copy_n(&bm.pixels[size_t(y) * bm.width], bm.width, &out[size_t(bm.height - 1 - y) * bm.width]);
 }
 
+// The textures of a label image are keyed by the image they show (the cache keeps one image per look).
+std::string texture_key(const TextImage* img, bool outline) {
+    char id[40];
+    std::snprintf(id, sizeof id, "text:%p%s", static_cast<const void*>(img), outline ? "o" : "");
+    return id;
+}
+
 }  // namespace
 
-void Text::draw(UiBatch& b, const DrawParams& p) const {
-    if (!b.textures || text_.empty()) return;
-    FontSet& fonts = ui::fonts();
-    if (fonts.empty()) return;
-    TextStyle st;
+bool Text::style_at(const DrawParams& p, TextStyle& st, TextBox& box) const {
+    if (text_.empty() || ui::fonts().empty()) return false;
     st.size_px = font_size * p.scale;
     st.bold = bold;
     st.line_spacing = line_spacing;
@@ -34,34 +38,59 @@ void Text::draw(UiBatch& b, const DrawParams& p) const {
     st.min_size_px = min_font_size * p.scale;
     st.outline_px = outline_width * p.scale;
     st.language = language;
-    const TextBox box{std::max(1, int(std::lround(p.rect.w))), std::max(1, int(std::lround(p.rect.h)))};
-    std::shared_ptr<const TextImage> img = ui::text_cache().get(text_, st, box);
-    if (img->fill.empty()) return;
-    // Whole pixels, so glyphs are not resampled.
-    const float left = std::round(p.rect.x), top = std::round(p.rect.y + p.rect.h);
-    char id[32];
-    std::snprintf(id, sizeof id, "text:%p", static_cast<const void*>(img.get()));
-    auto place = [&](const AlphaBitmap& bm) {
-        return Rect{left + img->origin_x, top - img->origin_y - bm.height, float(bm.width), float(bm.height)};
-    };
-    if (!img->outline.empty()) {
-        const TextureId t = b.textures->get(
-            std::string(id) + "o",
+    box = {std::max(1, int(std::lround(p.rect.w))), std::max(1, int(std::lround(p.rect.h)))};
+    return true;
+}
+
+Text::Made Text::make(UiTextures& textures, const DrawParams& p) const {
+    Made m;
+    TextStyle st;
+    TextBox box;
+    if (!style_at(p, st, box)) return m;
+    TextCache& cache = ui::text_cache();
+    const size_t renders = cache.renders();
+    m.image = cache.get(text_, st, box);
+    m.rendered = cache.renders() != renders;
+    const std::shared_ptr<const TextImage>& img = m.image;
+    if (img->fill.empty()) return m;
+    auto texture = [&](const AlphaBitmap& bm, bool outline) {
+        return textures.get(
+            texture_key(img.get(), outline),
             [&](int& w, int& h, TextureFormat& f, auto& px) {
-                w = img->outline.width, h = img->outline.height, f = TextureFormat::Alpha8;
-                flipped(img->outline, px);
+                w = bm.width, h = bm.height, f = TextureFormat::Alpha8;
+                flipped(bm, px);
             },
             img);
-        b.add(p, place(img->outline), outline_color * vec4(1, 1, 1, color.w), t);
-    }
-    const TextureId t = b.textures->get(
-        id,
-        [&](int& w, int& h, TextureFormat& f, auto& px) {
-            w = img->fill.width, h = img->fill.height, f = TextureFormat::Alpha8;
-            flipped(img->fill, px);
-        },
-        img);
-    b.add(p, place(img->fill), color, t);
+    };
+    if (!img->outline.empty()) m.outline = texture(img->outline, true);
+    m.fill = texture(img->fill, false);
+    return m;
+}
+
+bool Text::is_made(UiTextures& textures, const DrawParams& p) const {
+    TextStyle st;
+    TextBox box;
+    if (!style_at(p, st, box)) return true;
+    const std::shared_ptr<const TextImage> img = ui::text_cache().find(text_, st, box);
+    if (!img) return false;
+    if (img->fill.empty()) return true;
+    const bool fill = textures.touch(texture_key(img.get(), false));
+    const bool outline = img->outline.empty() || textures.touch(texture_key(img.get(), true));
+    return fill && outline;
+}
+
+void Text::draw(UiBatch& b, const DrawParams& p) const {
+    if (!b.textures) return;
+    const Made m = make(*b.textures, p);
+    if (!m.image || m.image->fill.empty()) return;
+    const TextImage& img = *m.image;
+    // Whole pixels, so glyphs are not resampled.
+    const float left = std::round(p.rect.x), top = std::round(p.rect.y + p.rect.h);
+    auto place = [&](const AlphaBitmap& bm) {
+        return Rect{left + img.origin_x, top - img.origin_y - bm.height, float(bm.width), float(bm.height)};
+    };
+    if (!img.outline.empty()) b.add(p, place(img.outline), outline_color * vec4(1, 1, 1, color.w), m.outline);
+    b.add(p, place(img.fill), color, m.fill);
 }
 
 void Text::load(const nlohmann::json& j, LoadContext& ctx) {

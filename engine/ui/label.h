@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/ui/graphic.h"
-#include "engine/ui/text/text_layout.h"
+#include "engine/ui/text/text_render.h"
 
 namespace eng {
 
@@ -34,6 +34,19 @@ public:
 
     void draw(UiBatch& batch, const DrawParams& p) const override;
 
+    // What the label draws with at P: its image (shaped and rasterised through the text cache) and the
+    // image's textures in TEXTURES, made now when missing. Draw uses it, and so does the warm-up ahead of
+    // a panel's first draw. The image is null when the label draws nothing.
+    struct Made {
+        std::shared_ptr<const TextImage> image;
+        TextureId fill = 0, outline = 0;
+        bool rendered = false;  // the image was shaped and rasterised by this call
+    };
+    Made make(UiTextures& textures, const DrawParams& p) const;
+    // True when the image and textures for P are made already (they are marked as used), or the label
+    // draws nothing; nothing is made.
+    bool is_made(UiTextures& textures, const DrawParams& p) const;
+
     // {"type": "Text", "text": "Play", "fontSize": 48, "bold": false, "color": "#ffffff",
     //  "alignment": "center"|"left"|"right"|"topLeft"|..., "wrap": true, "bestFit": false, "minSize": 10,
     //  "lineSpacing": 1, "outlineColor": "#000000", "outlineWidth": 0, "language": "", "raycastTarget":
@@ -41,6 +54,9 @@ public:
     void load(const nlohmann::json& j, LoadContext& ctx);
 
 private:
+    // The text engine's style and box at P; false when the label draws nothing.
+    bool style_at(const DrawParams& p, TextStyle& style, TextBox& box) const;
+
     std::string text_;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/text/text_cache.h"
 
 namespace eng {
@@ -167,23 +168,38 @@ struct Warmup {
     std::vector<Job> jobs;
     size_t budget = kDefaultWarmBudget;
     size_t last_frame_work = 0;
+    size_t labels_pending = 0;
 };
 Warmup& warmup() {
     return context().slot<Warmup>();
+}
+
+// The work of shaping and rasterising a label, in the warm-up's units (about a nanosecond): a glyph's
+// shaping and outline rendering, and each pixel of its bitmaps (cleared, drawn, flipped and uploaded).
+size_t label_work(const TextImage& img) {
+    constexpr size_t kGlyph = 20'000, kPixel = 4;
+    const size_t pixels = img.fill.pixels.size() + img.outline.pixels.size();
+    return img.layout.glyphs.size() * kGlyph * (img.outline.empty() ? 1 : 2) + pixels * kPixel;
 }
 
 // A frame's share of the warm-up, after the frame's own drawing (which made what it needed already).
 void step_warmup(UiTextures& textures) {
     Warmup& w = warmup();
     w.last_frame_work = 0;
+    w.labels_pending = 0;
     if (w.roots.empty() && w.jobs.empty()) return;
     // A subtree that is gone or shown now draws as usual.
     std::erase_if(w.roots, [](const Ref<GameObject>& r) { return !r || r->active_in_hierarchy(); });
     // The textures the subtrees would draw with now: the made ones are kept, the missing ones wanted.
     std::vector<SpriteTexture> missing;
+    std::vector<std::pair<const Text*, DrawParams>> labels;
     std::set<std::string> seen;
     for (const Ref<GameObject>& root : w.roots)
         for (const Element& e : walk_as_shown(root.get())) {
+            if (const auto* text = dynamic_cast<const Text*>(e.graphic)) {
+                if (!text->is_made(textures, e.draw)) labels.emplace_back(text, e.draw);
+                continue;
+            }
             const auto* image = dynamic_cast<const Image*>(e.graphic);
             if (!image) continue;
             std::optional<SpriteTexture> t = image->sprite_texture(e.draw);
@@ -211,6 +227,14 @@ void step_warmup(UiTextures& textures) {
         });
         w.jobs.erase(w.jobs.begin());
     }
+    // Then the labels, whole ones (shaping and rasterising a label is one piece of work), while budget is
+    // left: the last may take it beyond by one label. Two labels with the same look share their image.
+    size_t made = 0;
+    for (; made < labels.size() && w.last_frame_work < w.budget; ++made) {
+        const Text::Made m = labels[made].first->make(textures, labels[made].second);
+        if (m.rendered) w.last_frame_work += label_work(*m.image);
+    }
+    w.labels_pending = labels.size() - made;
 }
 
 }  // namespace
@@ -238,7 +262,7 @@ void set_warm_budget(size_t work) {
 
 WarmStatus warm_status() {
     const Warmup& w = warmup();
-    return {w.roots.size(), w.jobs.size(), w.last_frame_work, w.budget};
+    return {w.roots.size(), w.jobs.size() + w.labels_pending, w.last_frame_work, w.budget};
 }
 
 std::vector<Element> walk() {

@@ -83,20 +83,22 @@ std::vector<Element> walk();
 // switch (and its parents') is ignored, its children keep theirs. Empty when ROOT is on no canvas.
 std::vector<Element> walk_as_shown(GameObject* root);
 
-// Warm-up: the sprites of a panel that is about to show are rasterised ahead of time, a bounded amount
+// Warm-up: the sprites and labels of a panel that is about to show are made ahead of time, a bounded amount
 // of work per frame (ui::draw spends it after the frame's own drawing), so that the frame that first shows
 // the panel does not rasterise them all at once. A request lasts while ROOT exists and is not shown: each
 // frame its images' textures are looked up as they would draw now (so a layout change is followed), the
-// ones made are kept, and the missing ones are rasterised a few rows at a time, in draw order. Once ROOT
-// shows (or is destroyed) the request ends; a texture that is not warm yet is rasterised when it is
-// drawn, as always, and a warmed texture has the same key and bytes as one made on demand.
+// ones made are kept, and the missing ones are rasterised a few rows at a time, in draw order; then its
+// labels are shaped and rasterised (whole, one after another) into the text images and textures their
+// draw would make, while the frame's budget lasts. Once ROOT shows (or is destroyed) the request ends; a
+// texture or label that is not warm yet is made when it is drawn, as always, and a warmed texture has the
+// same key and bytes as one made on demand.
 void warm(GameObject* root);
 // Work per frame, in SpriteRasterizer's units (about 0.5-1 ns each on a desktop core).
 constexpr size_t kDefaultWarmBudget = 4'000'000;
 void set_warm_budget(size_t work);
 struct WarmStatus {
     size_t requests = 0;         // subtrees waiting to show
-    size_t pending = 0;          // textures wanted and not made yet (after the last frame)
+    size_t pending = 0;          // textures and labels wanted and not made yet (after the last frame)
     size_t last_frame_work = 0;  // work spent in the last frame
     size_t budget = 0;
 };

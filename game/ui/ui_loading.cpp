@@ -4,6 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "game/data/ui_config.h"
+#include "game/services/text_node.h"
 #include "game/ui/ui_main_widgets.h"
 #include "game/ui/ui_manager.h"
 
@@ -27,10 +28,18 @@ void UI_Loading::OpenPanel() {
     Init();
     UIParent::OpenPanel();
     // The main screen and its top bar come next: their sprites (the cabinet picture and the backdrop are
-    // the big ones) are rasterised behind the bar, a little each frame, instead of all in the frame that
-    // shows them. They are made now, switched off, as opening them would make them.
-    eng::ui::warm(UIManager::GetUi(UIID::UI_Main));
-    eng::ui::warm(UIManager::GetUi(UIID::UI_Top));
+    // the big ones) and labels are made behind the bar, a little each frame, instead of all in the frame
+    // that shows them. They are made now, switched off, as opening them would make them.
+    // A label takes its language's text when it wakes, which a panel made switched off has not done yet:
+    // it is given that same text now (waking sets it again, unchanged) for the warm-up to shape and
+    // rasterise. Texts the screens set when they open (level numbers, counts) are
+    // still made when first drawn.
+    for (UIID id : {UIID::UI_Main, UIID::UI_Top}) {
+        eng::GameObject* panel = UIManager::GetUi(id);
+        if (!panel) continue;
+        for (TextNode* label : panel->get_components_in_children<TextNode>(true)) label->UpdateText();
+        eng::ui::warm(panel);
+    }
 }
 
 void UI_Loading::ClosePanel(bool isAnim) {

@@ -38,17 +38,26 @@ std::string make_key(std::string_view text, const TextStyle& s, TextBox box, Ima
 
 }  // namespace
 
-std::shared_ptr<const TextImage> TextCache::get(std::string_view text, const TextStyle& style, TextBox box,
-                                                ImageSize size) {
+std::shared_ptr<const TextImage> TextCache::find(std::string_view text, const TextStyle& style, TextBox box,
+                                                 ImageSize size) {
+    return lookup(make_key(text, style, box, size));
+}
+
+std::shared_ptr<const TextImage> TextCache::lookup(const std::string& key) {
     if (generation_ != fonts_.generation()) {
         clear();
         generation_ = fonts_.generation();
     }
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return it->second->image;
+}
+
+std::shared_ptr<const TextImage> TextCache::get(std::string_view text, const TextStyle& style, TextBox box,
+                                                ImageSize size) {
     std::string key = make_key(text, style, box, size);
-    if (auto it = index_.find(key); it != index_.end()) {
-        entries_.splice(entries_.begin(), entries_, it->second);
-        return it->second->image;
-    }
+    if (auto image = lookup(key)) return image;
     auto image = std::make_shared<const TextImage>(render_text(fonts_, text, style, box, size));
     ++renders_;
     entries_.push_front(Entry{key, image});

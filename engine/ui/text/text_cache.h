@@ -21,6 +21,9 @@ public:
     // The image for this label, rendered now if it is not cached. Never null.
     std::shared_ptr<const TextImage> get(std::string_view text, const TextStyle& style, TextBox box,
                                          ImageSize size = ImageSize::Box);
+    // The cached image for this label, or null; nothing is rendered.
+    std::shared_ptr<const TextImage> find(std::string_view text, const TextStyle& style, TextBox box,
+                                          ImageSize size = ImageSize::Box);
     void clear();
     size_t size() const { return entries_.size(); }
     size_t renders() const { return renders_; }  // how many images were actually rendered
@@ -30,6 +33,10 @@ private:
         std::string key;
         std::shared_ptr<const TextImage> image;
     };
+    // KEY's image, marked most recently used (the cache is emptied first if the fonts changed); null when
+    // absent.
+    std::shared_ptr<const TextImage> lookup(const std::string& key);
+
     FontSet& fonts_;
     size_t capacity_;
     uint64_t generation_ = 0;

@@ -15,6 +15,8 @@
 
 #include "engine/assets/resources.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/text/text_cache.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/vector_sprite.h"
 #include "ui_fixture.h"
@@ -139,9 +141,10 @@ public:
 
     MeshId create_mesh(const MeshData&) override { return 0; }
     void destroy_mesh(MeshId) override {}
-    TextureId create_texture(int w, int h, TextureFormat, const uint8_t* px) override {
+    TextureId create_texture(int w, int h, TextureFormat f, const uint8_t* px) override {
         const TextureId id = TextureId(textures.size() + 1);
-        textures[id] = {w, h, std::vector<uint8_t>(px, px + size_t(w) * h * 4)};
+        const size_t bytes = size_t(w) * h * (f == TextureFormat::Alpha8 ? 1 : 4);
+        textures[id] = {w, h, std::vector<uint8_t>(px, px + bytes)};
         return id;
     }
     void update_texture(TextureId, int, int, int, int, const uint8_t*) override {}
@@ -267,7 +270,8 @@ TEST(Sprite, RasterisedInStepsItIsTheSameBytes) {
     }
 }
 
-// A hidden panel of shipped sprites drawn the four ways an image draws (whole, sliced, filled, radial).
+// A hidden panel of shipped sprites drawn the four ways an image draws (whole, sliced, filled, radial);
+// the label test adds labels.
 class SpriteWarmup : public test::UiFixture {
 protected:
     using Texture = std::tuple<int, int, std::vector<uint8_t>>;
@@ -324,6 +328,13 @@ protected:
         return most;
     }
 
+    Text* label(const char* name, const char* text, vec2 pos, vec2 size, float font_size) {
+        Text* t = node(panel_, name, pos, size)->add_component<Text>();
+        t->set_text(text);
+        t->font_size = font_size;
+        return t;
+    }
+
     GameObject* panel_ = nullptr;
     TextureKeeper r;  // the renderer the test draws with (released in TearDown while it lives)
 };
@@ -372,6 +383,74 @@ TEST_F(SpriteWarmup, APanelShownBeforeItIsWarmMakesTheRestOnDemand) {
     ui::draw(r);
     EXPECT_EQ(made(r), expected);
     EXPECT_EQ(ui::warm_status().pending, 0u) << "the unfinished work is dropped";
+}
+
+TEST_F(SpriteWarmup, AHiddenPanelsLabelsAreMadeWithinTheBudgetIntoTheSameTextures) {
+    label("Title", "Cabinet Sort", {0, 700}, {800, 160}, 96)->bold = true;
+    Text* outlined = label("Level", "Level 12", {0, 550}, {500, 100}, 64);
+    outlined->outline_width = 4;
+    label("Tip", "Sort the goods by kind: three alike on a shelf clear it.\nHolzstühle, 木の棚", {0, -700},
+          {900, 300}, 40);
+    label("Twin", "Level 12", {0, -400}, {500, 100}, 64)->outline_width = 4;  // the same look as "Level"
+    label("Empty", "", {0, -300}, {100, 100}, 40);
+    panel_->set_active(false);
+    frame();
+    const std::vector<Texture> expected = on_demand();
+    ASSERT_EQ(expected.size(), 4u + 4u);  // four sprites; the title, the tip, "Level 12" and its outline
+    ui::text_cache().clear();
+    const size_t renders = ui::text_cache().renders();
+
+    const size_t budget = 200'000;
+    ui::set_warm_budget(budget);
+    ui::warm(panel_);
+    int frames = 0;
+    size_t most = 0;
+    do {
+        frame();
+        ui::draw(r);
+        ++frames;
+        most = std::max(most, ui::warm_status().last_frame_work);
+    } while (ui::warm_status().pending > 0 && frames < 1000);
+    EXPECT_EQ(made(r), expected) << "the same textures, labels' included";
+    EXPECT_EQ(ui::text_cache().renders() - renders, 3u) << "each label's look rendered once";
+    EXPECT_GT(most, 0u);
+    // Once shown nothing is shaped or rasterised.
+    panel_->set_active(true);
+    frame();
+    ui::draw(r);
+    EXPECT_EQ(made(r), expected);
+    EXPECT_EQ(ui::text_cache().renders() - renders, 3u) << "nothing rendered when the panel showed";
+}
+
+TEST_F(SpriteWarmup, LabelsAreMadeOnePieceOfWorkAtATime) {
+    // With the smallest budget a frame makes at most one label (after the sprites, a row a frame); a
+    // label whose text changes while the panel waits is made again.
+    panel_->set_active(false);
+    frame();
+    Text* a = label("A", "One", {0, 700}, {400, 100}, 48);
+    label("B", "Two", {0, 600}, {400, 100}, 48);
+    label("C", "Three", {0, 500}, {400, 100}, 48);
+    ui::set_warm_budget(1);
+    ui::warm(panel_);
+    ui::text_cache().clear();
+    const size_t start = ui::text_cache().renders();
+    auto frames_until_warm = [&] {
+        int frames = 0;
+        do {
+            frame();
+            ui::draw(r);
+            ++frames;
+            EXPECT_LE(ui::text_cache().renders() - start, size_t(frames)) << "one label per frame at most";
+        } while (ui::warm_status().pending > 0 && frames < 100000);
+        return frames;
+    };
+    frames_until_warm();
+    EXPECT_EQ(ui::text_cache().renders() - start, 3u);
+    a->set_text("Uno");
+    frame();
+    ui::draw(r);
+    EXPECT_EQ(ui::text_cache().renders() - start, 4u) << "the changed label is made again behind the panel";
+    EXPECT_EQ(ui::warm_status().pending, 0u);
 }
 
 }  // namespace
