@@ -87,17 +87,8 @@ int main(int argc, char** argv) {
     const auto dir = fuzz::scratch_assets() / "run";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "fuzz.script") << "fuzz-run\n";
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = (dir / "data").string();
-    o.assets_dir = fuzz::shipped_assets().string();
-    o.seed = 1;
-    o.screen_width = 540;
-    o.screen_height = 960;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = (dir / "fuzz.script").string();
-    cs::GameApp app(o);
+    cs::GameApp app(cs::HeadlessRun((dir / "data").string(), fuzz::shipped_assets().string(),
+                                    (dir / "fuzz.script").string(), 540, 960));
     g_app = &app;
     int code = 0;
     app.driver().add_command("fuzz-run", "", "run the fuzzer on driver lines",

@@ -196,17 +196,7 @@ fs::path write_script(const fs::path& dir, const std::string& text) {
 }
 
 cs::Options bench_options(const fs::path& data_dir, const fs::path& script) {
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = data_dir.string();
-    o.assets_dir = assets_dir();
-    o.seed = 1;
-    o.screen_width = kWidth;
-    o.screen_height = kHeight;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = script.string();
-    return o;
+    return cs::HeadlessRun(data_dir.string(), assets_dir(), script.string(), kWidth, kHeight);
 }
 
 // Log lines are counted and dropped, so the figures carry the cost of making them but not of a terminal.

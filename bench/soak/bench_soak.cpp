@@ -173,17 +173,7 @@ int main(int argc, char** argv) {
     const fs::path script = dir / "soak.script";
     std::ofstream(script) << "soak\nquit\n";
 
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = (dir / "data").string();
-    o.assets_dir = assets_dir();
-    o.seed = 1;
-    o.screen_width = 540;
-    o.screen_height = 960;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = script.string();
-    cs::GameApp app(o);
+    cs::GameApp app(cs::HeadlessRun((dir / "data").string(), assets_dir(), script.string(), 540, 960));
     app.driver().add_command("soak", "", "build and play levels for the session, reporting memory",
                              [&](const eng::Driver::Args&, std::ostream&) {
                                  frames(app, 180);  // loading panel to the main screen

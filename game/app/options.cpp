@@ -106,4 +106,19 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
     return o;
 }
 
+Options HeadlessRun(const std::string& data_dir, const std::string& assets_dir, const std::string& script,
+                    int width, int height) {
+    Options o;
+    o.headless = true;
+    o.data_dir = data_dir;
+    o.assets_dir = assets_dir;
+    o.seed = 1;
+    o.screen_width = width;
+    o.screen_height = height;
+    o.screen_given = true;
+    o.device_language = "English";
+    o.script = script;
+    return o;
+}
+
 }  // namespace cs

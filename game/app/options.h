@@ -33,6 +33,10 @@ struct Options {
 // Parses argv; on a bad command line returns nullopt and fills *error with a one-line reason.
 std::optional<Options> parse_options(int argc, char** argv, std::string* error);
 std::string usage();
+// The options of a headless game a program starts in-process (tests, benches, fuzz targets): data under
+// DATA_DIR, assets from ASSETS_DIR, seed 1, English, a screen of WIDTH x HEIGHT and SCRIPT to run.
+Options HeadlessRun(const std::string& data_dir, const std::string& assets_dir, const std::string& script,
+                    int width, int height);
 // A seed that differs for every clock reading (nanoseconds) and every process id.
 unsigned long long SeedFromClockAndProcess(long long clock_ns, long long pid);
 std::string default_data_dir();

@@ -2,7 +2,8 @@
 // UI_Loading: the start-up loading panel. Its bar fills from 0 to maxValue at loadingSpeed per second
 // (2 s with the defaults), then the panel closes and opens the main screen. The advertising controller may
 // end it early through OnClose when its app-open advert is dismissed; the bar stops then, so the main
-// screen opens once. While the bar fills, the main screen's sprites are rasterised ahead of time.
+// screen opens once. While the bar fills, the main screen's and top bar's sprites and labels are made
+// ahead of time, a little each frame.
 #include "engine/core/handle.h"
 #include "game/ui/ui_parent.h"
 

@@ -10,17 +10,7 @@ namespace test_support {
 
 inline cs::Options HeadlessOptions(const std::filesystem::path& dir, const std::filesystem::path& script,
                                    int width = 1080, int height = 1920) {
-    cs::Options o;
-    o.headless = true;
-    o.data_dir = (dir / "data").string();
-    o.assets_dir = ShippedAssets().string();
-    o.seed = 1;
-    o.screen_width = width;
-    o.screen_height = height;
-    o.screen_given = true;
-    o.device_language = "English";
-    o.script = script.string();
-    return o;
+    return cs::HeadlessRun((dir / "data").string(), ShippedAssets().string(), script.string(), width, height);
 }
 
 }  // namespace test_support
